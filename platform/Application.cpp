@@ -1,0 +1,15 @@
+#include "Application.h"
+
+#include "ErrorReport.h"
+
+TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
+  setApplicationName(QStringLiteral("Zarn"));
+  setApplicationDisplayName(QStringLiteral("Zarn"));
+  setOrganizationName(QStringLiteral("Zarn"));
+}
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+  bool Result = false;
+  Guard([&] { Result = QApplication::notify(Receiver, Event); });
+  return Result;
+}

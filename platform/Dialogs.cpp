@@ -1,0 +1,127 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+TDialogs* CurrentDialogs = nullptr;
+
+TQtDialogs& RealDialogs() {
+  static TQtDialogs Instance;
+  return Instance;
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType Type) {
+  switch (Type) {
+    case TMsgDlgType::mtWarning:
+      return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+      return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+      return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+      return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+struct TButtonDef {
+  TMsgDlgBtn Button;
+  QMessageBox::StandardButton Standard;
+  int Result;
+};
+
+constexpr TButtonDef ButtonDefs[] = {
+    {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAll, QMessageBox::YesToAll, mrAll},
+};
+
+}  // namespace
+
+TDialogs& Dialogs() { return CurrentDialogs ? *CurrentDialogs : RealDialogs(); }
+
+TDialogsOverride::TDialogsOverride(TDialogs& Replacement) : FPrevious(CurrentDialogs) {
+  CurrentDialogs = &Replacement;
+}
+
+TDialogsOverride::~TDialogsOverride() { CurrentDialogs = FPrevious; }
+
+int TQtDialogs::MessageDlg(const TMessageRequest& Request) {
+  QMessageBox Box(IconOf(Request.Type), Request.Caption, Request.Text, QMessageBox::NoButton,
+                  Request.CentreOnScreen ? nullptr : QApplication::activeWindow());
+  QAbstractButton* EscapeButton = nullptr;
+  for (const TButtonDef& Def : ButtonDefs) {
+    if (!(Request.Buttons & Def.Button)) continue;
+    QPushButton* Button = Box.addButton(Def.Standard);
+    if (Def.Button == mbAll) Button->setText(QMessageBox::tr("&All"));
+    if (Def.Result == Request.DefaultResult) Box.setDefaultButton(Button);
+    if (Def.Result == Request.EscapeResult) EscapeButton = Button;
+  }
+  if (EscapeButton) Box.setEscapeButton(EscapeButton);
+  Box.exec();
+  QAbstractButton* Clicked = Box.clickedButton();
+  if (!Clicked) return Request.EscapeResult;
+  const QMessageBox::StandardButton Standard = Box.standardButton(Clicked);
+  for (const TButtonDef& Def : ButtonDefs)
+    if (Def.Standard == Standard) return Def.Result;
+  return Request.EscapeResult;
+}
+
+QString QtFileFilter(const QString& Filter) {
+  const QStringList Parts = Filter.split(QLatin1Char('|'));
+  QStringList Entries;
+  for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
+    QString Description = Parts[I];
+    const QString Pattern = QString(Parts[I + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (!Description.contains(Pattern)) Description += QStringLiteral(" (%1)").arg(Pattern);
+    Entries << Description;
+  }
+  return Entries.join(QStringLiteral(";;"));
+}
+
+bool TQtDialogs::ExecuteFileDialog(TFileRequest& Request) {
+  QFileDialog Dialog(QApplication::activeWindow());
+  Dialog.setObjectName(Request.Name);
+  Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  Dialog.setOption(QFileDialog::ReadOnly, false);
+  Dialog.setNameFilter(QtFileFilter(Request.Filter));
+  if (Request.Kind == TFileRequest::fkSave) {
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Request.OverwritePrompt);
+  } else {
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The chosen file need not exist; reading it reports the failure.
+    Dialog.setFileMode(QFileDialog::AnyFile);
+  }
+  if (!Request.InitialDir.isEmpty()) Dialog.setDirectory(Request.InitialDir);
+  if (!Request.FileName.isEmpty()) {
+    const QFileInfo Info(Request.FileName);
+    if (Info.isAbsolute() && Request.InitialDir.isEmpty()) Dialog.setDirectory(Info.absolutePath());
+    Dialog.selectFile(Info.isAbsolute() ? Info.absoluteFilePath() : Request.FileName);
+  }
+  if (Dialog.exec() != QDialog::Accepted) return false;
+  const QStringList Chosen = Dialog.selectedFiles();
+  if (Chosen.isEmpty()) return false;
+  Request.FileName = Chosen.first();
+  return true;
+}
+
+bool TQtDialogs::InputQuery(const QString& Caption, const QString& Prompt, QString& Value) {
+  QInputDialog Dialog(QApplication::activeWindow());
+  Dialog.setWindowTitle(Caption);
+  Dialog.setLabelText(Prompt);
+  Dialog.setTextValue(Value);
+  if (Dialog.exec() != QDialog::Accepted) return false;
+  Value = Dialog.textValue();
+  return true;
+}
+
+int TQtDialogs::ExecModal(QDialog& Dialog) { return Dialog.exec(); }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// The error classes of the workbench. Every error that reaches a user carries a readable
+// message; the default error report shows it (see ErrorReport.h).
+class Exception : public std::exception {
+ public:
+  explicit Exception(QString Message) : FMessage(std::move(Message)), FWhat(FMessage.toUtf8()) {}
+  const QString& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FWhat.constData(); }
+
+ private:
+  QString FMessage;
+  QByteArray FWhat;
+};
+
+// A file could not be opened for reading: "Cannot open file %s".
+class EFOpenError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file could not be created or replaced: "Cannot create file %s".
+class EFCreateError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An operating-system input/output failure, such as a directory that cannot be made current.
+class EInOutError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Text that does not convert to a number.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A failure of the settings store.
+class ERegistryException : public Exception {
+ public:
+  using Exception::Exception;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small helpers for tests that work with files.
+QByteArray ReadBytes(const QString& Path);
+void WriteBytes(const QString& Path, const QByteArray& Bytes);
