@@ -1,7 +1,6 @@
 # Per-target compiler settings shared by every target of the project.
 function(zarn_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   if(ZARN_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
