@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include "SourceFile.h"
+
+class QAction;
+class QToolButton;
+class QWidget;
+class TDCMemo;
+class TMessagePane;
+class TOpenDialog;
+class TSaveDialog;
+
+// One document of the window and the controls that hold its state: the text lives in the
+// editor, the file name in the open dialog, the modified flag in the Save button's enabled
+// state (mirrored by the File menu's Save item while the page is shown). The Lex page and the
+// Yacc page each have one; every file command is written once, here, over a slot.
+class TDocumentSlot {
+ public:
+  QWidget* Page = nullptr;
+  TDCMemo* Memo = nullptr;
+  TOpenDialog* OpenDialog = nullptr;
+  TSaveDialog* SaveDialog = nullptr;
+  QToolButton* SaveButton = nullptr;
+  QAction* Save1 = nullptr;  // the File menu's Save item, shared by both slots
+  QString KindWord;          // "lex" or "yacc", as the save prompt names the document
+  TMessagePane* MessagePane = nullptr;
+  QToolButton* Switch1 = nullptr;  // Verbose
+  QToolButton* Switch2 = nullptr;  // Optimize (lex) or Debug (yacc)
+  QToolButton* CompileButton = nullptr;
+  // Whether the open dialog drops its initial directory after the first confirmed Open.
+  bool ForgetsOpenDirectory = false;
+  // The encoding the text was read in; Save writes it back in the same one.
+  TTextEncoding Encoding = TTextEncoding::teUtf8;
+
+  const QString& FileName() const;
+  bool Modified() const;
+  // Sets or clears the modified flag; Save1 takes the same state.
+  void SetModified(bool Value);
+
+  void New();
+  void Open();
+  void Save();
+  bool SaveAs();
+  // Offers to save a modified document: mrYes (also when there is nothing to save), mrNo or
+  // mrCancel.
+  int QuerySave();
+  void TextChanged();
+};
+
+// The file part of a path: everything after its last "/".
+QString FilePart(const QString& Path);
+// The directory part of a path, up to and including its last "/"; empty when it has none.
+QString DirectoryPart(const QString& Path);

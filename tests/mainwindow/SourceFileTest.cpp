@@ -1,0 +1,134 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "SourceFile.h"
+#include "TestFiles.h"
+
+namespace {
+
+struct TReadCase {
+  const char* Name;
+  QByteArray Bytes;
+  QStringList Lines;
+  TTextEncoding Encoding;
+};
+
+class SourceFileRead : public testing::TestWithParam<TReadCase> {};
+
+TEST_P(SourceFileRead, SplitsAndDecodes) {
+  const TReadCase& Case = GetParam();
+  const TSourceText Text = DecodeSource(Case.Bytes);
+  EXPECT_EQ(Text.Lines, Case.Lines);
+  EXPECT_EQ(Text.Encoding, Case.Encoding);
+}
+
+const QString EAcute = QString(QChar(0xE9));
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SourceFileRead,
+    testing::Values(
+        TReadCase{"Empty", QByteArray(), {}, TTextEncoding::teUtf8},
+        TReadCase{"CrLf", QByteArray("a\r\nb"), {"a", "b"}, TTextEncoding::teUtf8},
+        TReadCase{"LoneLf", QByteArray("a\nb\n"), {"a", "b"}, TTextEncoding::teUtf8},
+        TReadCase{"LoneCr", QByteArray("a\rb\r"), {"a", "b"}, TTextEncoding::teUtf8},
+        TReadCase{"Mixed", QByteArray("a\r\r\nb\n\rc"), {"a", "", "b", "", "c"},
+                  TTextEncoding::teUtf8},
+        TReadCase{"FinalBreakAddsNoLine", QByteArray("a\r\n"), {"a"}, TTextEncoding::teUtf8},
+        TReadCase{"OnlyABreak", QByteArray("\r\n"), {""}, TTextEncoding::teUtf8},
+        TReadCase{"TwoFinalBreaks", QByteArray("a\n\n"), {"a", ""}, TTextEncoding::teUtf8},
+        TReadCase{"NulEndsText", QByteArray("ab\ncd\0ef\ngh", 11), {"ab", "cd"},
+                  TTextEncoding::teUtf8},
+        TReadCase{"NulFirst", QByteArray("\0abc", 4), {}, TTextEncoding::teUtf8},
+        TReadCase{"TabsStay", QByteArray("\ta\tb"), {"\ta\tb"}, TTextEncoding::teUtf8},
+        TReadCase{"ValidUtf8", QByteArray("caf\xC3\xA9"), {QStringLiteral("caf") + EAcute},
+                  TTextEncoding::teUtf8},
+        TReadCase{"HighBytesAreLatin1", QByteArray("caf\xE9\n\x80\xFF"),
+                  {QStringLiteral("caf") + EAcute, QString(QChar(0x80)) + QChar(0xFF)},
+                  TTextEncoding::teLatin1}),
+    [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(SourceFileWrite, JoinsWithCrLfAndNoFinalBreak) {
+  EXPECT_EQ(EncodeSource({}, TTextEncoding::teUtf8, {}), QByteArray());
+  EXPECT_EQ(EncodeSource({"a", "b"}, TTextEncoding::teUtf8, {}), QByteArray("a\r\nb"));
+  EXPECT_EQ(EncodeSource({"a", ""}, TTextEncoding::teUtf8, {}), QByteArray("a\r\n"));
+  EXPECT_EQ(EncodeSource({"\tx"}, TTextEncoding::teUtf8, {}), QByteArray("\tx"));
+}
+
+TEST(SourceFileWrite, RoundTripsBytesInTheEncodingTheyWereReadIn) {
+  for (const QByteArray& Bytes :
+       {QByteArray("caf\xE9\r\n\x80\xFF\x01"), QByteArray("\xEF\xBB\xBFna\xC3\xAFve\r\nx"),
+        QByteArray("plain\r\n\ttab")}) {
+    const TSourceText Text = DecodeSource(Bytes);
+    EXPECT_EQ(EncodeSource(Text.Lines, Text.Encoding, {}), Bytes) << Bytes.toHex().toStdString();
+  }
+}
+
+TEST(SourceFileWrite, LoneLineEndsComeBackAsCrLf) {
+  const TSourceText Text = DecodeSource("one\ntwo\rthree\n");
+  EXPECT_EQ(EncodeSource(Text.Lines, Text.Encoding, {}), QByteArray("one\r\ntwo\r\nthree"));
+}
+
+TEST(SourceFileWrite, CharacterOutsideLatin1NamesLineAndColumn) {
+  try {
+    EncodeSource({"ok", QStringLiteral("ab") + QChar(0x20AC)}, TTextEncoding::teLatin1, "/t/x.l");
+    FAIL() << "no error";
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Message().toStdString(),
+              "Cannot create file /t/x.l: line 2, column 3 holds a character that the file's "
+              "Latin-1 encoding cannot store");
+  }
+}
+
+TEST(SourceFileDisk, WritesReadsAndReportsFailures) {
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath("calc.l");
+  WriteSourceFile(Path, {"%%", "[0-9]+ return(NUM);"}, TTextEncoding::teUtf8);
+  EXPECT_EQ(ReadBytes(Path), QByteArray("%%\r\n[0-9]+ return(NUM);"));
+  EXPECT_EQ(ReadSourceFile(Path).Lines, QStringList({"%%", "[0-9]+ return(NUM);"}));
+
+  const QString Missing = Dir.filePath("missing.l");
+  try {
+    ReadSourceFile(Missing);
+    FAIL() << "no error";
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(E.Message(), "Cannot open file " + Missing);
+  }
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("taken.l"));
+  const QString Taken = Dir.filePath("taken.l");
+  EXPECT_THROW(ReadSourceFile(Taken), EFOpenError);
+  try {
+    WriteSourceFile(Taken, {"x"}, TTextEncoding::teUtf8);
+    FAIL() << "no error";
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Message(), "Cannot create file " + Taken);
+  }
+  EXPECT_THROW(WriteSourceFile(Dir.filePath("no/such/dir.l"), {"x"}, TTextEncoding::teUtf8),
+               EFCreateError);
+}
+
+TEST(SourceFileDisk, ReplacingKeepsModeAndFollowsLinks) {
+  QTemporaryDir Dir;
+  const QString Target = Dir.filePath("real.y");
+  WriteBytes(Target, "old");
+  QFile::setPermissions(Target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString Link = Dir.filePath("link.y");
+  ASSERT_TRUE(QFile::link(Target, Link));
+  WriteSourceFile(Link, {"new"}, TTextEncoding::teUtf8);
+  EXPECT_TRUE(QFileInfo(Link).isSymLink());
+  EXPECT_EQ(ReadBytes(Target), QByteArray("new"));
+  EXPECT_TRUE(QFile::permissions(Target) & QFile::ExeOwner);
+}
+
+TEST(SourceFileDisk, FailedEncodingWritesNothing) {
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath("keep.l");
+  WriteBytes(Path, "caf\xE9");
+  EXPECT_THROW(WriteSourceFile(Path, {QString(QChar(0x4E2D))}, TTextEncoding::teLatin1),
+               EFCreateError);
+  EXPECT_EQ(ReadBytes(Path), QByteArray("caf\xE9"));
+}
+
+}  // namespace
