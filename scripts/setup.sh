@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  fp-utils fp-compiler
+  fp-utils fp-compiler libx11-dev
 )
 if [ "$mode" = test ]; then
   packages+=(xvfb xauth xdotool imagemagick x11-utils cppcheck)
