@@ -1,16 +1,171 @@
 #include "DCMemo.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QUuid>
+#include <algorithm>
+
+#include "MemoColourer.h"
+#include "MemoIndent.h"
+#include "MemoSearch.h"
+
+// ---------------------------------------------------------------------------------------------
+// Shared state of all editors: the insert/overwrite mode, and the accessibility hook-up.
+
+namespace {
+
+QList<TDCMemo*>& AllMemos() {
+  static QList<TDCMemo*> Memos;
+  return Memos;
+}
+
+bool GOverwrite = false;
+
+// While no screen reader is active an editor gets a plain widget interface, which keeps
+// QScintilla's own text interface (and its per-update cost) away. With a screen reader active
+// the query falls through to QScintilla's factory.
+QAccessibleInterface* MemoAccessibleFactory(const QString& ClassName, QObject* Object) {
+  if (ClassName == QLatin1String("TDCMemo") && Object && Object->isWidgetType() &&
+      !QAccessible::isActive())
+    return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::EditableText);
+  return nullptr;
+}
+
+const QColor clWhite(255, 255, 255), clBlack(0, 0, 0), clNavy(0, 0, 128), clBtnFace(240, 240, 240);
+
+QImage BookmarkImage(int Number) {
+  QImage Image(14, 14, QImage::Format_ARGB32);
+  Image.fill(Qt::transparent);
+  QPainter Painter(&Image);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Painter.setPen(clNavy);
+  Painter.setBrush(QColor(0, 128, 128));
+  Painter.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 2, 2);
+  QFont Font(QStringLiteral("DejaVu Sans"));
+  Font.setPixelSize(Number == 10 ? 8 : 10);
+  Font.setBold(true);
+  Painter.setFont(Font);
+  Painter.setPen(clWhite);
+  Painter.drawText(QRect(0, 0, 14, 14), Qt::AlignCenter, QString::number(Number));
+  return Image;
+}
+
+constexpr int BookmarkMask = 0x7FE;  // markers 1..10
+
+}  // namespace
+
+class TMemoAccessObserver : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool) override {
+    for (TDCMemo* Memo : AllMemos()) Memo->UpdateEventMask();
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
 
 TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
-  QFont Font(QStringLiteral("Courier New"));
-  Font.setStyleHint(QFont::TypeWriter);
-  Font.setPixelSize(13);
-  setFont(Font);
+  static bool Installed = false;
+  if (!Installed) {
+    Installed = true;
+    QAccessible::installFactory(MemoAccessibleFactory);
+    static TMemoAccessObserver Observer;
+    QAccessible::installActivationObserver(&Observer);
+  }
+  AllMemos().append(this);
+
+  FMemoFont = QFont(QStringLiteral("Courier New"));
+  FMemoFont.setStyleHint(QFont::TypeWriter);
+  FMemoFont.setPixelSize(13);
+  setFont(FMemoFont);
+  setColor(clBlack);
+  setPaper(clWhite);
   setUtf8(true);
   setEolMode(EolUnix);
-  connect(this, &QsciScintilla::textChanged, this, &TDCMemo::OnChange);
+  setWrapMode(WrapNone);
+  setCaretLineVisible(false);
+  setEdgeMode(EdgeNone);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setSelectionForegroundColor(clWhite);
+  setSelectionBackgroundColor(clNavy);
+  setIndentationsUseTabs(true);
+  setTabWidth(FRack.Step());
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setMarginsBackgroundColor(clWhite);
+  setMarginsForegroundColor(clBlack);
+  SendScintilla(SCI_SETOVERTYPE, GOverwrite);
+  for (int Number = 1; Number <= 10; ++Number) markerDefine(BookmarkImage(Number), Number);
+  FBookmarkHandles.fill(-1);
+  ClearScintillaKeys();
+  UpdateMargins();
+
+  FColourer = new TMemoColourer(this);
+  FSearch = std::make_unique<TMemoSearch>(*this);
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int Position, int Type, const char*, int, int, int, int, int, int, int) {
+            OnModified(Position, Type);
+          });
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UpdateMargins(); });
+  UpdateEventMask();
 }
+
+TDCMemo::~TDCMemo() {
+  AllMemos().removeAll(this);
+  if (FColourer) FColourer->SetParser(nullptr);
+}
+
+// Every binding QScintilla installs is removed, one by one; the key map does the rest.
+void TDCMemo::ClearScintillaKeys() {
+  for (QsciCommand* Command : standardCommands()->commands()) {
+    Command->setKey(0);
+    Command->setAlternateKey(0);
+  }
+}
+
+void TDCMemo::UpdateEventMask() {
+  int Mask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+  if (QAccessible::isActive()) Mask |= SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT;
+  SendScintilla(SCI_SETMODEVENTMASK, Mask);
+}
+
+void TDCMemo::OnModified(int Position, int ModificationType) {
+  if (!(ModificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+  if (FColourer->Parser()) FColourer->NoteChange(Position);
+  Q_EMIT OnChange();
+}
+
+void TDCMemo::UpdateMargins() {
+  int Digits = 1;
+  for (long Lines = LineCount(); Lines >= 10; Lines /= 10) ++Digits;
+  Digits = std::max(Digits, 3);
+  const bool Gutter = FOptions.testFlag(moDrawGutter);
+  const bool Numbers = Gutter && FOptions.testFlag(moLineNumbers);
+  const int Wanted = Numbers ? Digits : 0;
+  if (Wanted != FNumberDigits || marginType(0) != NumberMargin) {
+    FNumberDigits = Wanted;
+    setMarginType(0, NumberMargin);
+    setMarginWidth(0, Numbers ? QString(Digits + 1, QLatin1Char('9')) : QString());
+    if (!Numbers) setMarginWidth(0, 0);
+    setMarginLineNumbers(0, Numbers);
+  }
+  const int MarksWidth = Gutter ? 16 : 0;
+  if (marginWidth(1) != MarksWidth || marginMarkerMask(1) != BookmarkMask) {
+    setMarginType(1, SymbolMargin);
+    setMarginWidth(1, MarksWidth);
+    setMarginMarkerMask(1, BookmarkMask);
+    setMarginMarkerMask(0, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
 
 QStringList TDCMemo::Lines() const {
   const QString All = text();
@@ -27,4 +182,276 @@ void TDCMemo::ClearLines() {
   clear();
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   Q_EMIT OnChange();
+}
+
+long TDCMemo::LineCount() const { return SendScintilla(SCI_GETLINECOUNT); }
+
+long TDCMemo::LineStart(long Line) const { return SendScintilla(SCI_POSITIONFROMLINE, Line); }
+
+std::string TDCMemo::LineText(long Line) const {
+  if (Line < 0 || Line >= LineCount()) return {};
+  const long Start = LineStart(Line);
+  const long End = SendScintilla(SCI_GETLINEENDPOSITION, Line);
+  const char* Text = reinterpret_cast<const char*>(
+      SendScintilla(SCI_GETRANGEPOINTER, Start, End - Start));
+  return Text ? std::string(Text, static_cast<size_t>(End - Start)) : std::string();
+}
+
+TDCMemo::TCaret TDCMemo::Caret() const {
+  const long Position = SendScintilla(SCI_GETCURRENTPOS);
+  TCaret Result;
+  Result.Line = SendScintilla(SCI_LINEFROMPOSITION, Position);
+  Result.Index = Position - LineStart(Result.Line);
+  return Result;
+}
+
+bool TDCMemo::HasSelection() const {
+  return SendScintilla(SCI_GETSELECTIONSTART) != SendScintilla(SCI_GETSELECTIONEND);
+}
+
+void TDCMemo::SelectionLines(long& First, long& Last) const {
+  First = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETSELECTIONSTART));
+  Last = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETSELECTIONEND));
+}
+
+void TDCMemo::ReplaceRange(long Start, long End, const std::string& Text) {
+  SendScintilla(SCI_SETTARGETSTART, Start);
+  SendScintilla(SCI_SETTARGETEND, End);
+  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Text.size()), Text.c_str());
+}
+
+// Typed or inserted text: it replaces the selection (soOverwriteBlocks) or goes in at the caret.
+void TDCMemo::InsertText(const std::string& Text) {
+  if (HasSelection()) {
+    if (!FStringsOptions.testFlag(soOverwriteBlocks))
+      SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
+    else {
+      SendScintilla(SCI_REPLACESEL, 0UL, Text.c_str());
+      return;
+    }
+  }
+  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(Text.size()), Text.c_str());
+  SendScintilla(SCI_SCROLLCARET);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options, tab stops, styles, parser
+
+void TDCMemo::SetOptions(TMemoOptions NewOptions) {
+  const bool ColourChanged =
+      NewOptions.testFlag(moColorSyntax) != FOptions.testFlag(moColorSyntax);
+  FOptions = NewOptions;
+  UpdateMargins();
+  if (ColourChanged) ApplyTextStyles();
+}
+
+void TDCMemo::SetSpacesInTab(int Value) { FSpacesInTab = Value >= 1 && Value <= 10 ? Value : 8; }
+
+void TDCMemo::SetTabStops(const QString& Text) {
+  FRack = TTabRack::Parse(Text);  // throws before anything changes
+  FTabStops = Text;
+  setTabWidth(FRack.Step());
+}
+
+TSimpleParser* TDCMemo::SyntaxParser() const { return FColourer->Parser(); }
+
+void TDCMemo::SetSyntaxParser(TSimpleParser* Parser) {
+  if (Parser) {
+    if (lexer() != FColourer) {
+      ApplyTextStyles();
+      setLexer(FColourer);
+    }
+    FColourer->SetParser(Parser);
+  } else {
+    FColourer->SetParser(nullptr);
+    if (lexer()) setLexer(nullptr);
+    setFont(FMemoFont);
+  }
+  UpdateEventMask();
+  UpdateMargins();
+}
+
+void TDCMemo::SetTextStyles(const TTextStyles& Styles) {
+  FTextStyles = Styles;
+  ApplyTextStyles();
+}
+
+void TDCMemo::ApplyTextStyles() {
+  FColourer->ApplyStyles(FTextStyles, FOptions.testFlag(moColorSyntax), FMemoFont, clBlack,
+                         clWhite);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Insert / overwrite, shared by all editors
+
+bool TDCMemo::OverwriteMode() { return GOverwrite; }
+
+void TDCMemo::SetOverwriteMode(bool Overwrite) {
+  GOverwrite = Overwrite;
+  for (TDCMemo* Memo : AllMemos()) Memo->SendScintilla(SCI_SETOVERTYPE, Overwrite);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookmarks
+
+int TDCMemo::BookmarkLine(int Number) const {
+  if (Number < 1 || Number > 10 || FBookmarkHandles[Number] < 0) return -1;
+  return static_cast<int>(SendScintilla(SCI_MARKERLINEFROMHANDLE, FBookmarkHandles[Number]));
+}
+
+void TDCMemo::ToggleBookmark(int Number) {
+  if (Number < 1 || Number > 10) return;
+  const TCaret At = Caret();
+  const int Line = BookmarkLine(Number);
+  if (Line >= 0) markerDeleteHandle(FBookmarkHandles[Number]);
+  FBookmarkHandles[Number] = -1;
+  if (Line == At.Line) return;
+  FBookmarkHandles[Number] = markerAdd(static_cast<int>(At.Line), Number);
+  FBookmarkIndex[Number] = At.Index;
+}
+
+void TDCMemo::JumpToBookmark(int Number) {
+  const int Line = BookmarkLine(Number);
+  if (Line < 0) return;
+  const long Length = static_cast<long>(LineText(Line).size());
+  SendScintilla(SCI_GOTOPOS, LineStart(Line) + std::min(FBookmarkIndex[Number], Length));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+bool TDCMemo::event(QEvent* Event) {
+  if (Event->type() == QEvent::ShortcutOverride) {
+    auto* Key = static_cast<QKeyEvent*>(Event);
+    const TMemoKeyMap::TAction Action = FKeyMap.Peek(*Key);
+    using A = TMemoKeyMap::TAction;
+    // The key after a prefix belongs to the prefix. Ctrl+O is the window's (File, Open).
+    const bool Ours = Action.Kind == A::akCommand || Action.Kind == A::akText ||
+                      (Action.Kind == A::akPrefix && Key->key() != Qt::Key_O) ||
+                      (FKeyMap.PrefixPending() && Action.Kind != A::akModifier);
+    if (Ours) {
+      Key->accept();
+      return true;
+    }
+    Key->ignore();
+    return false;
+  }
+  return QsciScintilla::event(Event);
+}
+
+void TDCMemo::keyPressEvent(QKeyEvent* Event) {
+  using A = TMemoKeyMap::TAction;
+  const A Action = FKeyMap.Press(*Event);
+  Event->accept();
+  switch (Action.Kind) {
+    case A::akText:
+      if (!FStringsOptions.testFlag(soGroupUndo)) {
+        beginUndoAction();
+        QsciScintilla::keyPressEvent(Event);
+        endUndoAction();
+      } else {
+        QsciScintilla::keyPressEvent(Event);
+      }
+      break;
+    case A::akCommand:
+      if (!FStringsOptions.testFlag(soGroupUndo)) {
+        beginUndoAction();
+        ExecuteCommand(Action.Command, Action.Argument);
+        endUndoAction();
+      } else {
+        ExecuteCommand(Action.Command, Action.Argument);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TDCMemo::ExecuteCommand(TMemoCommand Command, int Argument) {
+  using C = TMemoCommand;
+  const bool TextAtCursor = FStringsOptions.testFlag(soFindTextAtCursor);
+  long First = 0, Last = 0;
+  switch (Command) {
+    case C::None:
+      break;
+    case C::Find:
+      FSearch->Find(TextAtCursor);
+      break;
+    case C::Replace:
+      FSearch->Replace(TextAtCursor);
+      break;
+    case C::SearchAgain:
+      FSearch->SearchAgain();
+      break;
+    case C::GoToLine:
+      FSearch->GoToLine();
+      break;
+    case C::ToggleBookmark:
+      ToggleBookmark(Argument);
+      break;
+    case C::JumpToBookmark:
+      JumpToBookmark(Argument);
+      break;
+    case C::Undo:
+      SendScintilla(SCI_UNDO);
+      break;
+    case C::Redo:
+      SendScintilla(SCI_REDO);
+      break;
+    case C::Cut:
+      if (HasSelection()) SendScintilla(SCI_CUT);
+      break;
+    case C::Copy:
+      if (HasSelection()) SendScintilla(SCI_COPY);
+      break;
+    case C::Paste:
+      if (HasSelection() && !FStringsOptions.testFlag(soOverwriteBlocks))
+        SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
+      SendScintilla(SCI_PASTE);
+      break;
+    case C::SelectAll:
+      SendScintilla(SCI_SELECTALL);
+      break;
+    case C::DeleteSelection:
+      if (HasSelection()) SendScintilla(SCI_CLEAR);
+      break;
+    case C::DeleteLine:
+      SendScintilla(SCI_LINEDELETE);
+      break;
+    case C::DeleteToEndOfLine:
+      SendScintilla(SCI_DELLINERIGHT);
+      break;
+    case C::IndentBlock:
+      SelectionLines(First, Last);
+      IndentLines(First, Last, std::string(static_cast<size_t>(std::max(0, FBlockIndent)), ' '));
+      break;
+    case C::UnindentBlock:
+      SelectionLines(First, Last);
+      UnindentLines(First, Last, FBlockIndent, false);
+      break;
+    case C::ToggleInsertMode:
+      SetOverwriteMode(!OverwriteMode());
+      break;
+    case C::Tab:
+      DoTab();
+      break;
+    case C::BackTab:
+      DoBackTab();
+      break;
+    case C::Enter:
+      DoEnter();
+      break;
+    case C::Backspace:
+      DoBackspace();
+      break;
+    case C::DeleteChar:
+      SendScintilla(SCI_CLEAR);
+      break;
+    case C::InsertGuid:
+      InsertGuid();
+      break;
+    case C::Scintilla:
+      SendScintilla(static_cast<unsigned>(Argument));
+      break;
+  }
 }

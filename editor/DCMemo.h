@@ -2,13 +2,34 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QStringList>
+#include <array>
+#include <memory>
+
+#include "MemoKeyMap.h"
+#include "MemoOptions.h"
+#include "TabRack.h"
+#include "TextStyles.h"
+
+class TSimpleParser;
+class TMemoColourer;
+class TMemoSearch;
 
 // The source editor: our own editor widget on QScintilla. The document's text is a list of
 // lines; the widget never opens or writes files itself.
+//
+// Keys: QScintilla's own bindings are all removed; the keyboard map "Default" (TMemoKeyMap)
+// decides what every key does. Insert/overwrite is one mode for all editors of the process.
+//
+// Change notification: OnChange is raised synchronously as each change of the text is made
+// (from Scintilla's "before insert"/"before delete" notifications, at the moment the change is
+// about to be applied). Only these two notifications are asked of Scintilla while no screen
+// reader is active, because QScintilla's accessibility support costs time proportional to the
+// caret's distance from the top on every insert and delete it is told of.
 class TDCMemo : public QsciScintilla {
   Q_OBJECT
  public:
   explicit TDCMemo(QWidget* Parent = nullptr);
+  ~TDCMemo() override;
 
   // The text as lines. An editor holding no text has no lines.
   QStringList Lines() const;
@@ -17,7 +38,96 @@ class TDCMemo : public QsciScintilla {
   // Removes every line; the undo history is emptied. Raises OnChange.
   void ClearLines();
 
+  TMemoOptions Options() const { return FOptions; }
+  void SetOptions(TMemoOptions NewOptions);
+  TStringsOptions StringsOptions() const { return FStringsOptions; }
+  void SetStringsOptions(TStringsOptions NewOptions) { FStringsOptions = NewOptions; }
+
+  // The tab width for expanding tabs to spaces: 1..10 kept, anything else stored as 8.
+  int SpacesInTab() const { return FSpacesInTab; }
+  void SetSpacesInTab(int Value);
+  // Comma-separated, strictly increasing columns; refused with "Invalid Tab Rack", leaving the
+  // stops in force. Tabs are displayed up to the next stop (Scintilla draws every tab with the
+  // rack's final step, so a list with uneven steps shows its last step throughout).
+  QString TabStops() const { return FTabStops; }
+  void SetTabStops(const QString& Text);
+  const TTabRack& TabRack() const { return FRack; }
+  int BlockIndent() const { return FBlockIndent; }
+  void SetBlockIndent(int Value) { FBlockIndent = Value; }
+
+  // The line scanner that colours the text (not owned; null for none).
+  TSimpleParser* SyntaxParser() const;
+  void SetSyntaxParser(TSimpleParser* Parser);
+  // The looks of the token kinds. After changing items through TextStyles(), call
+  // ApplyTextStyles(); SetTextStyles does both.
+  TTextStyles& TextStyles() { return FTextStyles; }
+  void SetTextStyles(const TTextStyles& Styles);
+  void ApplyTextStyles();
+  // The Yacc editor's list (item 11 purple and bold).
+  void UseYaccTextStyles() { SetTextStyles(YaccTextStyles()); }
+  TMemoColourer* Colourer() const { return FColourer; }
+
+  // Insert or overwrite, shared by every editor.
+  static bool OverwriteMode();
+  static void SetOverwriteMode(bool Overwrite);
+
+  // Bookmarks 1..10: the line holding one, or -1.
+  int BookmarkLine(int Number) const;
+  void ToggleBookmark(int Number);
+  void JumpToBookmark(int Number);
+
+  // Runs one command of the keyboard map.
+  void ExecuteCommand(TMemoCommand Command, int Argument = 0);
+  TMemoSearch& Search() { return *FSearch; }
+
  Q_SIGNALS:
   // Raised on every change of the text: typing, deleting, pasting, undoing, loading, clearing.
   void OnChange();
+
+ protected:
+  bool event(QEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+
+ private:
+  friend class TMemoAccessObserver;
+  struct TCaret {
+    long Line = 0;
+    long Index = 0;  // bytes into the line
+  };
+  TCaret Caret() const;
+  std::string LineText(long Line) const;
+  long LineStart(long Line) const;
+  long LineCount() const;
+  void ReplaceRange(long Start, long End, const std::string& Text);
+  bool HasSelection() const;
+  void SelectionLines(long& First, long& Last) const;
+
+  void DoTab();
+  void DoBackTab();
+  void DoEnter();
+  void DoBackspace();
+  void IndentLines(long First, long Last, const std::string& Indent);
+  void UnindentLines(long First, long Last, int MaxBlanks, bool OneTab);
+  void InsertText(const std::string& Text);
+  void InsertGuid();
+
+  void OnModified(int Position, int ModificationType);
+  void UpdateEventMask();
+  void UpdateMargins();
+  void ClearScintillaKeys();
+
+  TMemoOptions FOptions = DefaultMemoOptions;
+  TStringsOptions FStringsOptions = DefaultStringsOptions;
+  int FSpacesInTab = 2;
+  QString FTabStops = QStringLiteral("2");
+  TTabRack FRack{2};
+  int FBlockIndent = 1;
+  TTextStyles FTextStyles = DefaultTextStyles();
+  TMemoColourer* FColourer = nullptr;
+  TMemoKeyMap FKeyMap;
+  std::unique_ptr<TMemoSearch> FSearch;
+  std::array<int, 11> FBookmarkHandles{};  // marker handles, index 1..10; -1 when unset
+  std::array<long, 11> FBookmarkIndex{};   // the byte index in the line when set
+  int FNumberDigits = 0;
+  QFont FMemoFont;
 };

@@ -1,0 +1,173 @@
+// zarn-bench: the colouring scanners from the command line.
+//
+//   zarn-bench colour FILE...   throughput of the scanner beside a floor loop on the same lines
+//   zarn-bench kinds FILE       the end state and the kind of every byte, one line per line
+//
+// A file ending in ".l" goes through TLexParser, any other through TYaccParser.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LexColorParse.h"
+#include "LineSplit.h"
+#include "YaccColorParse.h"
+
+namespace {
+
+bool IsLexFile(const std::string& Name) {
+  return Name.size() >= 2 && Name.compare(Name.size() - 2, 2, ".l") == 0;
+}
+
+std::unique_ptr<TSimpleParser> ParserFor(const std::string& Name) {
+  if (IsLexFile(Name)) return std::make_unique<TLexParser>();
+  return std::make_unique<TYaccParser>();
+}
+
+bool ReadFile(const std::string& Name, std::string& Contents) {
+  std::ifstream In(Name, std::ios::binary);
+  if (!In) {
+    std::fprintf(stderr, "zarn-bench: cannot open %s\n", Name.c_str());
+    return false;
+  }
+  std::ostringstream Out;
+  Out << In.rdbuf();
+  Contents = Out.str();
+  return true;
+}
+
+int Kinds(const std::string& Name) {
+  std::string Contents;
+  if (!ReadFile(Name, Contents)) return 1;
+  std::unique_ptr<TSimpleParser> Parser = ParserFor(Name);
+  std::vector<uint8_t> ColorData;
+  std::string Out;
+  int32_t State = 0;
+  int32_t Index = 0;
+  for (std::string_view Line : SplitLines(Contents)) {
+    ColorData.assign(Line.size(), 0);
+    Parser->SetLineIndex(Index++);
+    State = Parser->ParseLine(Line, State, ColorData.data());
+    Out += std::to_string(State);
+    Out += ' ';
+    for (uint8_t Kind : ColorData)
+      Out += Kind < 36 ? "0123456789abcdefghijklmnopqrstuvwxyz"[Kind] : '?';
+    Out += '\n';
+  }
+  std::fwrite(Out.data(), 1, Out.size(), stdout);
+  return 0;
+}
+
+struct TSource {
+  std::string Name;
+  std::string Contents;
+  std::vector<std::string_view> Lines;
+  std::unique_ptr<TSimpleParser> Parser;
+  size_t Bytes = 0;  // bytes of the lines, breaks not counted
+};
+
+using TClock = std::chrono::steady_clock;
+
+// One pass of the scanner over every line, as the editor does it: zeroed colours, the line
+// index, ParseLine with the end state of the line above.
+double ScanPass(std::vector<TSource>& Sources, std::vector<uint8_t>& ColorData, uint64_t& Check) {
+  const TClock::time_point Start = TClock::now();
+  for (TSource& Source : Sources) {
+    int32_t State = 0;
+    int32_t Index = 0;
+    for (std::string_view Line : Source.Lines) {
+      std::memset(ColorData.data(), 0, Line.size());
+      Source.Parser->SetLineIndex(Index++);
+      State = Source.Parser->ParseLine(Line, State, ColorData.data());
+      Check += State + (Line.empty() ? 0 : ColorData[Line.size() - 1]);
+    }
+  }
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+// The floor: the same lines and the same zeroed colour buffer, and a loop that reads every
+// byte and writes one byte per byte (a class lookup, so that it stays a byte loop).
+double FloorPass(std::vector<TSource>& Sources, std::vector<uint8_t>& ColorData, uint64_t& Check) {
+  static uint8_t Class[256];
+  for (int C = 0; C < 256; ++C) Class[C] = static_cast<uint8_t>(C > ' ' ? 7 : 0);
+  const TClock::time_point Start = TClock::now();
+  for (TSource& Source : Sources) {
+    for (std::string_view Line : Source.Lines) {
+      uint8_t* Out = ColorData.data();
+      std::memset(Out, 0, Line.size());
+      const uint8_t* In = reinterpret_cast<const uint8_t*>(Line.data());
+      for (size_t I = 0; I < Line.size(); ++I) Out[I] = Class[In[I]];
+      Check += Line.empty() ? 0 : Out[Line.size() - 1];
+    }
+  }
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+int Colour(const std::vector<std::string>& Names) {
+  std::vector<TSource> Sources;
+  size_t Bytes = 0, Lines = 0, Longest = 0;
+  for (const std::string& Name : Names) {
+    TSource Source;
+    Source.Name = Name;
+    if (!ReadFile(Name, Source.Contents)) return 1;
+    Source.Lines = SplitLines(Source.Contents);
+    Source.Parser = ParserFor(Name);
+    for (std::string_view Line : Source.Lines) {
+      Source.Bytes += Line.size();
+      Longest = std::max(Longest, Line.size());
+    }
+    Bytes += Source.Bytes;
+    Lines += Source.Lines.size();
+    Sources.push_back(std::move(Source));
+  }
+  if (Bytes == 0) {
+    std::fprintf(stderr, "zarn-bench: nothing to colour\n");
+    return 1;
+  }
+  std::vector<uint8_t> ColorData(Longest + 1);
+
+  // Alternate the two loops and keep each one's best pass; at least 5 passes of each and
+  // about a second in all.
+  uint64_t Check = 0;
+  double BestScan = 1e30, BestFloor = 1e30, Spent = 0;
+  for (int Pass = 0; Pass < 5 || (Spent < 1.0 && Pass < 1000); ++Pass) {
+    const double Scan = ScanPass(Sources, ColorData, Check);
+    const double Floor = FloorPass(Sources, ColorData, Check);
+    BestScan = std::min(BestScan, Scan);
+    BestFloor = std::min(BestFloor, Floor);
+    Spent += Scan + Floor;
+  }
+  const double ScanMBs = Bytes / BestScan / 1e6;
+  const double FloorMBs = Bytes / BestFloor / 1e6;
+  std::printf("files %zu, lines %zu, bytes %zu (MB = 10^6 bytes of line text)\n", Sources.size(),
+              Lines, Bytes);
+  std::printf("scanner  %9.1f MB/s\n", ScanMBs);
+  std::printf("floor    %9.1f MB/s\n", FloorMBs);
+  std::printf("ratio    %9.3f (scanner / floor)\n", ScanMBs / FloorMBs);
+  std::fprintf(stderr, "(check %llu)\n", static_cast<unsigned long long>(Check));
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: zarn-bench colour FILE...   scanner throughput beside a floor loop\n"
+               "       zarn-bench kinds FILE       end state and kinds, one line per line\n"
+               "Files ending in .l are coloured as lex, all others as yacc.\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  if (Argc < 3) return Usage();
+  const std::string Mode = Argv[1];
+  if (Mode == "kinds" && Argc == 3) return Kinds(Argv[2]);
+  if (Mode == "colour") return Colour(std::vector<std::string>(Argv + 2, Argv + Argc));
+  return Usage();
+}

@@ -1,0 +1,150 @@
+// The colouring model: a line scanner the editor calls once per line, with one handler table
+// per scanner state, and the bases the Lex and Yacc scanners are built on.
+//
+//   TSimpleParser    what the editor sees: the line index, the style override, ParseLine
+//   TCustomDCParser  handler tables, NextToken, ParseLine, the shared handlers
+//   TStringsParser   the reserved words and their sorted lookup copy
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CharClasses.h"
+#include "TokenKinds.h"
+#include "WordList.h"
+
+class TSimpleParser {
+ public:
+  TSimpleParser() = default;
+  TSimpleParser(const TSimpleParser&) = delete;
+  TSimpleParser& operator=(const TSimpleParser&) = delete;
+  virtual ~TSimpleParser();
+
+  // Called by the editor with the line's index before it scans that line.
+  virtual void SetLineIndex(int32_t Index);
+  // The font to use for a kind instead of the editor's text style: always none.
+  virtual const void* StyleOverride(int Kind) const;
+  // Colours one line. Line: its bytes, without line break, not necessarily NUL-terminated.
+  // ColorData: Line.size() bytes, zero on entry; leaves with each token's bytes set to its
+  // kind. Returns the state in force at the end of the line.
+  virtual int32_t ParseLine(std::string_view Line, int32_t StartState, uint8_t* ColorData) = 0;
+
+  int32_t GetLineIndex() const { return LineIndex; }
+
+  // Called after every change of the reserved words (the editor recolours everything).
+  std::function<void()> OnChange;
+
+ protected:
+  int32_t LineIndex = 0;
+};
+
+class TCustomDCParser;
+// A token handler: a method of the scanner, called with Position on the character it was
+// dispatched on. It moves Position past its token (at least one character) and returns the
+// token's kind (1 or more) or tkNone.
+using TTokenHandler = int (TCustomDCParser::*)();
+
+class TCustomDCParser : public TSimpleParser {
+ public:
+  TCustomDCParser();
+  ~TCustomDCParser() override;
+
+  int32_t ParseLine(std::string_view Line, int32_t StartState, uint8_t* ColorData) override;
+
+  // The handler registered for character C in state S (null when none is).
+  TTokenHandler HandlerAt(int32_t S, uint8_t C) const { return TableOf(S)[C]; }
+  // Tables exist for the states 0 .. TableCount() - 1.
+  size_t TableCount() const { return Tables.size(); }
+  int LastKind() const { return LastTokenKind; }
+
+ protected:
+  using THandlerTable = std::array<TTokenHandler, 256>;
+
+  // Registration.
+  void AddTokenHandler(std::initializer_list<int32_t> States, TTokenHandler Handler,
+                       const TCharSet& Chars);
+  template <class TScanner>
+  requires std::derived_from<TScanner, TCustomDCParser>
+  void AddTokenHandler(std::initializer_list<int32_t> States, int (TScanner::*Handler)(),
+                       const TCharSet& Chars) {
+    AddTokenHandler(States, static_cast<TTokenHandler>(Handler), Chars);
+  }
+  virtual void AddDefaultHandlers();
+  void AddLineBreakHandlers(int32_t S);
+
+  // Scanning.
+  int NextToken();
+  bool ScanTo(uint8_t C);
+  virtual bool IsReservedWord(std::string_view Text) const;
+
+  // The shared handlers.
+  int ScanDelimiter();
+  int ScanLineBreak(uint8_t Partner);
+  template <uint8_t Partner>
+  int ScanLineBreakWith() {
+    return ScanLineBreak(Partner);
+  }
+  int ScanIdentifier();
+  int ScanNumber();
+  int ScanParenComment();
+  int ScanSlashComment();
+  int ContinueParenComment();
+  int ContinueSlashComment();
+  int ScanCommentBody(uint8_t Closing);
+
+  const THandlerTable& TableOf(int32_t S) const {
+    return static_cast<uint32_t>(S) < Tables.size() ? Tables[S] : EmptyTable;
+  }
+
+  std::vector<THandlerTable> Tables;
+  int32_t State = 0;
+  // The characters of the current line, followed by a NUL.
+  const uint8_t* Text = nullptr;
+  size_t Position = 0;
+  size_t TokenStart = 0;
+  size_t LineStart = 0;
+  int LastTokenKind = tkNone;
+
+ private:
+  static const THandlerTable EmptyTable;
+  std::string Buffer;  // the NUL-terminated copy of the line being scanned
+};
+
+class TStringsParser : public TCustomDCParser {
+ public:
+  TStringsParser();
+
+  // The words in the order they were added. Every change rebuilds the sorted copy and then
+  // calls OnChange.
+  TWordList ReservedWords;
+  // Trimmed of blanks and control characters, empty entries left out, duplicates (without
+  // regard to case) dropped, sorted without regard to case.
+  const std::vector<std::string>& SortedReservedWords() const { return Sorted; }
+  bool IsReservedWord(std::string_view Text) const override;
+
+  // When set, a word matches only with its exact letter case.
+  bool CaseSensitive = false;
+
+ private:
+  void ReservedWordsChanged();
+
+  // A key's first 16 bytes as two big-endian numbers, zero-padded: comparing two of them
+  // compares the keys' beginnings as strings.
+  struct TPackedKey {
+    uint64_t High = 0;
+    uint64_t Low = 0;
+  };
+
+  std::vector<std::string> Sorted;
+  std::vector<std::string> SortedKeys;  // Sorted with ASCII letters folded to lower case
+  std::vector<TPackedKey> PackedKeys;   // the same, packed
+  // The keys beginning with byte B are SortedKeys[KeyStart[B]] .. SortedKeys[KeyStart[B + 1] - 1].
+  std::array<uint32_t, 257> KeyStart{};
+  size_t LongestKey = 0;
+};

@@ -1,0 +1,177 @@
+// The editing algorithms of TDCMemo: Tab, Back tab, Enter with auto-indent, back-unindent and
+// block indent. The column arithmetic lives in TTabRack and MemoIndent.
+#include <QUuid>
+#include <algorithm>
+
+#include "DCMemo.h"
+#include "MemoIndent.h"
+
+namespace {
+bool UseTabFill(TStringsOptions Options) {
+  return Options.testFlag(soUseTabCharacter) && Options.testFlag(soOptimalFill);
+}
+}  // namespace
+
+// A selection whose first and last lines are two or more lines apart is indented or unindented
+// as a block by Tab and Back tab.
+static bool IsBlockSelection(long First, long Last) { return Last - First >= 2; }
+
+void TDCMemo::DoTab() {
+  long First = 0, Last = 0;
+  SelectionLines(First, Last);
+  if (HasSelection() && IsBlockSelection(First, Last)) {
+    IndentLines(First, Last, "\t");
+    return;
+  }
+  const TCaret At = Caret();
+  const std::string Line = LineText(At.Line);
+  const int Column = FRack.ColumnAt(Line, static_cast<size_t>(At.Index));
+  const int Stop = FRack.NextStop(Column);
+  if (OverwriteMode()) {
+    SendScintilla(SCI_GOTOPOS,
+                  LineStart(At.Line) + static_cast<long>(FRack.IndexAtColumn(Line, Stop)));
+    return;
+  }
+  InsertText(FStringsOptions.testFlag(soUseTabCharacter)
+                 ? std::string("\t")
+                 : std::string(static_cast<size_t>(Stop - Column), ' '));
+}
+
+void TDCMemo::DoBackTab() {
+  long First = 0, Last = 0;
+  SelectionLines(First, Last);
+  if (HasSelection() && IsBlockSelection(First, Last)) {
+    UnindentLines(First, Last, FRack.Step(), true);
+    return;
+  }
+  const TCaret At = Caret();
+  const std::string Line = LineText(At.Line);
+  const int Column = FRack.ColumnAt(Line, static_cast<size_t>(At.Index));
+  const int Stop = FRack.PreviousStop(Column);
+  size_t Index = FRack.IndexAtColumn(Line, Stop);
+  // A stop inside a tab character: the caret goes in front of the tab.
+  while (Index > 0 && FRack.ColumnAt(Line, Index) > Stop) --Index;
+  SendScintilla(SCI_GOTOPOS, LineStart(At.Line) + static_cast<long>(Index));
+}
+
+void TDCMemo::DoEnter() {
+  if (OverwriteMode()) {
+    const TCaret At = Caret();
+    if (At.Line + 1 < LineCount()) {
+      SendScintilla(SCI_GOTOPOS, LineStart(At.Line + 1));
+    } else {
+      SendScintilla(SCI_DOCUMENTEND);
+      SendScintilla(SCI_NEWLINE);
+    }
+    return;
+  }
+  const bool Grouped = HasSelection() && FStringsOptions.testFlag(soOverwriteBlocks);
+  if (Grouped) {
+    beginUndoAction();
+    SendScintilla(SCI_CLEAR);
+  } else if (HasSelection()) {
+    SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
+  }
+  std::string Text = "\n";
+  if (FStringsOptions.testFlag(soAutoIndent)) {
+    const TCaret At = Caret();
+    const MemoIndent::TLineText Lines = [this](int L) { return LineText(L); };
+    const int Column = MemoIndent::EnterIndentation(Lines, static_cast<int>(At.Line),
+                                                    static_cast<size_t>(At.Index), FRack);
+    Text += FRack.Fill(Column, UseTabFill(FStringsOptions));
+  }
+  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(Text.size()), Text.c_str());
+  SendScintilla(SCI_SCROLLCARET);
+  if (Grouped) endUndoAction();
+}
+
+void TDCMemo::DoBackspace() {
+  if (!HasSelection() && FStringsOptions.testFlag(soBackUnindents)) {
+    const TCaret At = Caret();
+    const std::string Line = LineText(At.Line);
+    const size_t Index = static_cast<size_t>(At.Index);
+    bool OnFirstNonBlank = Index > 0 && Index < Line.size() && !MemoIndent::IsBlank(Line[Index]);
+    for (size_t I = 0; OnFirstNonBlank && I < Index; ++I)
+      OnFirstNonBlank = MemoIndent::IsBlank(Line[I]);
+    if (OnFirstNonBlank) {
+      const MemoIndent::TLineText Lines = [this](int L) { return LineText(L); };
+      const int Column = MemoIndent::BackUnindentColumn(Lines, static_cast<int>(At.Line),
+                                                        FRack.ColumnAt(Line, Index), FRack);
+      const std::string Fill = FRack.Fill(Column, UseTabFill(FStringsOptions));
+      const long Start = LineStart(At.Line);
+      beginUndoAction();
+      ReplaceRange(Start, Start + At.Index, Fill);
+      endUndoAction();
+      SendScintilla(SCI_GOTOPOS, Start + static_cast<long>(Fill.size()));
+      return;
+    }
+  }
+  if (HasSelection() && !FStringsOptions.testFlag(soOverwriteBlocks))
+    SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
+  SendScintilla(SCI_DELETEBACK);
+}
+
+namespace {
+// A selection that ends at the start of a line below does not take that line in.
+long LastBlockLine(long First, long Last, long SelectionEnd, long LastLineStart) {
+  return Last > First && SelectionEnd == LastLineStart ? Last - 1 : Last;
+}
+}  // namespace
+
+void TDCMemo::IndentLines(long First, long Last, const std::string& Indent) {
+  if (Indent.empty()) return;
+  Last = LastBlockLine(First, Last, SendScintilla(SCI_GETSELECTIONEND), LineStart(Last));
+  const long Anchor = SendScintilla(SCI_GETANCHOR);
+  const long Current = SendScintilla(SCI_GETCURRENTPOS);
+  const long AnchorLine = SendScintilla(SCI_LINEFROMPOSITION, Anchor);
+  const long CurrentLine = SendScintilla(SCI_LINEFROMPOSITION, Current);
+  long AnchorIndex = Anchor - LineStart(AnchorLine);
+  long CurrentIndex = Current - LineStart(CurrentLine);
+  beginUndoAction();
+  for (long Line = First; Line <= Last; ++Line) {
+    if (LineText(Line).empty()) continue;
+    const long Start = LineStart(Line);
+    ReplaceRange(Start, Start, Indent);
+    const long Added = static_cast<long>(Indent.size());
+    if (Line == AnchorLine && AnchorIndex > 0) AnchorIndex += Added;
+    if (Line == CurrentLine && CurrentIndex > 0) CurrentIndex += Added;
+  }
+  endUndoAction();
+  SendScintilla(SCI_SETSEL, LineStart(AnchorLine) + AnchorIndex,
+                LineStart(CurrentLine) + CurrentIndex);
+}
+
+void TDCMemo::UnindentLines(long First, long Last, int MaxBlanks, bool OneTab) {
+  Last = LastBlockLine(First, Last, SendScintilla(SCI_GETSELECTIONEND), LineStart(Last));
+  const long Anchor = SendScintilla(SCI_GETANCHOR);
+  const long Current = SendScintilla(SCI_GETCURRENTPOS);
+  const long AnchorLine = SendScintilla(SCI_LINEFROMPOSITION, Anchor);
+  const long CurrentLine = SendScintilla(SCI_LINEFROMPOSITION, Current);
+  long AnchorIndex = Anchor - LineStart(AnchorLine);
+  long CurrentIndex = Current - LineStart(CurrentLine);
+  beginUndoAction();
+  for (long Line = First; Line <= Last; ++Line) {
+    const std::string Text = LineText(Line);
+    long Remove = 0;
+    if (OneTab && !Text.empty() && Text[0] == '\t') {
+      Remove = 1;
+    } else {
+      while (Remove < MaxBlanks && Remove < static_cast<long>(Text.size()) &&
+             (Text[Remove] == ' ' || (!OneTab && Text[Remove] == '\t')))
+        ++Remove;
+    }
+    if (Remove == 0) continue;
+    const long Start = LineStart(Line);
+    ReplaceRange(Start, Start + Remove, std::string());
+    if (Line == AnchorLine) AnchorIndex = std::max(0L, AnchorIndex - Remove);
+    if (Line == CurrentLine) CurrentIndex = std::max(0L, CurrentIndex - Remove);
+  }
+  endUndoAction();
+  SendScintilla(SCI_SETSEL, LineStart(AnchorLine) + AnchorIndex,
+                LineStart(CurrentLine) + CurrentIndex);
+}
+
+void TDCMemo::InsertGuid() {
+  const QString Guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+  InsertText(("['" + Guid + "']").toStdString());
+}

@@ -1,0 +1,46 @@
+#include "MessagePane.h"
+
+#include <QFont>
+#include <QTextBlock>
+
+TMessagePane::TMessagePane(QWidget* Parent) : QPlainTextEdit(Parent) {
+  QFont Font(QStringLiteral("Courier New"));
+  Font.setStyleHint(QFont::TypeWriter);
+  Font.setPixelSize(13);
+  setFont(Font);
+  setReadOnly(true);
+  setUndoRedoEnabled(false);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void TMessagePane::Clear() {
+  clear();
+  HasLines = false;
+}
+
+void TMessagePane::SetLines(const QStringList& NewLines) {
+  setPlainText(NewLines.join(QLatin1Char('\n')));
+  HasLines = !NewLines.isEmpty();
+}
+
+void TMessagePane::AppendLine(const QString& Line) {
+  // An empty pane holds one empty block; the first line takes its place.
+  if (!HasLines)
+    setPlainText(Line);
+  else
+    appendPlainText(Line);
+  HasLines = true;
+}
+
+QStringList TMessagePane::Lines() const {
+  QStringList Result;
+  if (!HasLines) return Result;
+  for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next())
+    Result.append(Block.text());
+  return Result;
+}
+
+QSize TMessagePane::minimumSizeHint() const { return QSize(30, 30); }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <functional>
+
+class TDocumentSlot;
+class TLMDStarter;
+
+// What sets the two generators apart; everything else about a compile is shared.
+struct TGeneratorKind {
+  QString Tool;                    // the generator the interpreter runs: "lex" or "yacc"
+  QString SourceExtension;         // of the temporary source: ".l" or ".y"
+  QChar SecondLetter;              // the second switch: 'O' (Optimize) or 'D' (Debug)
+  bool DeletesSourceBeforeOutput;  // yacc deletes its temporary source before reading the output
+};
+
+extern const TGeneratorKind LexGenerator;
+extern const TGeneratorKind YaccGenerator;
+
+// The folder a compile works in: the program directory when it can be written (tried with a
+// probe file, once per call), otherwise the per-user cache folder "<cache>/zarn/", created when
+// missing.
+QString CompileDir(const QString& ProgramDir);
+
+// The run of one generator: sets the starter's parameter line for the temporary source and the
+// two switches, shows the hourglass while the starter runs and waits, and restores the cursor
+// also when the run fails; errors pass on to the caller.
+void RunGenerator(TLMDStarter& Starter, const TGeneratorKind& Kind, const QString& SourceName,
+                  bool Verbose, bool SecondSwitch);
+
+// The run step of a compile: temporary source name, verbose switch, second switch.
+using TRunStep = std::function<void(const QString&, bool, bool)>;
+
+// The whole compile of one document slot, in the program directory ProgramDir (or the folder
+// CompileDir chooses for it):
+//   1. make the folder current; 2. clear the message pane; 3. derive the base name B and the
+//   source directory D from the document's file name; 4. write the editor text to "$B.l"
+//   ("$B.y") as Save writes a document; remove "output.txt", "$B.pas" and "$B.lst" left by an
+//   earlier run; 5. run the generator (errors dropped); 6. show "output.txt" in the pane and
+//   delete the temporary source (yacc: in the other order); 7. copy "$B.pas" to D+B+".pas"
+//   and delete it; 8. append an empty line and "$B.lst:"; 9. when "$B.lst" exists, append its
+//   lines, copy it to D+B+".lst" and delete it.
+// The document's file, its modified flag and the editor text stay as they were.
+void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& ProgramDir,
+                     const TRunStep& Run);

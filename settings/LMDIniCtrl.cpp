@@ -1,0 +1,109 @@
+#include "LMDIniCtrl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QVariant>
+
+#include "Errors.h"
+
+namespace {
+
+const QString RootSection = QStringLiteral("#ROOT");
+
+// The last non-empty component of a key path: "Software\Zarn" -> "Zarn".
+QString KeyName(const QString& RegPath) {
+  const QStringList Parts =
+      RegPath.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+  if (!Parts.isEmpty()) return Parts.last();
+  return QCoreApplication::applicationName();
+}
+
+// Opens the group a section names; the root section is the key itself.
+void EnterSection(QSettings& Settings, const QString& Section) {
+  if (!Section.isEmpty() && Section != RootSection) Settings.beginGroup(Section);
+}
+
+// Stored data that holds nothing reads as empty text, whatever its type.
+bool IsEmptyData(const QVariant& Value) {
+  if (!Value.isValid() || Value.isNull()) return true;
+  switch (Value.typeId()) {
+    case QMetaType::QByteArray:
+      return Value.toByteArray().isEmpty();
+    case QMetaType::QStringList:
+      return Value.toStringList().isEmpty();
+    case QMetaType::QVariantList:
+      return Value.toList().isEmpty();
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TLMDIniCtrl::TLMDIniCtrl(QString RegPath) : FRegPath(std::move(RegPath)) {}
+
+QString TLMDIniCtrl::FileName() const {
+  const QString Name = KeyName(FRegPath);
+  const QString Base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return QDir(Base).filePath(Name + QLatin1Char('/') + Name + QStringLiteral(".conf"));
+}
+
+bool TLMDIniCtrl::OpenKey() const {
+  const QString File = FileName();
+  const QFileInfo Info(File);
+  if (Info.exists()) return !Info.isDir();
+  if (!QDir().mkpath(Info.absolutePath())) return false;
+  QFile Key(File);
+  // Append never truncates a file that appeared in the meantime.
+  return Key.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+QString TLMDIniCtrl::ReadText(const QString& Section, const QString& Name, bool& Found) const {
+  Found = false;
+  if (!OpenKey()) return QString();
+  QSettings Settings(FileName(), QSettings::IniFormat);
+  EnterSection(Settings, Section);
+  const QVariant Value = Settings.value(Name);
+  if (IsEmptyData(Value)) return QString();
+  if (Value.typeId() != QMetaType::QString)
+    throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(Name));
+  Found = true;
+  return Value.toString();
+}
+
+void TLMDIniCtrl::WriteText(const QString& Section, const QString& Name, const QString& Text) {
+  if (!OpenKey()) throw ERegistryException(QStringLiteral("Failed to create key %1").arg(FRegPath));
+  QSettings Settings(FileName(), QSettings::IniFormat);
+  EnterSection(Settings, Section);
+  Settings.setValue(Name, Text);
+  Settings.sync();
+  if (Settings.status() != QSettings::NoError)
+    throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(Name));
+}
+
+int TLMDIniCtrl::ReadInteger(const QString& Section, const QString& Name, int Default) const {
+  bool Found = false;
+  const QString Text = ReadText(Section, Name, Found);
+  if (!Found) return Default;
+  bool Ok = false;
+  const int Value = Text.trimmed().toInt(&Ok, 10);
+  return Ok ? Value : Default;
+}
+
+bool TLMDIniCtrl::ReadBool(const QString& Section, const QString& Name, bool Default) const {
+  return ReadInteger(Section, Name, Default ? 1 : 0) != 0;
+}
+
+void TLMDIniCtrl::WriteInteger(const QString& Section, const QString& Name, int Value) {
+  WriteText(Section, Name, QString::number(Value));
+}
+
+void TLMDIniCtrl::WriteBool(const QString& Section, const QString& Name, bool Value) {
+  WriteText(Section, Name, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}

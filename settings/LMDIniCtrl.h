@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The settings store: flag and integer values kept per user under a key path such as
+// "Software\Zarn". On this platform the key is one configuration file under the user's XDG
+// configuration folder ($XDG_CONFIG_HOME, by default ~/.config), named after the last component
+// of the path: "Software\Zarn" lives in Zarn/Zarn.conf. The section "#ROOT" addresses the
+// key itself; any other section is a group inside it. Values are stored as decimal text.
+//
+// Every operation opens the key (creating it when missing), does its work and closes it again;
+// nothing is cached between calls.
+class TLMDIniCtrl {
+ public:
+  explicit TLMDIniCtrl(QString RegPath = QString());
+
+  const QString& RegPath() const { return FRegPath; }
+  void SetRegPath(const QString& Value) { FRegPath = Value; }
+
+  // The file that holds the key.
+  QString FileName() const;
+
+  // Reading: missing values, empty text and text that is not an integer give Default. A value
+  // that is stored as anything other than text raises ERegistryException
+  // "Invalid data type for '<Name>'". A flag is on when its integer is not 0.
+  bool ReadBool(const QString& Section, const QString& Name, bool Default) const;
+  int ReadInteger(const QString& Section, const QString& Name, int Default) const;
+
+  // Writing: a flag is stored as "1" or "0", an integer as its decimal text. Raises
+  // ERegistryException "Failed to create key <RegPath>" when the key cannot be opened and
+  // "Failed to set data for '<Name>'" when the value cannot be stored.
+  void WriteBool(const QString& Section, const QString& Name, bool Value);
+  void WriteInteger(const QString& Section, const QString& Name, int Value);
+
+ private:
+  bool OpenKey() const;
+  QString ReadText(const QString& Section, const QString& Name, bool& Found) const;
+  void WriteText(const QString& Section, const QString& Name, const QString& Text);
+
+  QString FRegPath;
+};

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The workbench as a person uses it: the built program in a real X window (Xvfb), driven only
+# with real key events (xdotool). Writes a lex source, saves it through the real Save As dialog,
+# compiles it with the real generator, opens a yacc source through the real Open dialog, sets two
+# switches from the Yacc menu, compiles it, and closes the window with a modified document.
+# Usage: e2e.sh ZARN CLOSE-WINDOW OUTPUT-DIR DATA-DIR
+set -uo pipefail
+
+zarn=$1 closer=$2 out=$3 data=$4
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed, no X server can be started"
+done
+
+tmp=$(mktemp -d)
+xvfb="" app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# A private copy of the program directory, so the compile's files land in a folder of our own.
+prog=$tmp/prog work=$tmp/work
+mkdir -p "$prog" "$work" "$tmp/run"
+chmod 700 "$tmp/run"
+cp "$zarn" "$prog/"
+cp -r "$(dirname "$zarn")/generators" "$prog/"
+cp "$data/calc.y" "$work/calc.y"
+export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tmp/run
+export QT_QPA_PLATFORM=xcb
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+  local tries=$1
+  shift
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+wait_for 100 test -s "$tmp/display" || skip "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=:$(cat "$tmp/display")
+
+(cd "$tmp" && exec "$prog/zarn") >"$tmp/zarn.log" 2>&1 &
+app=$!
+main=$(timeout 30 xdotool search --sync --name '^ZARN 2\.0 - GUI for Lexx and Yacc with Delphi$' | head -n 1)
+[ -n "$main" ] || fail "the main window did not appear"
+xdotool windowfocus --sync "$main"
+
+key() { xdotool key --clearmodifiers --delay 60 "$@"; }
+typetext() { xdotool type --clearmodifiers --delay 25 "$1"; }
+# Waits for a top-level window with the given title and gives it the keyboard.
+dialog() {
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+  [ -n "$id" ] || fail "the window \"$1\" did not appear"
+  xdotool windowfocus --sync "$id"
+}
+focus_main() { xdotool windowfocus --sync "$main"; }
+shot() { import -window root "$out/$1"; }
+
+# 1. A lex source typed into the Lex page, saved through the Save As dialog.
+lexsource=$'%%\n[0-9]+ return(1);\n[a-z]+ return(2);\n%%'
+typetext "$lexsource"
+key ctrl+s
+dialog 'Save As'
+typetext "$work/words.l"
+key Return
+wait_for 100 test -f "$work/words.l" || fail "Save As wrote no words.l"
+focus_main
+
+# 2. Compiled with Ctrl+F9 through the real generator.
+key ctrl+F9
+wait_for 300 test -s "$work/words.pas" || fail "the lex compile left no words.pas: $(cat "$prog/output.txt" 2>&1)"
+sleep 0.5
+shot e2e-lex.png
+
+# 3. The Yacc page, a source opened through the Open dialog, two switches from the Yacc menu.
+key ctrl+Next
+key ctrl+o
+dialog 'Open'
+typetext "$work/calc.y"
+key Return
+focus_main
+key alt+y v
+key alt+y d
+key ctrl+F9
+wait_for 300 test -s "$work/calc.lst" || fail "the yacc compile left no calc.lst: $(cat "$prog/output.txt" 2>&1)"
+sleep 0.5
+shot e2e-yacc.png
+
+# 4. A change, then the window's close command; the save prompt is answered Yes (its default).
+key ctrl+End Return
+typetext "/* checked */"
+"$closer" "$main"
+dialog 'Confirm'
+key Return
+wait_for 200 sh -c "! kill -0 $app" || fail "the program did not end after the close"
+wait "$app"
+status=$?
+app=""
+
+# What a user can check from outside.
+expect_bytes() { # file, expected bytes (printf format)
+  local want
+  want=$(printf "$2" | od -An -tx1)
+  [ "$(od -An -tx1 <"$1")" = "$want" ] || fail "$1 holds $(od -c <"$1" | head -n 5)"
+}
+[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$tmp/zarn.log")"
+expect_bytes "$work/words.l" '%%%%\r\n[0-9]+ return(1);\r\n[a-z]+ return(2);\r\n%%%%'
+grep -q 'yylex' "$work/words.pas" || fail "words.pas is not a generated scanner"
+[ -s "$work/calc.pas" ] || fail "no calc.pas beside calc.y"
+grep -q 'yyparse' "$work/calc.pas" || fail "calc.pas is not a generated parser"
+grep -qi 'state' "$work/calc.lst" || fail "calc.lst is not a listing"
+[ "$(tail -c 13 "$work/calc.y")" = "/* checked */" ] || fail "calc.y does not end with the typed line"
+[ -f "$prog/output.txt" ] || fail "no output.txt in the program directory"
+ls "$prog" | grep -q '^\$' && fail "temporary files left in the program directory: $(ls "$prog")"
+conf=$XDG_CONFIG_HOME/Zarn/Zarn.conf
+[ -f "$conf" ] || fail "no settings file at $conf"
+grep -q '^Highlighting=1' "$conf" || fail "the settings file holds no Highlighting=1: $(cat "$conf")"
+grep -q '^TabSize=2' "$conf" || fail "the settings file holds no TabSize=2: $(cat "$conf")"
+echo "e2e: the workbench did all it was asked in a real window"

@@ -1,0 +1,188 @@
+// The colouring adapter: lazy per-line colouring through the scanner, the line-to-line state,
+// the text styles, and colouring switched off and on.
+#include <cstdlib>
+
+#include "LexColorParse.h"
+#include "MemoColourer.h"
+#include "MemoFixture.h"
+#include "SimpleParser.h"
+#include "YaccColorParse.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+// QScintilla keeps Qt's font weight negated in the style.
+bool Bold(const TDCMemo& Memo, int Style) {
+  return std::abs(Memo.SendScintilla(SB::SCI_STYLEGETWEIGHT, Style)) >= 600;
+}
+
+// A small scanner: "(*" .. "*)" is a comment (kind 2) that may run over lines (state 2),
+// digits are integers (kind 4), "@" gets kind 200, which is no style's index.
+class TCommentParser : public TSimpleParser {
+ public:
+  int32_t ParseLine(std::string_view Line, int32_t State, uint8_t* ColorData) override {
+    for (size_t I = 0; I < Line.size(); ++I) {
+      if (State == 2) {
+        ColorData[I] = 2;
+        if (Line[I] == '*' && I + 1 < Line.size() && Line[I + 1] == ')') {
+          ColorData[++I] = 2;
+          State = 0;
+        }
+      } else if (Line[I] == '(' && I + 1 < Line.size() && Line[I + 1] == '*') {
+        ColorData[I] = ColorData[I + 1] = 2;
+        ++I;
+        State = 2;
+      } else if (Line[I] >= '0' && Line[I] <= '9') {
+        ColorData[I] = 4;
+      } else if (Line[I] == '@') {
+        ColorData[I] = 200;
+      }
+    }
+    return State;
+  }
+  void ChangeWords() {
+    if (OnChange) OnChange();
+  }
+};
+
+class TMemoColour : public TMemoFixture {
+ protected:
+  // The style of every byte of a line, one character per byte: 0-9, a-v (31 = "v").
+  QString Styles(int Line) {
+    const long Start = Memo->SendScintilla(SB::SCI_POSITIONFROMLINE, Line);
+    const long End = Memo->SendScintilla(SB::SCI_GETLINEENDPOSITION, Line);
+    Memo->SendScintilla(SB::SCI_COLOURISE, 0, End);
+    QString Result;
+    for (long P = Start; P < End; ++P)
+      Result += QString::number(Memo->SendScintilla(SB::SCI_GETSTYLEAT, P), 32);
+    return Result;
+  }
+  void Paint() { Memo->viewport()->repaint(); }
+  long Scanned() const { return Memo->Colourer()->ScannedLines(); }
+
+  TCommentParser Parser;
+};
+
+TEST_F(TMemoColour, StylesFollowTheKindsByteByByte) {
+  Memo->SetSyntaxParser(&Parser);
+  Memo->SetLines({QStringLiteral("x(*c*)1@ 2"), QString::fromUtf8("\xc3\xa9(*")});
+  EXPECT_EQ(Styles(0), QStringLiteral("0222224v04"));
+  EXPECT_EQ(Styles(1), QStringLiteral("0022"));  // two bytes of one character, then the opener
+  EXPECT_EQ(Memo->Colourer()->EndState(1), 2);
+}
+
+TEST_F(TMemoColour, CommentOverLinesAndDeletingTheOpener) {
+  Memo->SetSyntaxParser(&Parser);
+  Memo->SetLines({QStringLiteral("a (* open"), QStringLiteral("middle 1"), QString(),
+                  QStringLiteral("close *) 5"), QStringLiteral("after 5")});
+  EXPECT_EQ(Styles(1), QStringLiteral("22222222"));
+  EXPECT_EQ(Styles(3), QStringLiteral("2222222204"));
+  EXPECT_EQ(Styles(4), QStringLiteral("0000004"));
+  EXPECT_EQ(Memo->Colourer()->EndState(2), 2);  // an empty line passes its start state on
+  // Delete the opener: the lines below revert.
+  SetMarked(Memo->text().insert(4, QLatin1Char('|')));
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Memo->Lines().at(0), QStringLiteral("a  open"));
+  EXPECT_EQ(Styles(1), QStringLiteral("00000004"));
+  EXPECT_EQ(Styles(3), QStringLiteral("0000000004"));
+  // Type it again at the top: the lines below become comment again.
+  Type("(*");
+  EXPECT_EQ(Styles(1), QStringLiteral("22222222"));
+  EXPECT_EQ(Styles(4), QStringLiteral("0000004"));
+}
+
+TEST_F(TMemoColour, ColoursLazilyAndOnlyWhatChanged) {
+  Memo->SetSyntaxParser(&Parser);
+  QStringList Lines;
+  for (int I = 0; I < 5000; ++I) Lines << QStringLiteral("line %1 of text").arg(I);
+  Memo->SetLines(Lines);
+  Paint();
+  const long FirstPaint = Scanned();
+  EXPECT_GT(FirstPaint, 0);
+  EXPECT_LT(FirstPaint, 200);  // the visible lines, not the file
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Paint();
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Paint();
+  const long AllSeen = Scanned();
+  // A keystroke at the top that leaves the line's end state alone rescans one line, even after
+  // a jump to the end.
+  Type("x");
+  Paint();
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Paint();
+  EXPECT_LT(Scanned() - AllSeen, 10);
+  // An opener at the top changes every line's start state: all are scanned again when shown.
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Type("(*");
+  Paint();
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Paint();
+  EXPECT_GE(Scanned() - AllSeen, 5000);
+  EXPECT_EQ(Styles(4999), QString(Lines.last().size(), QLatin1Char('2')));
+}
+
+TEST_F(TMemoColour, ColouringOffDrawsTheEditorFontAndOnRestores) {
+  Memo->SetSyntaxParser(&Parser);
+  Memo->SetLines({QStringLiteral("(* c *) 1")});
+  const auto Italic = [this](int Style) { return Memo->SendScintilla(SB::SCI_STYLEGETITALIC, Style); };
+  const auto Fore = [this](int Style) { return Memo->SendScintilla(SB::SCI_STYLEGETFORE, Style); };
+  const long Navy = 128 << 16, Red = 255, Black = 0;
+  EXPECT_TRUE(Italic(2));
+  EXPECT_EQ(Fore(2), Navy);
+  EXPECT_EQ(Fore(4), Red);
+  EXPECT_TRUE(Bold(*Memo, 6));
+  Memo->SetOptions(Memo->Options() & ~TMemoOptions(moColorSyntax));
+  for (int Style : {0, 2, 4, 6, 13, int(TMemoColourer::PlainStyle)}) {
+    EXPECT_FALSE(Italic(Style)) << Style;
+    EXPECT_FALSE(Bold(*Memo, Style)) << Style;
+    EXPECT_EQ(Fore(Style), Black) << Style;
+    EXPECT_EQ(Memo->SendScintilla(SB::SCI_STYLEGETBACK, Style), 0xFFFFFF) << Style;
+  }
+  EXPECT_EQ(Memo->SyntaxParser(), &Parser);  // the scanner stays attached
+  Memo->SetOptions(Memo->Options() | moColorSyntax);
+  EXPECT_TRUE(Italic(2));
+  EXPECT_EQ(Fore(2), Navy);
+  EXPECT_EQ(Styles(0), QStringLiteral("222222204"));
+}
+
+TEST_F(TMemoColour, ReservedWordChangeAndAttachingRecolourEverything) {
+  Memo->SetSyntaxParser(&Parser);
+  Memo->SetLines({QStringLiteral("a"), QStringLiteral("b")});
+  Paint();
+  const long Before = Scanned();
+  Paint();
+  EXPECT_EQ(Scanned(), Before);
+  Parser.ChangeWords();
+  Paint();
+  EXPECT_EQ(Scanned(), Before + 2);
+  Memo->SetSyntaxParser(nullptr);
+  EXPECT_EQ(Memo->lexer(), nullptr);
+  EXPECT_EQ(Memo->SyntaxParser(), nullptr);
+  Parser.ChangeWords();  // detached: no longer connected
+}
+
+TEST_F(TMemoColour, RealScannersAndTheYaccStyleEleven) {
+  TLexParser Lex;
+  Memo->SetSyntaxParser(&Lex);
+  Memo->SetLines({QStringLiteral("(* c *) begin")});
+  EXPECT_EQ(Styles(0), QStringLiteral("2222222066666"));
+
+  TYaccParser Yacc;
+  TDCMemo YaccMemo;
+  YaccMemo.UseYaccTextStyles();
+  YaccMemo.SetSyntaxParser(&Yacc);
+  YaccMemo.SetLines({QStringLiteral("a : b /* c */")});
+  YaccMemo.SendScintilla(SB::SCI_COLOURISE, 0, -1);
+  EXPECT_EQ(YaccMemo.SendScintilla(SB::SCI_GETSTYLEAT, 2), 11);
+  EXPECT_EQ(YaccMemo.SendScintilla(SB::SCI_GETSTYLEAT, 7), 2);
+  EXPECT_TRUE(Bold(YaccMemo, 11));
+  EXPECT_EQ(YaccMemo.SendScintilla(SB::SCI_STYLEGETFORE, 11), (128 << 16) | 128);
+  EXPECT_FALSE(Bold(*Memo, 11));
+  EXPECT_TRUE(Bold(*Memo, 6));
+  Memo->SetSyntaxParser(nullptr);  // the scanner goes before the editor here
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "Errors.h"
+#include "LMDIniCtrl.h"
+#include "StoreFixture.h"
+#include "TestFiles.h"
+
+namespace {
+
+const QString Root = QStringLiteral("#ROOT");
+
+class StoreTest : public testing::Test {
+ protected:
+  void SetUp() override { RemoveStore(); }
+  TLMDIniCtrl Ini{QStringLiteral("Software\\Zarn")};
+};
+
+// Points the XDG configuration folder elsewhere for the lifetime of the object.
+class TConfigHome {
+ public:
+  explicit TConfigHome(const QString& Path) : FOld(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", Path.toUtf8());
+  }
+  ~TConfigHome() { qputenv("XDG_CONFIG_HOME", FOld); }
+
+ private:
+  QByteArray FOld;
+};
+
+}  // namespace
+
+TEST_F(StoreTest, KeyLivesInOneFileNamedAfterTheLastPathComponent) {
+  const QString ConfigHome = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+  EXPECT_EQ(Ini.FileName(), QDir(ConfigHome).filePath(QStringLiteral("Zarn/Zarn.conf")));
+  EXPECT_EQ(Ini.FileName(), StorePath());
+}
+
+TEST_F(StoreTest, EveryReadCreatesTheMissingKeyEmpty) {
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 2);
+  ASSERT_TRUE(QFileInfo(StorePath()).isFile());
+  EXPECT_TRUE(StoreBytes().isEmpty());
+
+  RemoveStore();
+  EXPECT_TRUE(Ini.ReadBool(Root, QStringLiteral("Highlighting"), true));
+  EXPECT_TRUE(QFileInfo(StorePath()).isFile());
+}
+
+struct TReadRow {
+  const char* Name;
+  QByteArray Content;
+  int TabSize;        // ReadInteger("TabSize", 2)
+  bool Highlighting;  // ReadBool("Highlighting", true)
+};
+
+void PrintTo(const TReadRow& Row, std::ostream* Out) {
+  *Out << Row.Name;
+}
+
+class StoreReadTest : public StoreTest, public testing::WithParamInterface<TReadRow> {};
+
+TEST_P(StoreReadTest, ReadsTextOrGivesTheDefault) {
+  PrepareStore(GetParam().Content);
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), GetParam().TabSize);
+  EXPECT_EQ(Ini.ReadBool(Root, QStringLiteral("Highlighting"), true), GetParam().Highlighting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoreReadTest,
+    testing::Values(TReadRow{"NoValues", "", 2, true},
+                    TReadRow{"Zero", "[General]\nHighlighting=0\nTabSize=0\n", 0, false},
+                    TReadRow{"Seven", "[General]\nHighlighting=7\nTabSize=7\n", 7, true},
+                    TReadRow{"Word", "[General]\nHighlighting=off\nTabSize=four\n", 2, true},
+                    TReadRow{"Empty", "[General]\nHighlighting=\nTabSize=\n", 2, true},
+                    TReadRow{"Twelve", "[General]\nTabSize=12\n", 12, true},
+                    TReadRow{"Negative", "[General]\nHighlighting=-1\nTabSize=-3\n", -3, true},
+                    TReadRow{"Signed", "[General]\nTabSize=+5\n", 5, true},
+                    TReadRow{"Overflow", "[General]\nTabSize=4294967296\n", 2, true},
+                    TReadRow{"Fraction", "[General]\nTabSize=4.5\n", 2, true},
+                    TReadRow{"EmptyBytes", "[General]\nTabSize=@ByteArray()\n", 2, true},
+                    TReadRow{"OtherSection", "[Other]\nTabSize=4\nHighlighting=0\n", 2, true}),
+    [](const testing::TestParamInfo<TReadRow>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(StoreTest, DataOfAnotherTypeIsAReadError) {
+  const QByteArray Stored[] = {
+      "[General]\nTabSize=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x4)\n",  // a stored int
+      "[General]\nTabSize=@ByteArray(4)\n",
+      "[General]\nTabSize=4, 8\n",  // a list
+  };
+  for (const QByteArray& Content : Stored) {
+    SCOPED_TRACE(Content.toStdString());
+    PrepareStore(Content);
+    try {
+      Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2);
+      ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("Invalid data type for 'TabSize'"));
+    }
+    // The other value is still readable.
+    EXPECT_TRUE(Ini.ReadBool(Root, QStringLiteral("Highlighting"), true));
+  }
+}
+
+TEST_F(StoreTest, WritesDecimalTextAtTheTopLevel) {
+  Ini.WriteBool(Root, QStringLiteral("Highlighting"), true);
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 2);
+  EXPECT_EQ(StoreBytes(), QByteArray("[General]\nHighlighting=1\nTabSize=2\n"));
+
+  Ini.WriteBool(Root, QStringLiteral("Highlighting"), false);
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 10);
+  EXPECT_EQ(StoreBytes(), QByteArray("[General]\nHighlighting=0\nTabSize=10\n"));
+  EXPECT_FALSE(Ini.ReadBool(Root, QStringLiteral("Highlighting"), true));
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 10);
+}
+
+TEST_F(StoreTest, NothingIsCachedBetweenCalls) {
+  PrepareStore("[General]\nTabSize=4\n");
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 4);
+  PrepareStore("[General]\nTabSize=6\n");
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 6);
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 3);
+  EXPECT_EQ(
+      TLMDIniCtrl(QStringLiteral("Software\\Zarn")).ReadInteger(Root, QStringLiteral("TabSize"), 2),
+      3);
+}
+
+TEST_F(StoreTest, AKeyThatCannotBeCreatedFailsWritesAndDefaultsReads) {
+  QTemporaryDir Home;
+  ASSERT_TRUE(Home.isValid());
+  // The key's folder cannot be made: a plain file stands in its way.
+  WriteBytes(QDir(Home.path()).filePath(QStringLiteral("Zarn")), "not a folder");
+  TConfigHome Config(Home.path());
+
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 2);
+  EXPECT_TRUE(Ini.ReadBool(Root, QStringLiteral("Highlighting"), true));
+  try {
+    Ini.WriteBool(Root, QStringLiteral("Highlighting"), true);
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("Failed to create key Software\\Zarn"));
+  }
+}
+
+TEST_F(StoreTest, DataThatCannotBeStoredFailsTheWrite) {
+  Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2);  // the key exists, empty
+  // A file size limit makes every write of the store fail, whoever the user is.
+  rlimit Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+  const auto OldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit Tight = Old;
+  Tight.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Tight), 0);
+  QString Message;
+  try {
+    Ini.WriteInteger(Root, QStringLiteral("TabSize"), 4);
+  } catch (const ERegistryException& E) {
+    Message = E.Message();
+  }
+  setrlimit(RLIMIT_FSIZE, &Old);
+  signal(SIGXFSZ, OldHandler);
+  EXPECT_EQ(Message, QStringLiteral("Failed to set data for 'TabSize'"));
+}
