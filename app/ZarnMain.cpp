@@ -14,11 +14,8 @@
 #include "FileServices.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
-#if __has_include("LexColorParse.h") && __has_include("YaccColorParse.h")
 #include "LexColorParse.h"
 #include "YaccColorParse.h"
-// #define ZARN_HAVE_PARSERS 1  (enabled once the editor takes a parser)
-#endif
 
 TZarnMainForm* ZarnMainForm = nullptr;
 
@@ -179,6 +176,9 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
 }
 
 TZarnMainForm::~TZarnMainForm() {
+  // The scanners go before the editors that use them.
+  MemoLex->SetSyntaxParser(nullptr);
+  MemoYacc->SetSyntaxParser(nullptr);
   if (ZarnMainForm == this) ZarnMainForm = nullptr;
 }
 
@@ -247,6 +247,7 @@ void TZarnMainForm::CreateControls() {
   ToolButton1 = Yacc.Separator2;
   CompileYaccButton = Yacc.CompileButton;
   MemoYacc = Yacc.Memo;
+  MemoYacc->UseYaccTextStyles();
   Splitter2 = Yacc.Splitter;
   MemoYaccMsg = Yacc.Pane;
   PageControl1->setCurrentWidget(SheetLex);
@@ -334,12 +335,10 @@ void TZarnMainForm::FormCreate(QObject*) {
   OpenYaccDialog.SetInitialDir(AppDir);
   CommandExec->Command = FindCommandInterpreter();
   CommandExec->SearchDir = FindGeneratorDir(AppDir);
-#ifdef ZARN_HAVE_PARSERS
   LexParser = std::make_unique<TLexParser>();
   MemoLex->SetSyntaxParser(LexParser.get());
   YaccParser = std::make_unique<TYaccParser>();
   MemoYacc->SetSyntaxParser(YaccParser.get());
-#endif
   LoadEditorSettings();
 }
 
@@ -362,5 +361,10 @@ void TZarnMainForm::CommitDataRequest(QSessionManager& Manager) {
   bool CanClose = true;
   if (!Guard([&] { FormCloseQuery(this, CanClose); })) CanClose = false;
   Manager.release();
-  if (!CanClose) Manager.cancel();
+  if (!CanClose) {
+    Manager.cancel();
+    return;
+  }
+  // The session may end the program without closing its window: keep the settings now.
+  Guard([&] { FormClose(this); });
 }

@@ -99,7 +99,8 @@ class TCustomDCParser : public TSimpleParser {
   int ScanCommentBody(uint8_t Closing);
 
   const THandlerTable& TableOf(int32_t S) const {
-    return static_cast<uint32_t>(S) < Tables.size() ? Tables[S] : EmptyTable;
+    if (static_cast<uint32_t>(S) < Tables.size()) return Tables[S];
+    return EmptyTable;
   }
 
   std::vector<THandlerTable> Tables;

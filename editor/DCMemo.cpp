@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "MemoColourer.h"
+#include "MemoFont.h"
 #include "MemoIndent.h"
 #include "MemoSearch.h"
 
@@ -28,12 +29,14 @@ QList<TDCMemo*>& AllMemos() {
 
 bool GOverwrite = false;
 
+// Whether a screen reader (an accessibility client) is listening, as the platform last said.
+bool GScreenReader = false;
+
 // While no screen reader is active an editor gets a plain widget interface, which keeps
 // QScintilla's own text interface (and its per-update cost) away. With a screen reader active
 // the query falls through to QScintilla's factory.
 QAccessibleInterface* MemoAccessibleFactory(const QString& ClassName, QObject* Object) {
-  if (ClassName == QLatin1String("TDCMemo") && Object && Object->isWidgetType() &&
-      !QAccessible::isActive())
+  if (ClassName == QLatin1String("TDCMemo") && Object && Object->isWidgetType() && !GScreenReader)
     return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::EditableText);
   return nullptr;
 }
@@ -59,11 +62,22 @@ QImage BookmarkImage(int Number) {
 
 constexpr int BookmarkMask = 0x7FE;  // markers 1..10
 
+// Scintilla sizes its fonts in points; a font sized in pixels (13 pixels high, as designed)
+// is handed over in the points that give those pixels on the editor's screen.
+QFont ForScintilla(QFont Font, int Dpi) {
+  Font = FixedPitch(Font);
+  // QScintilla passes the family on by name: name the face that is really used.
+  Font.setFamily(QFontInfo(Font).family());
+  if (Font.pixelSize() > 0) Font.setPointSizeF(Font.pixelSize() * 72.0 / std::max(Dpi, 1));
+  return Font;
+}
+
 }  // namespace
 
 class TMemoAccessObserver : public QAccessible::ActivationObserver {
  public:
-  void accessibilityActiveChanged(bool) override {
+  void accessibilityActiveChanged(bool Active) override {
+    GScreenReader = Active;
     for (TDCMemo* Memo : AllMemos()) Memo->UpdateEventMask();
   }
 };
@@ -74,16 +88,15 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   static bool Installed = false;
   if (!Installed) {
     Installed = true;
+    GScreenReader = QAccessible::isActive();
     QAccessible::installFactory(MemoAccessibleFactory);
     static TMemoAccessObserver Observer;
     QAccessible::installActivationObserver(&Observer);
   }
   AllMemos().append(this);
 
-  FMemoFont = QFont(QStringLiteral("Courier New"));
-  FMemoFont.setStyleHint(QFont::TypeWriter);
-  FMemoFont.setPixelSize(13);
-  setFont(FMemoFont);
+  FMemoFont = CourierNew13();
+  setFont(ForScintilla(FMemoFont, logicalDpiY()));
   setColor(clBlack);
   setPaper(clWhite);
   setUtf8(true);
@@ -118,7 +131,6 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
 
 TDCMemo::~TDCMemo() {
   AllMemos().removeAll(this);
-  if (FColourer) FColourer->SetParser(nullptr);
 }
 
 // Every binding QScintilla installs is removed, one by one; the key map does the rest.
@@ -131,7 +143,7 @@ void TDCMemo::ClearScintillaKeys() {
 
 void TDCMemo::UpdateEventMask() {
   int Mask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
-  if (QAccessible::isActive()) Mask |= SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT;
+  if (GScreenReader) Mask |= SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT;
   SendScintilla(SCI_SETMODEVENTMASK, Mask);
 }
 
@@ -265,7 +277,7 @@ void TDCMemo::SetSyntaxParser(TSimpleParser* Parser) {
   } else {
     FColourer->SetParser(nullptr);
     if (lexer()) setLexer(nullptr);
-    setFont(FMemoFont);
+    setFont(ForScintilla(FMemoFont, logicalDpiY()));
   }
   UpdateEventMask();
   UpdateMargins();
@@ -277,8 +289,10 @@ void TDCMemo::SetTextStyles(const TTextStyles& Styles) {
 }
 
 void TDCMemo::ApplyTextStyles() {
-  FColourer->ApplyStyles(FTextStyles, FOptions.testFlag(moColorSyntax), FMemoFont, clBlack,
-                         clWhite);
+  TTextStyles Styles = FTextStyles;
+  for (TTextStyle& Style : Styles) Style.Font = ForScintilla(Style.Font, logicalDpiY());
+  FColourer->ApplyStyles(Styles, FOptions.testFlag(moColorSyntax),
+                         ForScintilla(FMemoFont, logicalDpiY()), clBlack, clWhite);
 }
 
 // ---------------------------------------------------------------------------------------------

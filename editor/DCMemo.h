@@ -55,7 +55,8 @@ class TDCMemo : public QsciScintilla {
   int BlockIndent() const { return FBlockIndent; }
   void SetBlockIndent(int Value) { FBlockIndent = Value; }
 
-  // The line scanner that colours the text (not owned; null for none).
+  // The line scanner that colours the text (not owned; null for none). It may be destroyed
+  // before the editor, but not while the editor still paints with it.
   TSimpleParser* SyntaxParser() const;
   void SetSyntaxParser(TSimpleParser* Parser);
   // The looks of the token kinds. After changing items through TextStyles(), call
@@ -79,6 +80,9 @@ class TDCMemo : public QsciScintilla {
   // Runs one command of the keyboard map.
   void ExecuteCommand(TMemoCommand Command, int Argument = 0);
   TMemoSearch& Search() { return *FSearch; }
+
+  // Inside a splitter the editor may shrink to 30 pixels before it snaps closed.
+  QSize minimumSizeHint() const override { return QSize(30, 30); }
 
  Q_SIGNALS:
   // Raised on every change of the text: typing, deleting, pasting, undoing, loading, clearing.

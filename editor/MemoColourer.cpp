@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QPointer>
 #include <algorithm>
 #include <string_view>
 
@@ -9,9 +10,8 @@
 
 TMemoColourer::TMemoColourer(QObject* Parent) : QsciLexerCustom(Parent) {}
 
-TMemoColourer::~TMemoColourer() {
-  if (FParser) FParser->OnChange = nullptr;
-}
+// The scanner is not owned and may be gone before the editor: it is not touched here.
+TMemoColourer::~TMemoColourer() = default;
 
 QString TMemoColourer::description(int Style) const {
   if (Style == PlainStyle) return QStringLiteral("Editor");
@@ -26,7 +26,10 @@ long TMemoColourer::SendEditor(unsigned Message, unsigned long WParam, long LPar
 void TMemoColourer::SetParser(TSimpleParser* Parser) {
   if (FParser) FParser->OnChange = nullptr;
   FParser = Parser;
-  if (FParser) FParser->OnChange = [this] { Invalidate(); };
+  if (FParser)
+    FParser->OnChange = [Guard = QPointer<TMemoColourer>(this)] {
+      if (Guard) Guard->Invalidate();
+    };
   Invalidate();
 }
 

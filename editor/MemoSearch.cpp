@@ -289,7 +289,10 @@ bool TMemoSearch::DoReplace(const TSearchOptions& Options, bool FromCursor, bool
       const int Answer = AskReplace(Options.FindText);
       if (Answer == mrCancel) break;
       if (Answer == mrNo) {
-        (Options.Backward ? Range.High : Range.Low) = Options.Backward ? Match.Start : Match.End;
+        if (Options.Backward)
+          Range.High = Match.Start;
+        else
+          Range.Low = Match.End;
         continue;
       }
       if (Answer == mrAll) {

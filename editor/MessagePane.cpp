@@ -1,13 +1,11 @@
 #include "MessagePane.h"
 
-#include <QFont>
 #include <QTextBlock>
 
+#include "MemoFont.h"
+
 TMessagePane::TMessagePane(QWidget* Parent) : QPlainTextEdit(Parent) {
-  QFont Font(QStringLiteral("Courier New"));
-  Font.setStyleHint(QFont::TypeWriter);
-  Font.setPixelSize(13);
-  setFont(Font);
+  setFont(FixedPitch(CourierNew13()));
   setReadOnly(true);
   setUndoRedoEnabled(false);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -81,22 +81,27 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
     // A run that fails to start or to finish is not reported; the output tells what happened.
   }
 
+  // The pane is written whole at each step, so it always shows exactly what the steps so far
+  // have put there.
+  QStringList Pane;
   if (Kind.DeletesSourceBeforeOutput) {
     DeleteFile(Source);
-    Slot.MessagePane->SetLines(ReadTextLines(OutputFile));
+    Pane = ReadTextLines(OutputFile);
+    Slot.MessagePane->SetLines(Pane);
   } else {
-    Slot.MessagePane->SetLines(ReadTextLines(OutputFile));
+    Pane = ReadTextLines(OutputFile);
+    Slot.MessagePane->SetLines(Pane);
     DeleteFile(Source);
   }
 
   CopyFileOver(Unit, SourceDir + Base + QStringLiteral(".pas"));
   DeleteFile(Unit);
 
-  Slot.MessagePane->AppendLine(QString());
-  Slot.MessagePane->AppendLine(Listing + QLatin1Char(':'));
+  Pane << QString() << Listing + QLatin1Char(':');
+  Slot.MessagePane->SetLines(Pane);
   if (FileExists(Listing)) {
-    const QStringList ListingLines = ReadTextLines(Listing);
-    for (const QString& Line : ListingLines) Slot.MessagePane->AppendLine(Line);
+    Pane << ReadTextLines(Listing);
+    Slot.MessagePane->SetLines(Pane);
     CopyFileOver(Listing, SourceDir + Base + QStringLiteral(".lst"));
     DeleteFile(Listing);
   }

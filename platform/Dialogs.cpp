@@ -45,7 +45,10 @@ constexpr TButtonDef ButtonDefs[] = {
 
 }  // namespace
 
-TDialogs& Dialogs() { return CurrentDialogs ? *CurrentDialogs : RealDialogs(); }
+TDialogs& Dialogs() {
+  if (CurrentDialogs) return *CurrentDialogs;
+  return RealDialogs();
+}
 
 TDialogsOverride::TDialogsOverride(TDialogs& Replacement) : FPrevious(CurrentDialogs) {
   CurrentDialogs = &Replacement;

@@ -46,7 +46,7 @@ case "$mode" in
   test)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     "$root/scripts/static-check.sh" "$root/build"
-    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON -DZARN_BUILD_BENCH=OFF
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON
     echo "== Tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \

@@ -17,7 +17,12 @@ TEditPropsForm::TEditPropsForm(QWidget* Parent)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("EditPropsForm"));
   setWindowTitle(QStringLiteral("Editor Properties"));
+  // Where the designed face is missing, a face of the same narrow metrics keeps the captions
+  // inside their designed widths.
   QFont FormFont(QStringLiteral("MS Sans Serif"));
+  FormFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                        QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("Nimbus Sans")});
   FormFont.setPixelSize(11);
   setFont(FormFont);
   setModal(true);

@@ -58,6 +58,7 @@ void TZarnMainForm::LoadEditorSettings() {
 }
 
 void TZarnMainForm::Options2Click(QObject*) {
+  if (!EditPropsForm) return;  // the program entry creates the form right after this window
   TEditPropsForm& Form = *EditPropsForm;
   Form.TabSpin->SetValue(MemoLex->SpacesInTab());
   Form.HighlightBox->setChecked(MemoLex->Options().testFlag(moColorSyntax));

@@ -3,7 +3,9 @@
 // then the coloured cases with the Lex and Yacc scanners: load plus first paint, a keystroke at
 // the top that opens a comment, the jump to the end after it, and a keystroke at the bottom.
 //
-//   zarn-editor-bench [--lines N] [--rounds N] [FILE...]
+//   zarn-editor-bench [--lines N] [--rounds N] [--repeat N] [FILE...]
+//
+// --rounds: keystrokes per median (15); --repeat: runs of each case, medians reported (3).
 //   zarn-editor-bench --case plain|memo|yacc|lex ...   (one case; what the first form runs)
 //
 // Without files the text is made of the grammars in ZARN_CORPUS (default
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -115,12 +118,24 @@ class TBench {
     R.MemoryMb = static_cast<double>(ResidentBytes() - MemoryBefore) / (1 << 20);
 
     if (Opener) {
-      GoTo(*Editor, 0);
-      QTest::keyClick(Editor, Opener[0]);
-      Timer.restart();
-      QTest::keyClick(Editor, Opener[1]);
-      Editor->viewport()->repaint();
-      R.OpenerKeyMs = Ms(Timer);
+      // The keystroke that completes a comment opener at the top (the opener is taken out
+      // again between rounds), then the jump to the end with the last opener in place.
+      std::vector<double> Times;
+      for (int I = 0; I < FRounds; ++I) {
+        if (I > 0) {
+          QTest::keyClick(Editor, Qt::Key_Backspace);
+          QTest::keyClick(Editor, Qt::Key_Backspace);
+          Editor->viewport()->repaint();
+        }
+        GoTo(*Editor, 0);
+        QTest::keyClick(Editor, Opener[0]);
+        Editor->viewport()->repaint();
+        Timer.restart();
+        QTest::keyClick(Editor, Opener[1]);
+        Editor->viewport()->repaint();
+        Times.push_back(Ms(Timer));
+      }
+      R.OpenerKeyMs = Median(Times);
       Timer.restart();
       QTest::keyClick(Editor, Qt::Key_End, Qt::ControlModifier);
       Editor->viewport()->repaint();
@@ -170,7 +185,7 @@ QFont MemoFont() {
 int main(int Argc, char** Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(Argc, Argv);
-  int Lines = 200000, Rounds = 15;
+  int Lines = 200000, Rounds = 15, Repeat = 3;
   QStringList Files;
   QString Case;
   QStringList Args = App.arguments().mid(1);
@@ -179,6 +194,8 @@ int main(int Argc, char** Argv) {
       Case = Args[++I];
     else if (Args[I] == QLatin1String("--lines") && I + 1 < Args.size())
       Lines = Args[++I].toInt();
+    else if (Args[I] == QLatin1String("--repeat") && I + 1 < Args.size())
+      Repeat = std::max(1, Args[++I].toInt());
     else if (Args[I] == QLatin1String("--rounds") && I + 1 < Args.size())
       Rounds = Args[++I].toInt();
     else
@@ -203,6 +220,8 @@ int main(int Argc, char** Argv) {
       }, nullptr);
     else if (Case == QLatin1String("memo"))
       R = Yacc.Run([](QWidget* P) { return new TDCMemo(P); }, nullptr);
+    else if (Case == QLatin1String("memo-lex"))
+      R = Lex.Run([](QWidget* P) { return new TDCMemo(P); }, nullptr);
     else if (Case == QLatin1String("yacc"))
       R = Yacc.Run([&YaccParser](QWidget* P) {
         auto* M = new TDCMemo(P);
@@ -220,7 +239,7 @@ int main(int Argc, char** Argv) {
                 R.OpenerKeyMs, R.JumpMs, R.Scanned);
     return 0;
   }
-  const auto RunCase = [&](const char* Name) {
+  const auto RunOnce = [&](const char* Name) {
     QProcess Child;
     Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Child.start(QCoreApplication::applicationFilePath(),
@@ -233,13 +252,33 @@ int main(int Argc, char** Argv) {
                     &R.TopKeyMs, &R.BottomKeyMs, &R.OpenerKeyMs, &R.JumpMs, &R.Scanned);
     return R;
   };
+  // The median of every figure over the repeated runs of a case.
+  const auto RunCase = [&](const char* Name) {
+    std::vector<TResult> Runs;
+    for (int I = 0; I < Repeat; ++I) Runs.push_back(RunOnce(Name));
+    const auto Mid = [&Runs](double TResult::*Field) {
+      std::vector<double> V;
+      for (const TResult& R : Runs) V.push_back(R.*Field);
+      return Median(V);
+    };
+    TResult R;
+    R.LoadMs = Mid(&TResult::LoadMs);
+    R.MemoryMb = Mid(&TResult::MemoryMb);
+    R.TopKeyMs = Mid(&TResult::TopKeyMs);
+    R.BottomKeyMs = Mid(&TResult::BottomKeyMs);
+    R.OpenerKeyMs = Mid(&TResult::OpenerKeyMs);
+    R.JumpMs = Mid(&TResult::JumpMs);
+    R.Scanned = Runs.empty() ? 0 : Runs.front().Scanned;
+    return R;
+  };
   const TResult Plain = RunCase("plain");
   const TResult Memo = RunCase("memo");
+  const TResult MemoLex = RunCase("memo-lex");
   const TResult YaccColoured = RunCase("yacc");
   const TResult LexColoured = RunCase("lex");
 
-  std::printf("editor bench: %d lines, %d keystrokes per median, platform %s\n", Lines, Rounds,
-              qPrintable(QGuiApplication::platformName()));
+  std::printf("editor bench: %d lines, %d keystrokes per median, median of %d runs, platform %s\n",
+              Lines, Rounds, Repeat, qPrintable(QGuiApplication::platformName()));
   std::printf("%-22s %10s %9s %10s %10s %10s %10s %9s\n", "case", "load+paint", "memory",
               "key top", "key bottom", "opener", "jump end", "scanned");
   const auto Row = [](const char* Name, const TResult& R) {
@@ -247,7 +286,8 @@ int main(int Argc, char** Argv) {
                 R.MemoryMb, R.TopKeyMs, R.BottomKeyMs, R.OpenerKeyMs, R.JumpMs, R.Scanned);
   };
   Row("plain QScintilla", Plain);
-  Row("TDCMemo", Memo);
+  Row("TDCMemo (yacc text)", Memo);
+  Row("TDCMemo (lex text)", MemoLex);
   Row("TDCMemo + TYaccParser", YaccColoured);
   Row("TDCMemo + TLexParser", LexColoured);
   std::printf("\nratios (same run):\n");
@@ -259,14 +299,16 @@ int main(int Argc, char** Argv) {
               Plain.BottomKeyMs / Plain.TopKeyMs);
   std::printf("  plain key bottom / TDCMemo key bottom     %6.2f\n",
               Plain.BottomKeyMs / Memo.BottomKeyMs);
-  for (const auto& [Name, R] : {std::pair{"yacc", YaccColoured}, std::pair{"lex", LexColoured}}) {
+  // Each coloured case against the uncoloured editor holding the same text.
+  for (const auto& [Name, R, Base] :
+       {std::tuple{"yacc", YaccColoured, Memo}, std::tuple{"lex", LexColoured, MemoLex}}) {
     std::printf("  %-4s coloured load / plain load           %6.2f\n", Name, R.LoadMs / Plain.LoadMs);
     std::printf("  %-4s opener key / uncoloured key top      %6.2f  (target <= 2)\n", Name,
-                R.OpenerKeyMs / Memo.TopKeyMs);
+                R.OpenerKeyMs / Base.TopKeyMs);
     std::printf("  %-4s coloured key top / uncoloured        %6.2f  (target <= 2)\n", Name,
-                R.TopKeyMs / Memo.TopKeyMs);
+                R.TopKeyMs / Base.TopKeyMs);
     std::printf("  %-4s coloured key bottom / uncoloured     %6.2f  (target <= 2)\n", Name,
-                R.BottomKeyMs / Memo.BottomKeyMs);
+                R.BottomKeyMs / Base.BottomKeyMs);
     std::printf("  %-4s jump to end after opener / load      %6.2f\n", Name, R.JumpMs / R.LoadMs);
   }
   return 0;

@@ -161,7 +161,8 @@ TEST_F(TMemoColour, ReservedWordChangeAndAttachingRecolourEverything) {
   Memo->SetSyntaxParser(nullptr);
   EXPECT_EQ(Memo->lexer(), nullptr);
   EXPECT_EQ(Memo->SyntaxParser(), nullptr);
-  Parser.ChangeWords();  // detached: no longer connected
+  Parser.ChangeWords();  // detached: nothing is recoloured
+  EXPECT_EQ(Scanned(), Before + 2);
 }
 
 TEST_F(TMemoColour, RealScannersAndTheYaccStyleEleven) {
@@ -182,7 +183,7 @@ TEST_F(TMemoColour, RealScannersAndTheYaccStyleEleven) {
   EXPECT_EQ(YaccMemo.SendScintilla(SB::SCI_STYLEGETFORE, 11), (128 << 16) | 128);
   EXPECT_FALSE(Bold(*Memo, 11));
   EXPECT_TRUE(Bold(*Memo, 6));
-  Memo->SetSyntaxParser(nullptr);  // the scanner goes before the editor here
+  // The scanners go before the editors here, as a window's members go before its children.
 }
 
 }  // namespace

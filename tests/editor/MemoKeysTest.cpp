@@ -1,5 +1,7 @@
 // The keyboard map "Default" and the editing algorithms, driven by keys in an offscreen window.
+#include <QAccessible>
 #include <QAction>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QRegularExpression>
@@ -132,6 +134,37 @@ TEST_F(TMemoKeys, InsOverwritesInTheOtherEditorToo) {
   EXPECT_FALSE(Memo->SendScintilla(QsciScintillaBase::SCI_GETOVERTYPE));
   Type("y");
   EXPECT_EQ(Marked(), QStringLiteral("y|"));
+}
+
+TEST_F(TMemoKeys, TabStaysInTheEditor) {
+  auto* Other = new QLineEdit(Window.get());
+  Other->show();
+  SetMarked(QStringLiteral("a|"));
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Memo);
+  EXPECT_EQ(Marked(), QStringLiteral("a\t|"));
+}
+
+// With a screen reader active the editor offers its text and is told of every insert and
+// delete; without one it is not (the per-keystroke cost).
+TEST_F(TMemoKeys, ScreenReadersGetTheText) {
+  const auto TextEvents = [](const TDCMemo& Editor) {
+    return Editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK) &
+           (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
+  };
+  EXPECT_EQ(TextEvents(*Memo), 0);
+  QAccessible::setActive(true);
+  EXPECT_NE(TextEvents(*Memo), 0);
+  {
+    TDCMemo Reader;
+    Reader.setText(QStringLiteral("abc"));
+    QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(&Reader);
+    ASSERT_NE(Interface, nullptr);
+    ASSERT_NE(Interface->textInterface(), nullptr);
+    EXPECT_EQ(Interface->textInterface()->text(0, 3), QStringLiteral("abc"));
+  }
+  QAccessible::setActive(false);
+  EXPECT_EQ(TextEvents(*Memo), 0);
 }
 
 TEST_F(TMemoKeys, CutAndCopyWithNothingSelectedDoNothing) {

@@ -84,6 +84,8 @@ TEST_F(TMemoSettings, DesignSettings) {
   EXPECT_EQ(Memo->BlockIndent(), 1);
   EXPECT_GT(Memo->marginWidth(0), 0);  // line numbers
   EXPECT_GT(Memo->marginWidth(1), 0);  // bookmarks
+  EXPECT_EQ(Memo->contextMenuPolicy(), Qt::NoContextMenu);
+  EXPECT_EQ(Memo->minimumSizeHint(), QSize(30, 30));
   Memo->SetOptions(Memo->Options() & ~TMemoOptions(moLineNumbers));
   EXPECT_EQ(Memo->marginWidth(0), 0);
   EXPECT_GT(Memo->marginWidth(1), 0);

@@ -16,6 +16,7 @@
 #include "DocumentSlot.h"
 #include "FileDialogs.h"
 #include "GeneratorFixture.h"
+#include "LMDStarter.h"
 #include "MessagePane.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
@@ -42,8 +43,11 @@ class CompileFixture : public testing::Test {
 
   void MakeForm(TGenerators Generators = gFake) {
     const QString Dir = ProgramDir + QStringLiteral("generators");
-    if (Generators == gFake) ASSERT_TRUE(LinkFakeGenerators(Dir));
-    if (Generators == gReal) ASSERT_TRUE(QFile::link(BuiltGeneratorDir(), Dir));
+    if (Generators == gFake) {
+      ASSERT_TRUE(LinkFakeGenerators(Dir));
+    } else if (Generators == gReal) {
+      ASSERT_TRUE(QFile::link(BuiltGeneratorDir(), Dir));
+    }
     SetAppDir(ProgramDir);
     Form = std::make_unique<TZarnMainForm>();
   }

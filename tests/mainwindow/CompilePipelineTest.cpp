@@ -16,7 +16,7 @@ class CompilePipeline : public CompileFixture {
   QString Parameters() const { return Form->CommandExec->Parameters; }
 };
 
-const QStringList FakeOutput(const char* Source) {
+QStringList FakeOutput(const char* Source) {
   return {QStringLiteral("fakegen: compiling ") + QLatin1String(Source),
           QStringLiteral("fakegen: done")};
 }
@@ -38,9 +38,9 @@ TEST_F(CompilePipeline, ALexDocumentCompilesThroughItsTemporarySourceInTheProgra
   EXPECT_EQ(ReadBytes(InSource(QStringLiteral("calc.lst"))),
             QByteArray("listing of $calc.l\nend\n"));
   EXPECT_EQ(Form->MemoLexMsg->Lines(),
-            FakeOutput("$calc.l") + QStringList{QString(), QStringLiteral("$calc.lst:"),
-                                                QStringLiteral("listing of $calc.l"),
-                                                QStringLiteral("end")});
+            (FakeOutput("$calc.l") + QStringList{QString(), QStringLiteral("$calc.lst:"),
+                                                 QStringLiteral("listing of $calc.l"),
+                                                 QStringLiteral("end")}));
   EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")});
   EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(),
             QFileInfo(ProgramDir).canonicalFilePath());
@@ -252,7 +252,7 @@ TEST_F(CompilePipeline, AProgramDirectoryThatCannotBeWrittenCompilesInTheUserCac
   EXPECT_TRUE(Script.Shown().empty());
   EXPECT_EQ(ReadBytes(Cache + QStringLiteral(".pas")), QByteArray("untitled"));
   EXPECT_EQ(Form->MemoLexMsg->Lines(),
-            FakeOutput("$.l") + QStringList{QString(), QStringLiteral("$.lst:")});
+            (FakeOutput("$.l") + QStringList{QString(), QStringLiteral("$.lst:")}));
   EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(),
             QFileInfo(Cache).canonicalFilePath());
   QDir(Cache).removeRecursively();
@@ -265,7 +265,7 @@ TEST_F(CompilePipeline, AProgramDirectoryThatCannotBeWrittenCompilesInTheUserCac
   EXPECT_TRUE(Script.MessageTexts()[0].contains(QStringLiteral("Not a directory")))
       << Script.MessageTexts()[0].toStdString();
   EXPECT_EQ(Form->MemoLexMsg->Lines(),
-            FakeOutput("$.l") + QStringList{QString(), QStringLiteral("$.lst:")});
+            (FakeOutput("$.l") + QStringList{QString(), QStringLiteral("$.lst:")}));
 }
 
 TEST(StripExtension, DropsTheLastExtensionOnly) {

@@ -34,7 +34,7 @@ TEST_F(CompileRealTools, TheCalculatorCompilesAndItsUnitsBuildAWorkingProgram) {
   ASSERT_FALSE(LexListing.isEmpty());
   const QStringList LexOutput = ReadTextLines(InProgram(QStringLiteral("output.txt")));
   EXPECT_EQ(LexPane,
-            LexOutput + QStringList{QString(), QStringLiteral("$calclex.lst:")} + LexListing);
+            (LexOutput + QStringList{QString(), QStringLiteral("$calclex.lst:")} + LexListing));
   EXPECT_TRUE(ReadBytes(InSource(QStringLiteral("calclex.pas"))).contains("function yylex"));
 
   // Yacc, without switches: its menu's Compile while the Lex page is still shown.

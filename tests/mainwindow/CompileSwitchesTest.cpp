@@ -54,7 +54,7 @@ TEST_F(CompileSwitches, ButtonsAndItemsStayInStepThroughAnyClickSequence) {
   for (const auto& Sequence : Sequences) {
     std::vector<bool> Model = State();
     for (const TStep& Step : Sequence) {
-      const auto& [Button, Item] = Pairs()[Step.Index];
+      const auto [Button, Item] = Pairs()[Step.Index];
       if (Step.Side == 'B')
         Button->click();
       else
