@@ -196,16 +196,20 @@ void TDCMemo::ClearLines() {
   Q_EMIT OnChange();
 }
 
-long TDCMemo::LineCount() const { return SendScintilla(SCI_GETLINECOUNT); }
+long TDCMemo::LineCount() const {
+  return SendScintilla(SCI_GETLINECOUNT);
+}
 
-long TDCMemo::LineStart(long Line) const { return SendScintilla(SCI_POSITIONFROMLINE, Line); }
+long TDCMemo::LineStart(long Line) const {
+  return SendScintilla(SCI_POSITIONFROMLINE, Line);
+}
 
 std::string TDCMemo::LineText(long Line) const {
   if (Line < 0 || Line >= LineCount()) return {};
   const long Start = LineStart(Line);
   const long End = SendScintilla(SCI_GETLINEENDPOSITION, Line);
-  const char* Text = reinterpret_cast<const char*>(
-      SendScintilla(SCI_GETRANGEPOINTER, Start, End - Start));
+  const char* Text =
+      reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, Start, End - Start));
   return Text ? std::string(Text, static_cast<size_t>(End - Start)) : std::string();
 }
 
@@ -250,14 +254,15 @@ void TDCMemo::InsertText(const std::string& Text) {
 // Options, tab stops, styles, parser
 
 void TDCMemo::SetOptions(TMemoOptions NewOptions) {
-  const bool ColourChanged =
-      NewOptions.testFlag(moColorSyntax) != FOptions.testFlag(moColorSyntax);
+  const bool ColourChanged = NewOptions.testFlag(moColorSyntax) != FOptions.testFlag(moColorSyntax);
   FOptions = NewOptions;
   UpdateMargins();
   if (ColourChanged) ApplyTextStyles();
 }
 
-void TDCMemo::SetSpacesInTab(int Value) { FSpacesInTab = Value >= 1 && Value <= 10 ? Value : 8; }
+void TDCMemo::SetSpacesInTab(int Value) {
+  FSpacesInTab = Value >= 1 && Value <= 10 ? Value : 8;
+}
 
 void TDCMemo::SetTabStops(const QString& Text) {
   FRack = TTabRack::Parse(Text);  // throws before anything changes
@@ -265,7 +270,9 @@ void TDCMemo::SetTabStops(const QString& Text) {
   setTabWidth(FRack.Step());
 }
 
-TSimpleParser* TDCMemo::SyntaxParser() const { return FColourer->Parser(); }
+TSimpleParser* TDCMemo::SyntaxParser() const {
+  return FColourer->Parser();
+}
 
 void TDCMemo::SetSyntaxParser(TSimpleParser* Parser) {
   if (Parser) {
@@ -298,7 +305,9 @@ void TDCMemo::ApplyTextStyles() {
 // ---------------------------------------------------------------------------------------------
 // Insert / overwrite, shared by all editors
 
-bool TDCMemo::OverwriteMode() { return GOverwrite; }
+bool TDCMemo::OverwriteMode() {
+  return GOverwrite;
+}
 
 void TDCMemo::SetOverwriteMode(bool Overwrite) {
   GOverwrite = Overwrite;
@@ -353,6 +362,31 @@ bool TDCMemo::event(QEvent* Event) {
   return QsciScintilla::event(Event);
 }
 
+namespace {
+// Commands that change the text; without soGroupUndo each is an undo step of its own.
+bool IsEdit(TMemoCommand Command) {
+  using C = TMemoCommand;
+  switch (Command) {
+    case C::Cut:
+    case C::Paste:
+    case C::DeleteSelection:
+    case C::DeleteLine:
+    case C::DeleteToEndOfLine:
+    case C::IndentBlock:
+    case C::UnindentBlock:
+    case C::Tab:
+    case C::BackTab:
+    case C::Enter:
+    case C::Backspace:
+    case C::DeleteChar:
+    case C::InsertGuid:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 void TDCMemo::keyPressEvent(QKeyEvent* Event) {
   using A = TMemoKeyMap::TAction;
   const A Action = FKeyMap.Press(*Event);
@@ -368,7 +402,7 @@ void TDCMemo::keyPressEvent(QKeyEvent* Event) {
       }
       break;
     case A::akCommand:
-      if (!FStringsOptions.testFlag(soGroupUndo)) {
+      if (!FStringsOptions.testFlag(soGroupUndo) && IsEdit(Action.Command)) {
         beginUndoAction();
         ExecuteCommand(Action.Command, Action.Argument);
         endUndoAction();

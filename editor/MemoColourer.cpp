@@ -61,8 +61,9 @@ void TMemoColourer::Reconcile() {
   if (Delta > 0)
     FRecords.insert(FRecords.begin() + At, static_cast<size_t>(Delta), TLineRecord{});
   else
-    FRecords.erase(FRecords.begin() + At,
-                   FRecords.begin() + std::min<long>(At - Delta, static_cast<long>(FRecords.size())));
+    FRecords.erase(
+        FRecords.begin() + At,
+        FRecords.begin() + std::min<long>(At - Delta, static_cast<long>(FRecords.size())));
   if (FPendingLine >= 0 && FPendingLine < static_cast<int>(FRecords.size()))
     FRecords[FPendingLine].Current = false;
   FPendingLine = -1;
@@ -81,7 +82,8 @@ void TMemoColourer::styleText(int Start, int End) {
     return;
   }
   Reconcile();
-  const int FirstLine = static_cast<int>(SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, Start));
+  const int FirstLine =
+      static_cast<int>(SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, Start));
   const int LastLine = static_cast<int>(
       SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, std::max(Start, End - 1)));
   int32_t State = FirstLine > 0 ? FRecords[FirstLine - 1].EndState : 0;
@@ -99,9 +101,8 @@ void TMemoColourer::styleText(int Start, int End) {
     const char* Text = reinterpret_cast<const char*>(
         SendEditor(QsciScintillaBase::SCI_GETRANGEPOINTER, LineStart, static_cast<long>(Length)));
     FParser->SetLineIndex(Line);
-    const int32_t EndState =
-        FParser->ParseLine(std::string_view(Text ? Text : "", Text ? Length : 0), State,
-                           FColorData.data());
+    const int32_t EndState = FParser->ParseLine(
+        std::string_view(Text ? Text : "", Text ? Length : 0), State, FColorData.data());
     ++FScannedLines;
     for (uint8_t& Byte : FColorData) Byte = FStyleOfKind[Byte];
     SendEditor(QsciScintillaBase::SCI_STARTSTYLING, LineStart, 0);

@@ -2,7 +2,9 @@
 
 namespace MemoIndent {
 
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+bool IsBlank(char C) {
+  return C == ' ' || C == '\t';
+}
 
 bool IsEmptyLine(std::string_view Line) {
   for (char C : Line)

@@ -22,7 +22,9 @@ struct TBinding {
   int Argument = 0;
 };
 
-TAction Command(C Cmd, int Argument = 0) { return {TAction::akCommand, Cmd, Argument}; }
+TAction Command(C Cmd, int Argument = 0) {
+  return {TAction::akCommand, Cmd, Argument};
+}
 
 // The plain bindings of the map.
 const TBinding PlainBindings[] = {
@@ -130,9 +132,8 @@ int TMemoKeyMap::DigitOf(const QKeyEvent& Event) {
 TAction TMemoKeyMap::Lookup(const QKeyEvent& Event, int Prefix) const {
   const int Key = Event.key();
   if (IsModifierKey(Key)) return {TAction::akModifier};
-  const Qt::KeyboardModifiers Mods =
-      Event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
-                           Qt::MetaModifier);
+  const Qt::KeyboardModifiers Mods = Event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
+                                                          Qt::AltModifier | Qt::MetaModifier);
   const int Digit = DigitOf(Event);
   if (Prefix != 0) {
     const bool CtrlOrNothing = Mods == None || Mods == Ctrl;
@@ -151,13 +152,14 @@ TAction TMemoKeyMap::Lookup(const QKeyEvent& Event, int Prefix) const {
   for (const TBinding& B : PlainBindings)
     if (B.Modifiers == Mods && B.Key == Key) return Command(B.Command, B.Argument);
   const QString Text = Event.text();
-  const bool CommandModifiers = (Mods & (Ctrl | Qt::MetaModifier)) && !(Mods & Alt);
-  if (!Text.isEmpty() && Text.at(0).isPrint() && !CommandModifiers && !(Mods & Alt))
+  if (!Text.isEmpty() && Text.at(0).isPrint() && !(Mods & (Ctrl | Alt | Qt::MetaModifier)))
     return {TAction::akText};
   return {TAction::akUnbound};
 }
 
-TAction TMemoKeyMap::Peek(const QKeyEvent& Event) const { return Lookup(Event, FPrefix); }
+TAction TMemoKeyMap::Peek(const QKeyEvent& Event) const {
+  return Lookup(Event, FPrefix);
+}
 
 TAction TMemoKeyMap::Press(const QKeyEvent& Event) {
   TAction Action = Lookup(Event, FPrefix);

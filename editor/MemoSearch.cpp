@@ -28,9 +28,9 @@ bool IsIdentChar(long Char) {
 // A run of replacements made without asking. QScintilla's accessibility support counts the
 // characters from the start of the text on every insertion and deletion it is told of, which
 // would make a replace all of many matches in a large file quadratic. Unless a screen reader is
-// listening, the run is made with those two notifications off (the "before" notifications, which
-// the source editor's colouring and change signal use, stay on) and the change signals are
-// raised once at the end. The source editor keeps them off anyway; this serves any editor.
+// listening, the run is made with only the "before" notifications on (the source editor's
+// colouring and change signal use them, and they cost nothing) and the change signals are raised
+// once at the end. The source editor keeps that mask anyway; this serves any editor.
 class TQuietEdits {
  public:
   explicit TQuietEdits(QsciScintilla& Editor) : FEditor(Editor) {}
@@ -40,14 +40,13 @@ class TQuietEdits {
 
   void Begin() {
     if (FSavedMask >= 0 || QAccessible::isActive()) return;
-    FSavedMask = FEditor.SendScintilla(Sci::SCI_GETMODEVENTMASK);
-    if (!(FSavedMask & TextEvents)) {
-      FSavedMask = -1;  // nothing to silence
-      return;
-    }
+    const long Mask = FEditor.SendScintilla(Sci::SCI_GETMODEVENTMASK);
+    // Scintilla passes a notification when any of its flags is in the mask, and the flags of an
+    // insertion include SC_PERFORMED_USER: only the "before" flags may stay.
+    if ((Mask & ~KeptEvents) == 0) return;  // nothing to silence
+    FSavedMask = Mask;
     FLinesBefore = FEditor.lines();
-    FEditor.SendScintilla(Sci::SCI_SETMODEVENTMASK,
-                          static_cast<unsigned long>(FSavedMask & ~TextEvents));
+    FEditor.SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<unsigned long>(Mask & KeptEvents));
   }
   void Changed() { FChanged = FChanged || FSavedMask >= 0; }
   void End() {
@@ -61,7 +60,7 @@ class TQuietEdits {
   }
 
  private:
-  static constexpr long TextEvents = Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT;
+  static constexpr long KeptEvents = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
   QsciScintilla& FEditor;
   long FSavedMask = -1;
   int FLinesBefore = 0;

@@ -41,4 +41,6 @@ QStringList TMessagePane::Lines() const {
   return Result;
 }
 
-QSize TMessagePane::minimumSizeHint() const { return QSize(30, 30); }
+QSize TMessagePane::minimumSizeHint() const {
+  return QSize(30, 30);
+}

@@ -8,9 +8,9 @@
 // How the editor draws one token kind. A token kind indexes the editor's TextStyles list.
 struct TTextStyle {
   QString Name;
-  QFont Font;               // family, pixel size, bold, italic, underline
+  QFont Font;  // family, pixel size, bold, italic, underline
   QColor FontColor;
-  QColor Color;             // background, used when UseMemoColor is off
+  QColor Color;              // background, used when UseMemoColor is off
   bool UseMemoColor = true;  // draw on the editor's own background
   bool UseMemoFont = false;  // draw in the editor's own font and colour instead
 };

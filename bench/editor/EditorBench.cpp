@@ -13,6 +13,7 @@
 // repeated up to the line count. Runs headless (offscreen unless a platform is chosen).
 #include <Qsci/qsciscintilla.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -26,7 +27,6 @@
 #include <functional>
 #include <memory>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 #include "DCMemo.h"
@@ -58,7 +58,8 @@ QStringList MakeText(const QStringList& Files, int Lines) {
   QStringList Source;
   for (const QString& F : Files) Source += ReadLines(F);
   if (Source.isEmpty())
-    for (int I = 0; I < 50; ++I) Source << QStringLiteral("rule%1 : item%1 ';' { $$ = %1; }").arg(I);
+    for (int I = 0; I < 50; ++I)
+      Source << QStringLiteral("rule%1 : item%1 ';' { $$ = %1; }").arg(I);
   QStringList Result;
   Result.reserve(Lines);
   while (Result.size() < Lines) Result += Source.mid(0, Lines - Result.size());
@@ -74,7 +75,9 @@ QStringList CorpusFiles(const QString& Kind) {
   return Result;
 }
 
-double Ms(QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
+double Ms(QElapsedTimer& Timer) {
+  return static_cast<double>(Timer.nsecsElapsed()) / 1e6;
+}
 
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
@@ -201,8 +204,10 @@ int main(int Argc, char** Argv) {
     else
       Files << Args[I];
   }
-  const QStringList YaccText = MakeText(Files.isEmpty() ? CorpusFiles(QStringLiteral("yacc")) : Files, Lines);
-  const QStringList LexText = MakeText(Files.isEmpty() ? CorpusFiles(QStringLiteral("lex")) : Files, Lines);
+  const QStringList YaccText =
+      MakeText(Files.isEmpty() ? CorpusFiles(QStringLiteral("yacc")) : Files, Lines);
+  const QStringList LexText =
+      MakeText(Files.isEmpty() ? CorpusFiles(QStringLiteral("lex")) : Files, Lines);
 
   // Each case runs in a process of its own, so that memory and first-use costs (fonts, caches)
   // are measured alike for every case.
@@ -212,29 +217,35 @@ int main(int Argc, char** Argv) {
     TYaccParser YaccParser;
     TLexParser LexParser;
     if (Case == QLatin1String("plain"))
-      R = Yacc.Run([](QWidget* P) {
-        auto* E = new QsciScintilla(P);
-        E->setUtf8(true);
-        E->setFont(MemoFont());
-        return E;
-      }, nullptr);
+      R = Yacc.Run(
+          [](QWidget* P) {
+            auto* E = new QsciScintilla(P);
+            E->setUtf8(true);
+            E->setFont(MemoFont());
+            return E;
+          },
+          nullptr);
     else if (Case == QLatin1String("memo"))
       R = Yacc.Run([](QWidget* P) { return new TDCMemo(P); }, nullptr);
     else if (Case == QLatin1String("memo-lex"))
       R = Lex.Run([](QWidget* P) { return new TDCMemo(P); }, nullptr);
     else if (Case == QLatin1String("yacc"))
-      R = Yacc.Run([&YaccParser](QWidget* P) {
-        auto* M = new TDCMemo(P);
-        M->UseYaccTextStyles();
-        M->SetSyntaxParser(&YaccParser);
-        return M;
-      }, "/*");
+      R = Yacc.Run(
+          [&YaccParser](QWidget* P) {
+            auto* M = new TDCMemo(P);
+            M->UseYaccTextStyles();
+            M->SetSyntaxParser(&YaccParser);
+            return M;
+          },
+          "/*");
     else if (Case == QLatin1String("lex"))
-      R = Lex.Run([&LexParser](QWidget* P) {
-        auto* M = new TDCMemo(P);
-        M->SetSyntaxParser(&LexParser);
-        return M;
-      }, "(*");
+      R = Lex.Run(
+          [&LexParser](QWidget* P) {
+            auto* M = new TDCMemo(P);
+            M->SetSyntaxParser(&LexParser);
+            return M;
+          },
+          "(*");
     std::printf("RESULT %f %f %f %f %f %f %ld\n", R.LoadMs, R.MemoryMb, R.TopKeyMs, R.BottomKeyMs,
                 R.OpenerKeyMs, R.JumpMs, R.Scanned);
     return 0;
@@ -279,8 +290,8 @@ int main(int Argc, char** Argv) {
 
   std::printf("editor bench: %d lines, %d keystrokes per median, median of %d runs, platform %s\n",
               Lines, Rounds, Repeat, qPrintable(QGuiApplication::platformName()));
-  std::printf("%-22s %10s %9s %10s %10s %10s %10s %9s\n", "case", "load+paint", "memory",
-              "key top", "key bottom", "opener", "jump end", "scanned");
+  std::printf("%-22s %10s %9s %10s %10s %10s %10s %9s\n", "case", "load+paint", "memory", "key top",
+              "key bottom", "opener", "jump end", "scanned");
   const auto Row = [](const char* Name, const TResult& R) {
     std::printf("%-22s %8.1fms %7.1fMB %8.2fms %8.2fms %8.2fms %8.1fms %9ld\n", Name, R.LoadMs,
                 R.MemoryMb, R.TopKeyMs, R.BottomKeyMs, R.OpenerKeyMs, R.JumpMs, R.Scanned);
@@ -302,7 +313,8 @@ int main(int Argc, char** Argv) {
   // Each coloured case against the uncoloured editor holding the same text.
   for (const auto& [Name, R, Base] :
        {std::tuple{"yacc", YaccColoured, Memo}, std::tuple{"lex", LexColoured, MemoLex}}) {
-    std::printf("  %-4s coloured load / plain load           %6.2f\n", Name, R.LoadMs / Plain.LoadMs);
+    std::printf("  %-4s coloured load / uncoloured load      %6.2f  (same text)\n", Name,
+                R.LoadMs / Base.LoadMs);
     std::printf("  %-4s opener key / uncoloured key top      %6.2f  (target <= 2)\n", Name,
                 R.OpenerKeyMs / Base.TopKeyMs);
     std::printf("  %-4s coloured key top / uncoloured        %6.2f  (target <= 2)\n", Name,

@@ -127,7 +127,9 @@ TEST_F(TMemoColour, ColoursLazilyAndOnlyWhatChanged) {
 TEST_F(TMemoColour, ColouringOffDrawsTheEditorFontAndOnRestores) {
   Memo->SetSyntaxParser(&Parser);
   Memo->SetLines({QStringLiteral("(* c *) 1")});
-  const auto Italic = [this](int Style) { return Memo->SendScintilla(SB::SCI_STYLEGETITALIC, Style); };
+  const auto Italic = [this](int Style) {
+    return Memo->SendScintilla(SB::SCI_STYLEGETITALIC, Style);
+  };
   const auto Fore = [this](int Style) { return Memo->SendScintilla(SB::SCI_STYLEGETFORE, Style); };
   const long Navy = 128 << 16, Red = 255, Black = 0;
   EXPECT_TRUE(Italic(2));

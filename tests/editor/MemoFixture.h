@@ -2,11 +2,11 @@
 // selection marked and to read it back the same way.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -84,7 +84,9 @@ class TMemoFixture : public ::testing::Test {
     return QString::fromUtf8(Result);
   }
 
-  void Key(int K, Qt::KeyboardModifiers Mods = Qt::NoModifier) { QTest::keyClick(Memo, Qt::Key(K), Mods); }
+  void Key(int K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QTest::keyClick(Memo, Qt::Key(K), Mods);
+  }
   void Type(const char* Text) { QTest::keyClicks(Memo, QLatin1String(Text)); }
 
   // A key as a real keyboard sends it: Qt's key and text, the XKB key code and the keysym.
@@ -96,8 +98,10 @@ class TMemoFixture : public ::testing::Test {
     QApplication::sendEvent(&Editor, &Release);
   }
 
-  long Line() const { return Memo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                                 Memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)); }
+  long Line() const {
+    return Memo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                               Memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+  }
 
   std::unique_ptr<QMainWindow> Window;
   TDCMemo* Memo = nullptr;

@@ -1,9 +1,9 @@
 // The keyboard map "Default" and the editing algorithms, driven by keys in an offscreen window.
 #include <QAccessible>
 #include <QAction>
-#include <QLineEdit>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <vector>
@@ -22,8 +22,12 @@ struct TStep {
   Qt::KeyboardModifiers Mods = None;
   const char* Text = nullptr;  // typed text instead of a key
 };
-TStep K(int Key, Qt::KeyboardModifiers Mods = None) { return {Key, Mods, nullptr}; }
-TStep T(const char* Text) { return {0, None, Text}; }
+TStep K(int Key, Qt::KeyboardModifiers Mods = None) {
+  return {Key, Mods, nullptr};
+}
+TStep T(const char* Text) {
+  return {0, None, Text};
+}
 
 struct TCase {
   const char* Name;
@@ -55,9 +59,13 @@ const TCase Cases[] = {
     {"EnterReplacesSelection", "  a^bc|d", {K(Qt::Key_Return)}, "  a\n\t|d"},
     // Back-unindent
     {"BackspaceUnindentsToLineAbove", "ab\n    |cd", {K(Qt::Key_Backspace)}, "ab\n|cd"},
-    {"BackspaceUnindentsToWordAbove", "  x  y\n      |z", {K(Qt::Key_Backspace)},
+    {"BackspaceUnindentsToWordAbove",
+     "  x  y\n      |z",
+     {K(Qt::Key_Backspace)},
      "  x  y\n\t\t |z"},
-    {"BackspaceSkipsDeeperLines", "  x\n        y\n      |z", {K(Qt::Key_Backspace)},
+    {"BackspaceSkipsDeeperLines",
+     "  x\n        y\n      |z",
+     {K(Qt::Key_Backspace)},
      "  x\n        y\n\t|z"},
     {"BackspaceInsideTextDeletesOne", "  a|b", {K(Qt::Key_Backspace)}, "  |b"},
     {"BackspaceDeletesSelection", "a^bc|d", {K(Qt::Key_Backspace)}, "a|d"},
@@ -66,8 +74,10 @@ const TCase Cases[] = {
     {"CtrlShiftIIndentsBlock", "^ab\ncd|", {K(Qt::Key_I, Ctrl | Shift)}, "^ ab\n cd|"},
     {"CtrlShiftUUnindentsBlock", "^ ab\n  cd|", {K(Qt::Key_U, Ctrl | Shift)}, "^ab\n cd|"},
     {"CtrlKUUnindentsBlock", "^ ab\n\tcd|", {K(Qt::Key_K, Ctrl), K(Qt::Key_U)}, "^ab\ncd|"},
-    {"IndentThenUnindentRestores", "^ab\ncd|",
-     {K(Qt::Key_K, Ctrl), K(Qt::Key_I), K(Qt::Key_U, Ctrl | Shift)}, "^ab\ncd|"},
+    {"IndentThenUnindentRestores",
+     "^ab\ncd|",
+     {K(Qt::Key_K, Ctrl), K(Qt::Key_I), K(Qt::Key_U, Ctrl | Shift)},
+     "^ab\ncd|"},
     // Deleting
     {"CtrlYDeletesLine", "ab\nc|d\nef", {K(Qt::Key_Y, Ctrl)}, "ab\n|ef"},
     {"CtrlShiftYDeletesToEnd", "ab|cd\nef", {K(Qt::Key_Y, Ctrl | Shift)}, "ab|\nef"},
@@ -80,10 +90,10 @@ const TCase Cases[] = {
     {"TypingReplacesSelection", "a^bc|d", {T("x")}, "ax|d"},
     // Prefix keys
     {"PrefixThenUnboundKeyEndsPrefix", "a^b|c", {K(Qt::Key_K, Ctrl), T("z"), T("y")}, "ay|c"},
-    {"PrefixThenUnboundCtrlKey", "ab|c", {K(Qt::Key_Q, Ctrl), K(Qt::Key_W, Ctrl), T("x")},
-     "abx|c"},
+    {"PrefixThenUnboundCtrlKey", "ab|c", {K(Qt::Key_Q, Ctrl), K(Qt::Key_W, Ctrl), T("x")}, "abx|c"},
     // QScintilla's own bindings are gone
-    {"ScintillaBindingsRemoved", "ab|c",
+    {"ScintillaBindingsRemoved",
+     "ab|c",
      {K(Qt::Key_D, Ctrl), K(Qt::Key_T, Ctrl), K(Qt::Key_U, Ctrl), K(Qt::Key_L, Ctrl | Shift),
       K(Qt::Key_T, Ctrl | Shift), K(Qt::Key_BracketLeft, Ctrl), K(Qt::Key_Slash, Ctrl),
       K(Qt::Key_Minus, Ctrl)},
@@ -95,7 +105,9 @@ const TCase Cases[] = {
     {"CtrlASelectsAll", "ab\nc|d", {K(Qt::Key_A, Ctrl)}, "|ab\ncd^"},
 };
 
-void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const TCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 class TKeyCases : public TMemoFixture, public ::testing::WithParamInterface<TCase> {};
 
@@ -198,18 +210,33 @@ TEST_F(TMemoKeys, UndoRevertsARunOfTypingAndRedoRestoresIt) {
   EXPECT_EQ(Memo->text(), QStringLiteral("abc def"));
   Key(Qt::Key_Backspace, Qt::AltModifier | Shift);
   EXPECT_EQ(Memo->text(), QStringLiteral("abc deXf"));
+  // Without soGroupUndo every key is a step of its own.
+  Memo->SetStringsOptions(Memo->StringsOptions() & ~TStringsOptions(soGroupUndo));
+  SetMarked(QStringLiteral("|"));
+  Type("ab");
+  Key(Qt::Key_Return);
+  Type("c");
+  Key(Qt::Key_Z, Ctrl);
+  EXPECT_EQ(Marked(), QStringLiteral("ab\n|"));
+  Key(Qt::Key_Z, Ctrl);
+  EXPECT_EQ(Marked(), QStringLiteral("ab|"));
+  Key(Qt::Key_Z, Ctrl);
+  EXPECT_EQ(Marked(), QStringLiteral("a|"));
+  Key(Qt::Key_Z, Ctrl | Shift);
+  EXPECT_EQ(Marked(), QStringLiteral("ab|"));
 }
 
 TEST_F(TMemoKeys, InsertsAGuid) {
   SetMarked(QStringLiteral("x|"));
   Key(Qt::Key_G, Ctrl | Shift);
-  static const QRegularExpression Form(
-      QStringLiteral("^x\\['\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}'\\]\\|$"));
+  static const QRegularExpression Form(QStringLiteral(
+      "^x\\['\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}'\\]\\|$"));
   EXPECT_TRUE(Form.match(Marked()).hasMatch()) << Marked().toStdString();
 }
 
 TEST_F(TMemoKeys, RightClickOpensNoMenu) {
-  QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(20, 20), Memo->viewport()->mapToGlobal(QPoint(20, 20)));
+  QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                          Memo->viewport()->mapToGlobal(QPoint(20, 20)));
   QApplication::sendEvent(Memo->viewport(), &Event);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
@@ -236,8 +263,9 @@ TEST_F(TMemoKeys, OnChangeIsRaisedAtOnceForEveryChangeOnly) {
 // The File menu's shortcuts reach the window; the editor's own keys do not leak to it.
 TEST_F(TMemoKeys, WindowShortcutsWin) {
   int Fired = 0;
-  for (QKeySequence Keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_O),
-                            QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_F9)}) {
+  for (QKeySequence Keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_O),
+        QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_F9)}) {
     auto* Action = new QAction(Window.get());
     Action->setShortcut(Keys);
     Window->addAction(Action);

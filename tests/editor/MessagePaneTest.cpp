@@ -1,5 +1,5 @@
-#include <QTextDocument>
 #include <gtest/gtest.h>
+#include <QTextDocument>
 
 #include "MessagePane.h"
 
@@ -13,7 +13,8 @@ TEST(MessagePane, LinesOperations) {
   Pane.AppendLine(QStringLiteral("first"));
   Pane.AppendLine(QString());
   Pane.AppendLine(QStringLiteral("$x.lst:"));
-  EXPECT_EQ(Pane.Lines(), (QStringList{QStringLiteral("first"), QString(), QStringLiteral("$x.lst:")}));
+  EXPECT_EQ(Pane.Lines(),
+            (QStringList{QStringLiteral("first"), QString(), QStringLiteral("$x.lst:")}));
   Pane.SetLines({QStringLiteral("a"), QStringLiteral("b")});
   EXPECT_EQ(Pane.Lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
   Pane.SetLines({});

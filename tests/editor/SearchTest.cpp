@@ -11,8 +11,10 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <functional>
 
+#include "DCMemo.h"
 #include "Errors.h"
 #include "MemoSearch.h"
 #include "ScriptedDialogs.h"
@@ -314,7 +316,7 @@ TEST_F(SearchTest, ReplaceAllStaysInsideTheSelectionAndRaisesOneChange) {
       Fill({.Find = "ab", .Replace = "abab", .Selected = true, .Entire = true}, mrAll));
   Search.Replace(false);
   EXPECT_EQ(Editor.text(), QStringLiteral("ab abab abab ab"));
-  EXPECT_GE(Changes.count(), 1);
+  EXPECT_EQ(Changes.count(), 1);
 }
 
 TEST_F(SearchTest, ReplaceAllBackwardFromCursor) {
@@ -536,6 +538,53 @@ TEST_F(SearchTest, GoToLineRefusesTextThatIsNoNumber) {
   Script.CancelInput();
   Search.GoToLine();
   EXPECT_EQ(Marked(Editor), QStringLiteral("one\ntw|o\nthree"));
+}
+
+}  // namespace
+
+namespace {
+
+// The source editor reaches the search through its key map and hears of every replacement.
+class SearchInMemoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SharedSearchOptions() = TSearchOptions{};
+    QSettings(QStringLiteral("Zarn"), QStringLiteral("ZarnSearch")).clear();
+  }
+  TDCMemo Memo;
+};
+
+TEST_F(SearchInMemoTest, KeysOpenTheDialogWithTheWordAtTheCursorAndSearchAgain) {
+  Memo.SetLines({QStringLiteral("alpha beta"), QStringLiteral("beta gamma beta")});
+  Memo.setCursorPosition(0, 7);
+  TScriptedDialogs Script;
+  QString Shown;
+  Script.AnswerModal([&](QDialog& Dialog) {
+    Shown = Control<QComboBox>(Dialog, "TextToFind")->currentText();
+    return mrOk;
+  });
+  QTest::keyClick(&Memo, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(Shown, QStringLiteral("beta"));
+  int Line = 0;
+  int Index = 0;
+  Memo.getCursorPosition(&Line, &Index);
+  EXPECT_EQ(std::make_pair(Line, Index), std::make_pair(1, 4));
+  QTest::keyClick(&Memo, Qt::Key_F3);
+  Memo.getCursorPosition(&Line, &Index);
+  EXPECT_EQ(std::make_pair(Line, Index), std::make_pair(1, 15));
+  EXPECT_EQ(Memo.selectedText(), QStringLiteral("beta"));
+}
+
+TEST_F(SearchInMemoTest, ReplaceAllRaisesOnChangeAndUndoesInOneStep) {
+  Memo.SetLines({QStringLiteral("a b a"), QStringLiteral("b a")});
+  QSignalSpy Changes(&Memo, &TDCMemo::OnChange);
+  TScriptedDialogs Script;
+  Script.AnswerModal(Fill({.Find = "a", .Replace = "xy", .Entire = true}, mrAll));
+  Memo.Search().Replace(false);
+  EXPECT_EQ(Memo.Lines(), (QStringList{"xy b xy", "b xy"}));
+  EXPECT_GE(Changes.count(), 1);
+  Memo.undo();
+  EXPECT_EQ(Memo.Lines(), (QStringList{"a b a", "b a"}));
 }
 
 }  // namespace

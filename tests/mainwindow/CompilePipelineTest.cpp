@@ -2,9 +2,11 @@
 // names, the files, the message pane, and the failures a real generator cannot show.
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "CompileFixture.h"
 #include "LMDStarter.h"
@@ -219,6 +221,46 @@ TEST_F(CompilePipeline, CancelEndsAHangingToolAndTheCompileGoesOn) {
   EXPECT_EQ(Form->MemoLexMsg->Lines(), (QStringList{QString(), QStringLiteral("$calc.lst:")}));
   EXPECT_EQ(ProgramFiles(),
             (QStringList{QStringLiteral("fakegen.pid"), QStringLiteral("output.txt")}));
+}
+
+TEST_F(CompilePipeline, WhileTheIndicatorShowsTheWindowTakesNoCommand) {
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
+  MakeForm();
+  Form->show();
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  SetDocument(Form->LexSlot, InSource(QStringLiteral("calc.l")), {QStringLiteral("text")});
+  // Without a run going on, Ctrl+F9 compiles.
+  QTest::keyClick(Form->windowHandle(), Qt::Key_F9, Qt::ControlModifier);
+  ASSERT_EQ(Form->MemoLexMsg->Lines().first(), QStringLiteral("fakegen: compiling $calc.l"));
+  // And so does a click on the Compile button.
+  Form->MemoLexMsg->Clear();
+  const QPoint Centre =
+      Form->CompileLexButton->mapTo(Form.get(), Form->CompileLexButton->rect().center());
+  QTest::mouseClick(Form->windowHandle(), Qt::LeftButton, Qt::NoModifier, Centre);
+  ASSERT_FALSE(Form->MemoLexMsg->Lines().isEmpty());
+
+  qputenv("ZARN_FAKEGEN", "hang");
+  Form->CommandExec->ShowDelayMs = 20;
+  int Shortcuts = 0;
+  Script.AnswerModal([&](QDialog& Dialog) {
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(InProgram(QStringLiteral("fakegen.pid"))); }));
+    QTimer::singleShot(0, &Dialog, [&] {
+      // A second compile from the keyboard, a click on Compile, a file command: all blocked.
+      QTest::keyClick(Form->windowHandle(), Qt::Key_F9, Qt::ControlModifier);
+      QTest::keyClick(Form->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+      QTest::mouseClick(Form->windowHandle(), Qt::LeftButton, Qt::NoModifier, Centre);
+      ++Shortcuts;
+      Dialog.reject();
+    });
+    return Dialog.exec();
+  });
+  Form->CompileLexButton->click();
+  EXPECT_EQ(Shortcuts, 1);
+  EXPECT_EQ(Script.Shown().size(), 1u);  // one indicator, no second compile, no New prompt
+  EXPECT_TRUE(Form->CommandExec->Cancelled());
+  EXPECT_EQ(Form->MemoLex->Lines(), QStringList{QStringLiteral("text")});
 }
 
 TEST_F(CompilePipeline, ATemporarySourceThatCannotBeWrittenStopsBeforeTheRun) {
