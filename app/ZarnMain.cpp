@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QShortcut>
 #include <QSessionManager>
 #include <QVBoxLayout>
 
@@ -251,6 +253,13 @@ void TZarnMainForm::CreateControls() {
   Splitter2 = Yacc.Splitter;
   MemoYaccMsg = Yacc.Pane;
   PageControl1->setCurrentWidget(SheetLex);
+  MemoLex->setFocus();
+  // The designed client area is not imposed: like a window placed by the system, the first
+  // window takes a share of the screen it opens on.
+  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+    const QSize Available = Screen->availableSize();
+    resize(qMax(415, Available.width() * 2 / 3), qMax(428, Available.height() * 2 / 3));
+  }
 
   OpenLexDialog.SetFileName(QString());
   LexSlot = TDocumentSlot{SheetLex,      MemoLex,       &OpenLexDialog,   &SaveLexDialog,
@@ -324,6 +333,18 @@ void TZarnMainForm::WireHandlers() {
   On(MemoLex, &TDCMemo::OnChange, &TZarnMainForm::MemoLexChange);
   On(MemoYacc, &TDCMemo::OnChange, &TZarnMainForm::MemoYaccChange);
   On(PageControl1, &QTabWidget::currentChanged, &TZarnMainForm::PageControl1Change);
+  // Ctrl+Tab and Ctrl+Page Down show the next page, with Shift or Page Up the previous one.
+  const auto Turn = [this](int Step) {
+    PageControl1->setCurrentIndex((PageControl1->currentIndex() + Step + PageControl1->count()) %
+                                  PageControl1->count());
+  };
+  for (const QKeySequence& Key : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+    connect(new QShortcut(Key, this), &QShortcut::activated, this, [Turn] { Turn(1); });
+  for (const QKeySequence& Key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+    connect(new QShortcut(Key, this), &QShortcut::activated, this, [Turn] { Turn(-1); });
+  // The shown page's editor takes the keyboard, so typing goes on where the user looks.
+  connect(PageControl1, &QTabWidget::currentChanged, this,
+          [this] { ActiveSlot().Memo->setFocus(Qt::TabFocusReason); });
 
   // Ending the desktop session asks the same questions as closing the window.
   connect(qApp, &QGuiApplication::commitDataRequest, this,

@@ -389,7 +389,14 @@ bool IsEdit(TMemoCommand Command) {
 
 void TDCMemo::keyPressEvent(QKeyEvent* Event) {
   using A = TMemoKeyMap::TAction;
+  const bool AfterPrefix = FKeyMap.PrefixPending();
   const A Action = FKeyMap.Press(*Event);
+  // A key the map does not bind goes on to the parent (the page control turns pages with
+  // Ctrl+PgDn); the key after a prefix is the prefix's, bound or not.
+  if (Action.Kind == A::akUnbound && !AfterPrefix) {
+    Event->ignore();
+    return;
+  }
   Event->accept();
   switch (Action.Kind) {
     case A::akText:

@@ -64,7 +64,8 @@ const TBinding PlainBindings[] = {
     {None, Qt::Key_Backspace, C::Backspace},
     {Shift, Qt::Key_Backspace, C::Backspace},
     {None, Qt::Key_Delete, C::DeleteChar},
-    // Cursor movement, selection and scrolling.
+    // Cursor movement, selection and scrolling. Ctrl+PgUp/PgDn and Ctrl+Tab stay unbound: they
+    // go on to the page control, which turns the pages with them.
     {None, Qt::Key_Left, C::Scintilla, SB::SCI_CHARLEFT},
     {Shift, Qt::Key_Left, C::Scintilla, SB::SCI_CHARLEFTEXTEND},
     {Ctrl, Qt::Key_Left, C::Scintilla, SB::SCI_WORDLEFT},
@@ -89,12 +90,8 @@ const TBinding PlainBindings[] = {
     {Ctrl | Shift, Qt::Key_End, C::Scintilla, SB::SCI_DOCUMENTENDEXTEND},
     {None, Qt::Key_PageUp, C::Scintilla, SB::SCI_PAGEUP},
     {Shift, Qt::Key_PageUp, C::Scintilla, SB::SCI_PAGEUPEXTEND},
-    {Ctrl, Qt::Key_PageUp, C::Scintilla, SB::SCI_STUTTEREDPAGEUP},
-    {Ctrl | Shift, Qt::Key_PageUp, C::Scintilla, SB::SCI_STUTTEREDPAGEUPEXTEND},
     {None, Qt::Key_PageDown, C::Scintilla, SB::SCI_PAGEDOWN},
     {Shift, Qt::Key_PageDown, C::Scintilla, SB::SCI_PAGEDOWNEXTEND},
-    {Ctrl, Qt::Key_PageDown, C::Scintilla, SB::SCI_STUTTEREDPAGEDOWN},
-    {Ctrl | Shift, Qt::Key_PageDown, C::Scintilla, SB::SCI_STUTTEREDPAGEDOWNEXTEND},
 };
 
 // Bindings after a prefix; letters count with or without Ctrl.
@@ -152,6 +149,10 @@ TAction TMemoKeyMap::Lookup(const QKeyEvent& Event, int Prefix) const {
   for (const TBinding& B : PlainBindings)
     if (B.Modifiers == Mods && B.Key == Key) return Command(B.Command, B.Argument);
   const QString Text = Event.text();
+  // A line feed or carriage return from a key that is not Return (the Linefeed keysym, say).
+  if ((Text == QLatin1String("\n") || Text == QLatin1String("\r")) &&
+      !(Mods & (Ctrl | Alt | Qt::MetaModifier)))
+    return Command(C::Enter);
   if (!Text.isEmpty() && Text.at(0).isPrint() && !(Mods & (Ctrl | Alt | Qt::MetaModifier)))
     return {TAction::akText};
   return {TAction::akUnbound};

@@ -43,7 +43,7 @@ class TMemoKeyMap {
  public:
   struct TAction {
     enum TKind {
-      akUnbound,  // nothing happens
+      akUnbound,  // not the editor's: after a prefix nothing happens, else the parent may act
       akPrefix,   // a prefix key: the next key is looked up among its bindings
       akCommand,  // run Command
       akText,     // ordinary typing: the editor inserts the event's text

@@ -49,6 +49,7 @@ QGroupBox* NewChoice(const QString& Name, const QString& Title, QRadioButton*& F
   auto* Layout = new QVBoxLayout(Group);
   Layout->addWidget(First);
   Layout->addWidget(Second);
+  Layout->addStretch();
   First->setChecked(true);
   return Group;
 }

@@ -4,7 +4,6 @@
 
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
   setApplicationName(QStringLiteral("Zarn"));
-  setApplicationDisplayName(QStringLiteral("Zarn"));
   setOrganizationName(QStringLiteral("Zarn"));
 }
 

@@ -55,7 +55,15 @@ main=$(timeout 30 xdotool search --sync --name '^ZARN 2\.0 - GUI for Lexx and Ya
 xdotool windowfocus --sync "$main"
 
 key() { xdotool key --clearmodifiers --delay 60 "$@"; }
-typetext() { xdotool type --clearmodifiers --delay 25 "$1"; }
+# Types text line by line, pressing Return between the lines as a person does.
+typetext() {
+  local first=1 line
+  while IFS= read -r line; do
+    [ $first -eq 1 ] || xdotool key --clearmodifiers Return
+    first=0
+    [ -z "$line" ] || xdotool type --clearmodifiers --delay 25 "$line"
+  done <<<"$1"
+}
 # Waits for a top-level window with the given title and gives it the keyboard.
 dialog() {
   local id
@@ -64,7 +72,7 @@ dialog() {
   xdotool windowfocus --sync "$id"
 }
 focus_main() { xdotool windowfocus --sync "$main"; }
-shot() { import -window root "$out/$1"; }
+shot() { import -window "$main" "$out/$1"; }
 
 # 1. A lex source typed into the Lex page, saved through the Save As dialog.
 lexsource=$'%%\n[0-9]+ return(1);\n[a-z]+ return(2);\n%%'
@@ -83,7 +91,7 @@ sleep 0.5
 shot e2e-lex.png
 
 # 3. The Yacc page, a source opened through the Open dialog, two switches from the Yacc menu.
-key ctrl+Next
+key ctrl+Tab
 key ctrl+o
 dialog 'Open'
 typetext "$work/calc.y"

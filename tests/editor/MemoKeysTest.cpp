@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <vector>
 
 #include "MemoFixture.h"
@@ -148,6 +149,14 @@ TEST_F(TMemoKeys, InsOverwritesInTheOtherEditorToo) {
   EXPECT_EQ(Marked(), QStringLiteral("y|"));
 }
 
+// A typed line break that does not come from the Return key (X11's Linefeed keysym, as
+// xdotool types "\n") is Enter as well.
+TEST_F(TMemoKeys, LinefeedKeyIsEnter) {
+  SetMarked(QStringLiteral("  ab|"));
+  NativeKey(*Memo, 0x0a, None, 109, 0xff0a, QStringLiteral("\n"));
+  EXPECT_EQ(Marked(), QStringLiteral("  ab\n\t|"));
+}
+
 TEST_F(TMemoKeys, TabStaysInTheEditor) {
   auto* Other = new QLineEdit(Window.get());
   Other->show();
@@ -285,6 +294,27 @@ TEST_F(TMemoKeys, WindowShortcutsWin) {
   Key(Qt::Key_Y, Ctrl);
   EXPECT_EQ(StolenCount, 0);
   EXPECT_EQ(Marked(), QStringLiteral("|cd"));
+}
+
+// Keys the map leaves alone reach the page control: Ctrl+PgDn turns the page.
+TEST_F(TMemoKeys, PageControlKeysPassThrough) {
+  auto* Pages = new QTabWidget;
+  auto* First = new TDCMemo;
+  auto* Second = new TDCMemo;
+  Pages->addTab(First, QStringLiteral("Lex"));
+  Pages->addTab(Second, QStringLiteral("Yacc"));
+  Window->setCentralWidget(Pages);  // the fixture's editor goes
+  Memo = First;
+  First->setFocus();
+  SetMarked(QStringLiteral("ab|"));
+  Key(Qt::Key_PageDown, Ctrl);
+  EXPECT_EQ(Pages->currentIndex(), 1);
+  EXPECT_EQ(Marked(*First), QStringLiteral("ab|"));
+  // After a prefix the key is the prefix's and goes nowhere else.
+  Second->setFocus();
+  QTest::keyClick(Second, Qt::Key_K, Ctrl);
+  QTest::keyClick(Second, Qt::Key_PageUp, Ctrl);
+  EXPECT_EQ(Pages->currentIndex(), 1);
 }
 
 TEST_F(TMemoKeys, SearchKeysOpenTheDialogs) {

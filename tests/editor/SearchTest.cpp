@@ -119,6 +119,10 @@ struct TFindCase {
   const char* After;  // nullptr: not found
 };
 
+void PrintTo(const TFindCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
 class FindCases : public SearchTest, public testing::WithParamInterface<TFindCase> {};
 
 TEST_P(FindCases, SelectsTheMatchOrSaysNotFound) {
@@ -194,6 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
         TFindCase{"NonAscii", "|groß Größe", {.Find = "größe"}, "groß [Größe|]"}),
     [](const testing::TestParamInfo<TFindCase>& Info) { return std::string(Info.param.Name); });
 
+TEST_F(SearchTest, EightBitTextIsSearchedAndReplacedByItsBytes) {
+  Editor.setUtf8(false);
+  SetText(Editor, QStringLiteral("|\u00e4x \u00e4 x\u00e4"));
+  TScriptedDialogs Script;
+  Script.AnswerModal(
+      Fill({.Find = QStringLiteral("\u00e4"), .Replace = QStringLiteral("\u00f6\u00f6")}, mrAll));
+  Search.Replace(false);
+  EXPECT_EQ(Editor.text(), QStringLiteral("\u00f6\u00f6x \u00f6\u00f6 x\u00f6\u00f6"));
+  EXPECT_EQ(Editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), 10);
+}
+
 TEST_F(SearchTest, DialogsCarryTheirControlsAndCaptions) {
   TScriptedDialogs Script;
   Script.AnswerModal([](QDialog& Dialog) {
@@ -245,6 +260,10 @@ struct TPromptCase {
   std::vector<int> Answers;
   const char* After;
 };
+
+void PrintTo(const TPromptCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 class PromptCases : public SearchTest, public testing::WithParamInterface<TPromptCase> {};
 
