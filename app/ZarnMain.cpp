@@ -30,21 +30,21 @@ namespace {
 const char* const ImageFiles[] = {"0-open.svg",    "1-save.svg",     "2-verbose.svg", "3-debug.svg",
                                   "4-compile.svg", "5-optimize.svg", "6-new.svg"};
 
-// The controls of one page, as BuildPage makes them.
+// The window's members that hold one page's controls; BuildPage fills them.
 struct TPageControls {
-  QWidget* Sheet;
-  QToolBar* Bar;
-  QToolButton* NewButton;
-  QToolButton* OpenButton;
-  QToolButton* SaveButton;
-  QAction* Separator1;
-  QToolButton* Switch1;
-  QToolButton* Switch2;
-  QAction* Separator2;
-  QToolButton* CompileButton;
-  TDCMemo* Memo;
-  QSplitter* Splitter;
-  TMessagePane* Pane;
+  QWidget*& Sheet;
+  QToolBar*& Bar;
+  QToolButton*& NewButton;
+  QToolButton*& OpenButton;
+  QToolButton*& SaveButton;
+  QAction*& Separator1;
+  QToolButton*& Switch1;
+  QToolButton*& Switch2;
+  QAction*& Separator2;
+  QToolButton*& CompileButton;
+  TDCMemo*& Memo;
+  QSplitter*& Splitter;
+  TMessagePane*& Pane;
 };
 
 // The names a page's controls carry, in the order of TPageControls.
@@ -87,9 +87,8 @@ QAction* AddSeparator(QToolBar* Bar, const char* Name) {
   return Separator;
 }
 
-TPageControls BuildPage(QTabWidget* Pages, const QString& Title, const TPageNames& Names,
-                        const QList<QIcon>& Images) {
-  TPageControls C;
+void BuildPage(QTabWidget* Pages, const QString& Title, const TPageNames& Names,
+               const QList<QIcon>& Images, const TPageControls& C) {
   C.Sheet = new QWidget(Pages);
   C.Sheet->setObjectName(QLatin1String(Names.Sheet));
   auto* Layout = new QVBoxLayout(C.Sheet);
@@ -134,7 +133,6 @@ TPageControls BuildPage(QTabWidget* Pages, const QString& Title, const TPageName
   Layout->addWidget(C.Splitter, 1);
 
   Pages->addTab(C.Sheet, Title);
-  return C;
 }
 
 QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, QKeySequence Shortcut = {}) {
@@ -212,46 +210,22 @@ void TZarnMainForm::CreateControls() {
   PageControl1->setDocumentMode(true);
   setCentralWidget(PageControl1);
 
-  const TPageControls Lex = BuildPage(
-      PageControl1, QStringLiteral("Lex"),
-      {"SheetLex", "ToolBar2", "NewLexButton", "OpenLexButton", "SaveLexButton", "ToolButton8",
-       "LexVerbose", "LexOptimize", "ToolButton4", "CompileLexButton", "MemoLex", "Splitter1",
-       "MemoLexMsg", "Optimize", 5},
-      ImageList1);
-  SheetLex = Lex.Sheet;
-  ToolBar2 = Lex.Bar;
-  NewLexButton = Lex.NewButton;
-  OpenLexButton = Lex.OpenButton;
-  SaveLexButton = Lex.SaveButton;
-  ToolButton8 = Lex.Separator1;
-  LexVerbose = Lex.Switch1;
-  LexOptimize = Lex.Switch2;
-  ToolButton4 = Lex.Separator2;
-  CompileLexButton = Lex.CompileButton;
-  MemoLex = Lex.Memo;
-  Splitter1 = Lex.Splitter;
-  MemoLexMsg = Lex.Pane;
-
-  const TPageControls Yacc = BuildPage(
-      PageControl1, QStringLiteral("Yacc"),
-      {"SheetYacc", "ToolBar1", "NewYaccButton", "OpenYaccButton", "SaveYaccButton", "ToolButton7",
-       "Verbose", "Debug", "ToolButton1", "CompileYaccButton", "MemoYacc", "Splitter2",
-       "MemoYaccMsg", "Debug", 3},
-      ImageList1);
-  SheetYacc = Yacc.Sheet;
-  ToolBar1 = Yacc.Bar;
-  NewYaccButton = Yacc.NewButton;
-  OpenYaccButton = Yacc.OpenButton;
-  SaveYaccButton = Yacc.SaveButton;
-  ToolButton7 = Yacc.Separator1;
-  Verbose = Yacc.Switch1;
-  Debug = Yacc.Switch2;
-  ToolButton1 = Yacc.Separator2;
-  CompileYaccButton = Yacc.CompileButton;
-  MemoYacc = Yacc.Memo;
+  BuildPage(PageControl1, QStringLiteral("Lex"),
+            {"SheetLex", "ToolBar2", "NewLexButton", "OpenLexButton", "SaveLexButton",
+             "ToolButton8", "LexVerbose", "LexOptimize", "ToolButton4", "CompileLexButton",
+             "MemoLex", "Splitter1", "MemoLexMsg", "Optimize", 5},
+            ImageList1,
+            {SheetLex, ToolBar2, NewLexButton, OpenLexButton, SaveLexButton, ToolButton8,
+             LexVerbose, LexOptimize, ToolButton4, CompileLexButton, MemoLex, Splitter1,
+             MemoLexMsg});
+  BuildPage(PageControl1, QStringLiteral("Yacc"),
+            {"SheetYacc", "ToolBar1", "NewYaccButton", "OpenYaccButton", "SaveYaccButton",
+             "ToolButton7", "Verbose", "Debug", "ToolButton1", "CompileYaccButton", "MemoYacc",
+             "Splitter2", "MemoYaccMsg", "Debug", 3},
+            ImageList1,
+            {SheetYacc, ToolBar1, NewYaccButton, OpenYaccButton, SaveYaccButton, ToolButton7,
+             Verbose, Debug, ToolButton1, CompileYaccButton, MemoYacc, Splitter2, MemoYaccMsg});
   MemoYacc->UseYaccTextStyles();
-  Splitter2 = Yacc.Splitter;
-  MemoYaccMsg = Yacc.Pane;
   PageControl1->setCurrentWidget(SheetLex);
   MemoLex->setFocus();
   // The designed client area is not imposed: like a window placed by the system, the first

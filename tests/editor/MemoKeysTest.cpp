@@ -296,25 +296,33 @@ TEST_F(TMemoKeys, WindowShortcutsWin) {
   EXPECT_EQ(Marked(), QStringLiteral("|cd"));
 }
 
-// Keys the map leaves alone reach the page control: Ctrl+PgDn turns the page.
-TEST_F(TMemoKeys, PageControlKeysPassThrough) {
+// Keys the map leaves alone go on: Ctrl+Tab to the page control, Ctrl+PgDn to the window's
+// page shortcut.
+TEST_F(TMemoKeys, PageKeysPassThrough) {
   auto* Pages = new QTabWidget;
   auto* First = new TDCMemo;
   auto* Second = new TDCMemo;
   Pages->addTab(First, QStringLiteral("Lex"));
   Pages->addTab(Second, QStringLiteral("Yacc"));
   Window->setCentralWidget(Pages);  // the fixture's editor goes
+  auto* NextPage = new QAction(Window.get());
+  NextPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  Window->addAction(NextPage);
+  QObject::connect(NextPage, &QAction::triggered, Pages, [Pages] { Pages->setCurrentIndex(0); });
   Memo = First;
   First->setFocus();
   SetMarked(QStringLiteral("ab|"));
-  Key(Qt::Key_PageDown, Ctrl);
+  Key(Qt::Key_Tab, Ctrl);
   EXPECT_EQ(Pages->currentIndex(), 1);
   EXPECT_EQ(Marked(*First), QStringLiteral("ab|"));
-  // After a prefix the key is the prefix's and goes nowhere else.
   Second->setFocus();
-  QTest::keyClick(Second, Qt::Key_K, Ctrl);
-  QTest::keyClick(Second, Qt::Key_PageUp, Ctrl);
-  EXPECT_EQ(Pages->currentIndex(), 1);
+  QTest::keyClick(Second, Qt::Key_PageDown, Ctrl);
+  EXPECT_EQ(Pages->currentIndex(), 0);
+  // After a prefix the key is the prefix's and goes nowhere else.
+  First->setFocus();
+  QTest::keyClick(First, Qt::Key_K, Ctrl);
+  QTest::keyClick(First, Qt::Key_Tab, Ctrl);
+  EXPECT_EQ(Pages->currentIndex(), 0);
 }
 
 TEST_F(TMemoKeys, SearchKeysOpenTheDialogs) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-// What a test fills in a find or replace dialog. Unset choices keep what the dialog shows.
+// What a test fills in a find or replace dialog; every choice is set, by default to the first one.
 struct TFill {
   QString Find{};
   QString Replace{};
