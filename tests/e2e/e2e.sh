@@ -3,10 +3,13 @@
 # with real key events (xdotool). Writes a lex source, saves it through the real Save As dialog,
 # compiles it with the real generator, opens a yacc source through the real Open dialog, sets two
 # switches from the Yacc menu, compiles it, and closes the window with a modified document.
-# Usage: e2e.sh ZARN CLOSE-WINDOW OUTPUT-DIR DATA-DIR
+# Usage: e2e.sh ZARN CLOSE-WINDOW OUTPUT-DIR DATA-DIR [INSTALL-PREFIX]
+# With an install prefix, the program installed there is used as its users get it: its folder
+# is not writable (and, run as root, the program runs as an unprivileged user), so compiles work
+# in the per-user cache folder.
 set -uo pipefail
 
-zarn=$1 closer=$2 out=$3 data=$4
+zarn=$1 closer=$2 out=$3 data=$4 prefix=${5:-}
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 for tool in Xvfb xdotool import; do
@@ -17,20 +20,43 @@ tmp=$(mktemp -d)
 xvfb="" app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "${prefix:-}" ] && chmod -R u+w "$prefix" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-# A private copy of the program directory, so the compile's files land in a folder of our own.
-prog=$tmp/prog work=$tmp/work
-mkdir -p "$prog" "$work" "$tmp/run"
-chmod 700 "$tmp/run"
-cp "$zarn" "$prog/"
-cp -r "$(dirname "$zarn")/generators" "$prog/"
+work=$tmp/work
+mkdir -p "$work" "$tmp/run" "$tmp/home"
 cp "$data/calc.y" "$work/calc.y"
-export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tmp/run
+export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tmp/run HOME=$tmp/home
 export QT_QPA_PLATFORM=xcb
+runner=()
+if [ -z "$prefix" ]; then
+  # A private copy of the program directory, so the compile's files land in a folder of our own.
+  prog=$tmp/prog
+  mkdir -p "$prog"
+  cp "$zarn" "$prog/"
+  cp -r "$(dirname "$zarn")/generators" "$prog/"
+  compiledir=$prog
+else
+  cmake --install "$(dirname "$(dirname "$zarn")")" --prefix "$prefix" >/dev/null ||
+    fail "cmake --install to $prefix failed"
+  prog=$prefix/bin
+  for f in bin/zarn libexec/zarn/lex libexec/zarn/yacc share/applications/zarn.desktop \
+           share/icons/hicolor/scalable/apps/zarn.svg; do
+    [ -e "$prefix/$f" ] || fail "the install holds no $f"
+  done
+  grep -q '^Exec=zarn$' "$prefix/share/applications/zarn.desktop" || fail "the desktop entry runs no zarn"
+  chmod a-w "$prog"
+  compiledir=$XDG_CACHE_HOME/zarn
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null 2>&1 || skip "setpriv is needed to run the installed program unprivileged"
+    chmod -R a+rwX "$tmp"
+    chmod a-w "$prog"
+    runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  fi
+fi
 
 # Waits up to $1 tenths of a second for the command that follows to succeed.
 wait_for() {
@@ -48,7 +74,7 @@ xvfb=$!
 wait_for 100 test -s "$tmp/display" || skip "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 export DISPLAY=:$(cat "$tmp/display")
 
-(cd "$tmp" && exec "$prog/zarn") >"$tmp/zarn.log" 2>&1 &
+(cd "$tmp" && exec "${runner[@]}" "$prog/zarn") >"$tmp/zarn.log" 2>&1 &
 app=$!
 main=$(timeout 30 xdotool search --sync --name '^ZARN 2\.0 - GUI for Lexx and Yacc with Delphi$' | head -n 1)
 [ -n "$main" ] || fail "the main window did not appear"
@@ -86,9 +112,9 @@ focus_main
 
 # 2. Compiled with Ctrl+F9 through the real generator.
 key ctrl+F9
-wait_for 300 test -s "$work/words.pas" || fail "the lex compile left no words.pas: $(cat "$prog/output.txt" 2>&1)"
+wait_for 300 test -s "$work/words.pas" || fail "the lex compile left no words.pas: $(cat "$compiledir/output.txt" 2>&1)"
 sleep 0.5
-shot e2e-lex.png
+shot "e2e${prefix:+-installed}-lex.png"
 
 # 3. The Yacc page, a source opened through the Open dialog, two switches from the Yacc menu.
 key ctrl+Tab
@@ -100,9 +126,9 @@ focus_main
 key alt+y v
 key alt+y d
 key ctrl+F9
-wait_for 300 test -s "$work/calc.lst" || fail "the yacc compile left no calc.lst: $(cat "$prog/output.txt" 2>&1)"
+wait_for 300 test -s "$work/calc.lst" || fail "the yacc compile left no calc.lst: $(cat "$compiledir/output.txt" 2>&1)"
 sleep 0.5
-shot e2e-yacc.png
+shot "e2e${prefix:+-installed}-yacc.png"
 
 # 4. A change, then the window's close command; the save prompt is answered Yes (its default).
 key ctrl+End Return
@@ -128,8 +154,9 @@ grep -q 'yylex' "$work/words.pas" || fail "words.pas is not a generated scanner"
 grep -q 'yyparse' "$work/calc.pas" || fail "calc.pas is not a generated parser"
 grep -qi 'state' "$work/calc.lst" || fail "calc.lst is not a listing"
 [ "$(tail -c 13 "$work/calc.y")" = "/* checked */" ] || fail "calc.y does not end with the typed line"
-[ -f "$prog/output.txt" ] || fail "no output.txt in the program directory"
-ls "$prog" | grep -q '^\$' && fail "temporary files left in the program directory: $(ls "$prog")"
+[ -f "$compiledir/output.txt" ] || fail "no output.txt in $compiledir"
+ls "$compiledir" | grep -q '^\$' && fail "temporary files left in $compiledir: $(ls "$compiledir")"
+[ -z "$prefix" ] || [ ! -e "$prog/output.txt" ] || fail "the compile wrote into the installed program's folder"
 conf=$XDG_CONFIG_HOME/Zarn/Zarn.conf
 [ -f "$conf" ] || fail "no settings file at $conf"
 grep -q '^Highlighting=1' "$conf" || fail "the settings file holds no Highlighting=1: $(cat "$conf")"
