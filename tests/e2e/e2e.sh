@@ -28,6 +28,7 @@ trap cleanup EXIT
 
 work=$tmp/work
 mkdir -p "$work" "$tmp/run" "$tmp/home"
+chmod 700 "$tmp/run"
 cp "$data/calc.y" "$work/calc.y"
 export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tmp/run HOME=$tmp/home
 export QT_QPA_PLATFORM=xcb
@@ -54,6 +55,7 @@ else
     command -v setpriv >/dev/null 2>&1 || skip "setpriv is needed to run the installed program unprivileged"
     chmod -R a+rwX "$tmp"
     chmod a-w "$prog"
+    chown 65534 "$tmp/run" && chmod 700 "$tmp/run"
     runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
   fi
 fi
