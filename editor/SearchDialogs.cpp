@@ -188,7 +188,7 @@ TReplDialog::TReplDialog(QWidget* Parent) : TSrchDialog(Parent) {
       NewButton(QStringLiteral("ReplaceAllButton"), QStringLiteral("Replace &All"), this);
   AddButtonAfterOk(FReplaceAllButton);
   connect(FReplaceAllButton, &QPushButton::clicked, this, [this] { done(mrAll); });
-  UpdateButtons();
+  TReplDialog::UpdateButtons();
 }
 
 void TReplDialog::SetOptions(const TSearchOptions& Options) {
