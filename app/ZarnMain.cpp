@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QShortcut>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "AppDir.h"
@@ -197,8 +197,8 @@ void TZarnMainForm::CreateControls() {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(true);
   StatusBar1->setFixedHeight(19);
-  StatusText = new QLabel(QStringLiteral("Zarn 2.0 by the Zarn developers - zarn@example.org"),
-                          StatusBar1);
+  StatusText =
+      new QLabel(QStringLiteral("Zarn 2.0 by the Zarn developers - zarn@example.org"), StatusBar1);
   QFont StatusFont(QStringLiteral("MS Sans Serif"));
   StatusFont.setPixelSize(11);
   StatusText->setFont(StatusFont);
@@ -210,14 +210,14 @@ void TZarnMainForm::CreateControls() {
   PageControl1->setDocumentMode(true);
   setCentralWidget(PageControl1);
 
-  BuildPage(PageControl1, QStringLiteral("Lex"),
-            {"SheetLex", "ToolBar2", "NewLexButton", "OpenLexButton", "SaveLexButton",
-             "ToolButton8", "LexVerbose", "LexOptimize", "ToolButton4", "CompileLexButton",
-             "MemoLex", "Splitter1", "MemoLexMsg", "Optimize", 5},
-            ImageList1,
-            {SheetLex, ToolBar2, NewLexButton, OpenLexButton, SaveLexButton, ToolButton8,
-             LexVerbose, LexOptimize, ToolButton4, CompileLexButton, MemoLex, Splitter1,
-             MemoLexMsg});
+  BuildPage(
+      PageControl1, QStringLiteral("Lex"),
+      {"SheetLex", "ToolBar2", "NewLexButton", "OpenLexButton", "SaveLexButton", "ToolButton8",
+       "LexVerbose", "LexOptimize", "ToolButton4", "CompileLexButton", "MemoLex", "Splitter1",
+       "MemoLexMsg", "Optimize", 5},
+      ImageList1,
+      {SheetLex, ToolBar2, NewLexButton, OpenLexButton, SaveLexButton, ToolButton8, LexVerbose,
+       LexOptimize, ToolButton4, CompileLexButton, MemoLex, Splitter1, MemoLexMsg});
   BuildPage(PageControl1, QStringLiteral("Yacc"),
             {"SheetYacc", "ToolBar1", "NewYaccButton", "OpenYaccButton", "SaveYaccButton",
              "ToolButton7", "Verbose", "Debug", "ToolButton1", "CompileYaccButton", "MemoYacc",
@@ -236,12 +236,12 @@ void TZarnMainForm::CreateControls() {
   }
 
   OpenLexDialog.SetFileName(QString());
-  LexSlot = TDocumentSlot{SheetLex,      MemoLex,       &OpenLexDialog,   &SaveLexDialog,
-                          SaveLexButton, Save1,         QStringLiteral("lex"), MemoLexMsg,
-                          LexVerbose,    LexOptimize,   CompileLexButton, true};
-  YaccSlot = TDocumentSlot{SheetYacc,      MemoYacc,      &OpenYaccDialog,  &SaveYaccDialog,
-                           SaveYaccButton, Save1,         QStringLiteral("yacc"), MemoYaccMsg,
-                           Verbose,        Debug,         CompileYaccButton, false};
+  LexSlot = TDocumentSlot{SheetLex,      MemoLex,     &OpenLexDialog,        &SaveLexDialog,
+                          SaveLexButton, Save1,       QStringLiteral("lex"), MemoLexMsg,
+                          LexVerbose,    LexOptimize, CompileLexButton,      true};
+  YaccSlot = TDocumentSlot{SheetYacc,      MemoYacc, &OpenYaccDialog,        &SaveYaccDialog,
+                           SaveYaccButton, Save1,    QStringLiteral("yacc"), MemoYaccMsg,
+                           Verbose,        Debug,    CompileYaccButton,      false};
 }
 
 void TZarnMainForm::CreateMenu() {
@@ -280,7 +280,8 @@ void TZarnMainForm::WireHandlers() {
   // Each control calls its handler through the error report, so an error stops the handler and
   // is shown, and the window stays usable.
   const auto On = [this](auto* Control, auto Signal, void (TZarnMainForm::*Handler)(QObject*)) {
-    connect(Control, Signal, this, [this, Control, Handler] { Guard([&] { (this->*Handler)(Control); }); });
+    connect(Control, Signal, this,
+            [this, Control, Handler] { Guard([&] { (this->*Handler)(Control); }); });
   };
   On(New1, &QAction::triggered, &TZarnMainForm::New1Click);
   On(Open1, &QAction::triggered, &TZarnMainForm::Open1Click);
@@ -312,9 +313,11 @@ void TZarnMainForm::WireHandlers() {
     PageControl1->setCurrentIndex((PageControl1->currentIndex() + Step + PageControl1->count()) %
                                   PageControl1->count());
   };
-  for (const QKeySequence& Key : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+  for (const QKeySequence& Key :
+       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
     connect(new QShortcut(Key, this), &QShortcut::activated, this, [Turn] { Turn(1); });
-  for (const QKeySequence& Key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+  for (const QKeySequence& Key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
     connect(new QShortcut(Key, this), &QShortcut::activated, this, [Turn] { Turn(-1); });
   // The shown page's editor takes the keyboard, so typing goes on where the user looks.
   connect(PageControl1, &QTabWidget::currentChanged, this,

@@ -41,9 +41,5 @@ inline constexpr TCharSet NonBlankChars = TCharSet::Range(33, 255);
 inline constexpr TCharSet AllChars = TCharSet::Range(0, 255);
 
 // The same tests as plain comparisons, for the inner loops of the scanners.
-inline constexpr bool IsPrintable(uint8_t C) {
-  return C >= 32 || C == 9;
-}
-inline constexpr bool IsDigit(uint8_t C) {
-  return static_cast<uint8_t>(C - '0') < 10;
-}
+inline constexpr bool IsPrintable(uint8_t C) { return C >= 32 || C == 9; }
+inline constexpr bool IsDigit(uint8_t C) { return static_cast<uint8_t>(C - '0') < 10; }

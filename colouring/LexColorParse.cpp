@@ -2,9 +2,7 @@
 
 #include "PascalReservedWords.h"
 
-TLexParser::TLexParser() {
-  InitHandlers();
-}
+TLexParser::TLexParser() { InitHandlers(); }
 
 void TLexParser::InitHandlers() {
   ReservedWords.BeginUpdate();

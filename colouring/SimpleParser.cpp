@@ -7,9 +7,7 @@
 
 namespace {
 
-constexpr uint8_t FoldCase(uint8_t C) {
-  return (C >= 'A' && C <= 'Z') ? C | 0x20 : C;
-}
+constexpr uint8_t FoldCase(uint8_t C) { return (C >= 'A' && C <= 'Z') ? C | 0x20 : C; }
 
 std::string FoldedKey(std::string_view Word) {
   std::string Key(Word);
@@ -75,13 +73,9 @@ inline void FillKind(uint8_t* Out, size_t Count, uint8_t Kind) {
 
 TSimpleParser::~TSimpleParser() = default;
 
-void TSimpleParser::SetLineIndex(int32_t Index) {
-  LineIndex = Index;
-}
+void TSimpleParser::SetLineIndex(int32_t Index) { LineIndex = Index; }
 
-const void* TSimpleParser::StyleOverride(int) const {
-  return nullptr;
-}
+const void* TSimpleParser::StyleOverride(int) const { return nullptr; }
 
 // ---- TCustomDCParser ----
 
@@ -160,9 +154,7 @@ bool TCustomDCParser::ScanTo(uint8_t C) {
   return Next == C;
 }
 
-bool TCustomDCParser::IsReservedWord(std::string_view) const {
-  return false;
-}
+bool TCustomDCParser::IsReservedWord(std::string_view) const { return false; }
 
 int TCustomDCParser::ScanDelimiter() {
   ++Position;
@@ -229,13 +221,9 @@ int TCustomDCParser::ScanSlashComment() {
   return tkDelimiter;
 }
 
-int TCustomDCParser::ContinueParenComment() {
-  return ScanCommentBody(')');
-}
+int TCustomDCParser::ContinueParenComment() { return ScanCommentBody(')'); }
 
-int TCustomDCParser::ContinueSlashComment() {
-  return ScanCommentBody('/');
-}
+int TCustomDCParser::ContinueSlashComment() { return ScanCommentBody('/'); }
 
 int TCustomDCParser::ScanCommentBody(uint8_t Closing) {
   for (;;) {

@@ -2,9 +2,7 @@
 
 #include "PascalReservedWords.h"
 
-TYaccParser::TYaccParser() {
-  InitHandlers();
-}
+TYaccParser::TYaccParser() { InitHandlers(); }
 
 void TYaccParser::InitHandlers() {
   ReservedWords.Assign(PascalReservedWords);

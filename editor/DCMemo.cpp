@@ -129,9 +129,7 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   UpdateEventMask();
 }
 
-TDCMemo::~TDCMemo() {
-  AllMemos().removeAll(this);
-}
+TDCMemo::~TDCMemo() { AllMemos().removeAll(this); }
 
 // Every binding QScintilla installs is removed, one by one; the key map does the rest.
 void TDCMemo::ClearScintillaKeys() {
@@ -196,13 +194,9 @@ void TDCMemo::ClearLines() {
   Q_EMIT OnChange();
 }
 
-long TDCMemo::LineCount() const {
-  return SendScintilla(SCI_GETLINECOUNT);
-}
+long TDCMemo::LineCount() const { return SendScintilla(SCI_GETLINECOUNT); }
 
-long TDCMemo::LineStart(long Line) const {
-  return SendScintilla(SCI_POSITIONFROMLINE, Line);
-}
+long TDCMemo::LineStart(long Line) const { return SendScintilla(SCI_POSITIONFROMLINE, Line); }
 
 std::string TDCMemo::LineText(long Line) const {
   if (Line < 0 || Line >= LineCount()) return {};
@@ -260,9 +254,7 @@ void TDCMemo::SetOptions(TMemoOptions NewOptions) {
   if (ColourChanged) ApplyTextStyles();
 }
 
-void TDCMemo::SetSpacesInTab(int Value) {
-  FSpacesInTab = Value >= 1 && Value <= 10 ? Value : 8;
-}
+void TDCMemo::SetSpacesInTab(int Value) { FSpacesInTab = Value >= 1 && Value <= 10 ? Value : 8; }
 
 void TDCMemo::SetTabStops(const QString& Text) {
   FRack = TTabRack::Parse(Text);  // throws before anything changes
@@ -270,9 +262,7 @@ void TDCMemo::SetTabStops(const QString& Text) {
   setTabWidth(FRack.Step());
 }
 
-TSimpleParser* TDCMemo::SyntaxParser() const {
-  return FColourer->Parser();
-}
+TSimpleParser* TDCMemo::SyntaxParser() const { return FColourer->Parser(); }
 
 void TDCMemo::SetSyntaxParser(TSimpleParser* Parser) {
   if (Parser) {
@@ -305,9 +295,7 @@ void TDCMemo::ApplyTextStyles() {
 // ---------------------------------------------------------------------------------------------
 // Insert / overwrite, shared by all editors
 
-bool TDCMemo::OverwriteMode() {
-  return GOverwrite;
-}
+bool TDCMemo::OverwriteMode() { return GOverwrite; }
 
 void TDCMemo::SetOverwriteMode(bool Overwrite) {
   GOverwrite = Overwrite;

@@ -14,9 +14,7 @@ bool UseTabFill(TStringsOptions Options) {
 
 // A selection whose first and last lines are two or more lines apart is indented or unindented
 // as a block by Tab and Back tab.
-static bool IsBlockSelection(long First, long Last) {
-  return Last - First >= 2;
-}
+static bool IsBlockSelection(long First, long Last) { return Last - First >= 2; }
 
 void TDCMemo::DoTab() {
   long First = 0, Last = 0;

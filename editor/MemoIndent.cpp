@@ -2,9 +2,7 @@
 
 namespace MemoIndent {
 
-bool IsBlank(char C) {
-  return C == ' ' || C == '\t';
-}
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
 bool IsEmptyLine(std::string_view Line) {
   for (char C : Line)

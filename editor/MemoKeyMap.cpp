@@ -22,9 +22,7 @@ struct TBinding {
   int Argument = 0;
 };
 
-TAction Command(C Cmd, int Argument = 0) {
-  return {TAction::akCommand, Cmd, Argument};
-}
+TAction Command(C Cmd, int Argument = 0) { return {TAction::akCommand, Cmd, Argument}; }
 
 // The plain bindings of the map.
 const TBinding PlainBindings[] = {
@@ -158,9 +156,7 @@ TAction TMemoKeyMap::Lookup(const QKeyEvent& Event, int Prefix) const {
   return {TAction::akUnbound};
 }
 
-TAction TMemoKeyMap::Peek(const QKeyEvent& Event) const {
-  return Lookup(Event, FPrefix);
-}
+TAction TMemoKeyMap::Peek(const QKeyEvent& Event) const { return Lookup(Event, FPrefix); }
 
 TAction TMemoKeyMap::Press(const QKeyEvent& Event) {
   TAction Action = Lookup(Event, FPrefix);

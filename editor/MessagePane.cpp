@@ -1,6 +1,7 @@
 #include "MessagePane.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include "MemoFont.h"
 
@@ -25,11 +26,12 @@ void TMessagePane::SetLines(const QStringList& NewLines) {
 }
 
 void TMessagePane::AppendLine(const QString& Line) {
-  // An empty pane holds one empty block; the first line takes its place.
-  if (!HasLines)
-    setPlainText(Line);
-  else
-    appendPlainText(Line);
+  // An empty pane holds one empty block; the first line takes its place. Every later line gets
+  // a block of its own, also after empty lines (which appendPlainText would merge).
+  QTextCursor Cursor(document());
+  Cursor.movePosition(QTextCursor::End);
+  if (HasLines) Cursor.insertBlock();
+  Cursor.insertText(Line);
   HasLines = true;
 }
 
@@ -41,6 +43,4 @@ QStringList TMessagePane::Lines() const {
   return Result;
 }
 
-QSize TMessagePane::minimumSizeHint() const {
-  return QSize(30, 30);
-}
+QSize TMessagePane::minimumSizeHint() const { return QSize(30, 30); }

@@ -135,17 +135,13 @@ void TSrchDialog::AddField(const QString& Label, QComboBox* Field) {
   FFields->addWidget(Field, Row, 1);
 }
 
-void TSrchDialog::AddOption(QCheckBox* Box) {
-  FOptions->addWidget(Box);
-}
+void TSrchDialog::AddOption(QCheckBox* Box) { FOptions->addWidget(Box); }
 
 void TSrchDialog::AddButtonAfterOk(QPushButton* Button) {
   FButtons->insertWidget(FButtons->indexOf(FOkButton) + 1, Button);
 }
 
-void TSrchDialog::UpdateButtons() {
-  FOkButton->setEnabled(!FTextToFind->currentText().isEmpty());
-}
+void TSrchDialog::UpdateButtons() { FOkButton->setEnabled(!FTextToFind->currentText().isEmpty()); }
 
 void TSrchDialog::SetOptions(const TSearchOptions& Options) {
   FTextToFind->setEditText(Options.FindText);
@@ -172,9 +168,7 @@ void TSrchDialog::SetFindHistory(const QStringList& History) {
   FTextToFind->lineEdit()->selectAll();
 }
 
-void TSrchDialog::reject() {
-  done(mrCancel);
-}
+void TSrchDialog::reject() { done(mrCancel); }
 
 TReplDialog::TReplDialog(QWidget* Parent) : TSrchDialog(Parent) {
   setObjectName(QStringLiteral("ReplDialog"));

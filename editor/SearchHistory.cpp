@@ -14,18 +14,10 @@ QSettings HistoryStore() {
 
 }  // namespace
 
-QStringList TSearchHistory::FindTexts() {
-  return Read(FindKey);
-}
-QStringList TSearchHistory::ReplaceTexts() {
-  return Read(ReplaceKey);
-}
-void TSearchHistory::AddFindText(const QString& Text) {
-  Add(FindKey, Text);
-}
-void TSearchHistory::AddReplaceText(const QString& Text) {
-  Add(ReplaceKey, Text);
-}
+QStringList TSearchHistory::FindTexts() { return Read(FindKey); }
+QStringList TSearchHistory::ReplaceTexts() { return Read(ReplaceKey); }
+void TSearchHistory::AddFindText(const QString& Text) { Add(FindKey, Text); }
+void TSearchHistory::AddReplaceText(const QString& Text) { Add(ReplaceKey, Text); }
 
 QStringList TSearchHistory::WithText(QStringList List, const QString& Text) {
   List.removeAll(Text);

@@ -54,9 +54,7 @@ int TTabRack::PreviousStop(int Column) const {
 }
 
 namespace {
-bool IsContinuationByte(char C) {
-  return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
-}
+bool IsContinuationByte(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
 }  // namespace
 
 int TTabRack::ColumnAt(std::string_view Line, size_t Index) const {

@@ -10,12 +10,8 @@ void TZarnMainForm::Compile1Click(QObject*) {
     CompileYaccButtonClick(this);
 }
 
-void TZarnMainForm::LexCompileClick(QObject*) {
-  CompileLexButtonClick(this);
-}
-void TZarnMainForm::YaccCompileClick(QObject*) {
-  CompileYaccButtonClick(this);
-}
+void TZarnMainForm::LexCompileClick(QObject*) { CompileLexButtonClick(this); }
+void TZarnMainForm::YaccCompileClick(QObject*) { CompileYaccButtonClick(this); }
 
 void TZarnMainForm::CompileLexButtonClick(QObject*) {
   CompileDocument(LexSlot, LexGenerator, AppDir,

@@ -28,7 +28,8 @@ int TDocumentSlot::QuerySave() {
   if (Name.isEmpty()) Name = QStringLiteral("Untitled");
   TMessageRequest Request;
   Request.Caption = QStringLiteral("Confirm");
-  Request.Text = QStringLiteral("Save changes to %1 file \"%2\" before closing?").arg(KindWord, Name);
+  Request.Text =
+      QStringLiteral("Save changes to %1 file \"%2\" before closing?").arg(KindWord, Name);
   Request.Type = TMsgDlgType::mtConfirmation;
   Request.Buttons = mbYes | mbNo | mbCancel;
   Request.DefaultResult = mrYes;

@@ -91,7 +91,8 @@ namespace {
 
 QByteArray ReadAllBytes(const QString& Path) {
   QFile File(Path);
-  if (QFileInfo(Path).isDir() || !File.open(QIODevice::ReadOnly)) throw EFOpenError(CannotOpen(Path));
+  if (QFileInfo(Path).isDir() || !File.open(QIODevice::ReadOnly))
+    throw EFOpenError(CannotOpen(Path));
   QByteArray Bytes = File.readAll();
   if (File.error() != QFileDevice::NoError) throw EFOpenError(CannotOpen(Path));
   return Bytes;

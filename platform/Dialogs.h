@@ -33,9 +33,9 @@ struct TMessageRequest {
   QString Text;
   TMsgDlgType Type = TMsgDlgType::mtInformation;
   TMsgDlgButtons Buttons = mbOK;
-  int DefaultResult = mrOk;    // the result of the default button
+  int DefaultResult = mrOk;     // the result of the default button
   int EscapeResult = mrCancel;  // what Esc and the close box answer
-  bool CentreOnScreen = false;   // centred on the screen rather than on the active window
+  bool CentreOnScreen = false;  // centred on the screen rather than on the active window
 };
 
 struct TFileRequest {

@@ -31,10 +31,12 @@ class TFileDialog {
 
 class TOpenDialog : public TFileDialog {
  public:
-  TOpenDialog(QString Name, QString Filter) : TFileDialog(std::move(Name), std::move(Filter), false, false) {}
+  TOpenDialog(QString Name, QString Filter)
+      : TFileDialog(std::move(Name), std::move(Filter), false, false) {}
 };
 
 class TSaveDialog : public TFileDialog {
  public:
-  TSaveDialog(QString Name, QString Filter) : TFileDialog(std::move(Name), std::move(Filter), true, true) {}
+  TSaveDialog(QString Name, QString Filter)
+      : TFileDialog(std::move(Name), std::move(Filter), true, true) {}
 };

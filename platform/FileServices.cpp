@@ -43,6 +43,4 @@ bool FileExists(const QString& Name) {
   return Info.exists() && !Info.isDir();
 }
 
-QString FindCommandInterpreter() {
-  return QStandardPaths::findExecutable(QStringLiteral("sh"));
-}
+QString FindCommandInterpreter() { return QStandardPaths::findExecutable(QStringLiteral("sh")); }

@@ -68,6 +68,4 @@ TEditPropsForm::TEditPropsForm(QWidget* Parent)
 }
 
 // Esc and the close box answer as the Cancel button does.
-void TEditPropsForm::reject() {
-  done(mrCancel);
-}
+void TEditPropsForm::reject() { done(mrCancel); }

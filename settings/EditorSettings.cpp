@@ -21,9 +21,7 @@ constexpr int DefaultTabSize = 2;
 
 // A tab-stop column below 1 gives stops that never advance: such a size, whether stored or
 // typed, counts as 1.
-int UsableTabSize(int TabSize) {
-  return std::max(TabSize, 1);
-}
+int UsableTabSize(int TabSize) { return std::max(TabSize, 1); }
 
 // The tab size goes to both properties together: SpacesInTab applies the editor's own 1-to-10
 // rule, TabStops takes the size itself.

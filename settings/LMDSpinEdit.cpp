@@ -7,9 +7,7 @@
 
 namespace {
 
-bool IsNumberChar(QChar C) {
-  return C.isDigit() || C == QLatin1Char('+') || C == QLatin1Char('-');
-}
+bool IsNumberChar(QChar C) { return C.isDigit() || C == QLatin1Char('+') || C == QLatin1Char('-'); }
 
 }  // namespace
 
@@ -36,9 +34,7 @@ int TLMDSpinEdit::Value() {
   return 0;
 }
 
-int TLMDSpinEdit::Clamp(int Candidate) const {
-  return std::clamp(Candidate, FMinValue, FMaxValue);
-}
+int TLMDSpinEdit::Clamp(int Candidate) const { return std::clamp(Candidate, FMinValue, FMaxValue); }
 
 void TLMDSpinEdit::SetValue(int NewValue) {
   const QString Text = QString::number(Clamp(NewValue));

@@ -75,9 +75,7 @@ QStringList CorpusFiles(const QString& Kind) {
   return Result;
 }
 
-double Ms(QElapsedTimer& Timer) {
-  return static_cast<double>(Timer.nsecsElapsed()) / 1e6;
-}
+double Ms(QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
 
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());

@@ -1,9 +1,9 @@
 // Start-up: the program directory, and the window's shortcuts on the page that is shown.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "AppDir.h"
 #include "DCMemo.h"

@@ -162,12 +162,8 @@ void RandomLines(uint32_t Seed) {
   }
 }
 
-TEST(HandlerContractTest, RandomLinesLex) {
-  RandomLines<TLexParser>(20261222);
-}
-TEST(HandlerContractTest, RandomLinesYacc) {
-  RandomLines<TYaccParser>(20261222);
-}
+TEST(HandlerContractTest, RandomLinesLex) { RandomLines<TLexParser>(20261222); }
+TEST(HandlerContractTest, RandomLinesYacc) { RandomLines<TYaccParser>(20261222); }
 
 std::filesystem::path CorpusDir() {
   if (const char* Dir = std::getenv("ZARN_CORPUS"); Dir && *Dir) return Dir;

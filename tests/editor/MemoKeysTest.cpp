@@ -23,12 +23,8 @@ struct TStep {
   Qt::KeyboardModifiers Mods = None;
   const char* Text = nullptr;  // typed text instead of a key
 };
-TStep K(int Key, Qt::KeyboardModifiers Mods = None) {
-  return {Key, Mods, nullptr};
-}
-TStep T(const char* Text) {
-  return {0, None, Text};
-}
+TStep K(int Key, Qt::KeyboardModifiers Mods = None) { return {Key, Mods, nullptr}; }
+TStep T(const char* Text) { return {0, None, Text}; }
 
 struct TCase {
   const char* Name;
@@ -106,9 +102,7 @@ const TCase Cases[] = {
     {"CtrlASelectsAll", "ab\nc|d", {K(Qt::Key_A, Ctrl)}, "|ab\ncd^"},
 };
 
-void PrintTo(const TCase& Case, std::ostream* Out) {
-  *Out << Case.Name;
-}
+void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class TKeyCases : public TMemoFixture, public ::testing::WithParamInterface<TCase> {};
 

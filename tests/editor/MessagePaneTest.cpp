@@ -19,6 +19,10 @@ TEST(MessagePane, LinesOperations) {
   EXPECT_EQ(Pane.Lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
   Pane.SetLines({});
   EXPECT_TRUE(Pane.Lines().isEmpty());
+  // An empty first line keeps its place when more lines follow.
+  Pane.AppendLine(QString());
+  Pane.AppendLine(QStringLiteral("x"));
+  EXPECT_EQ(Pane.Lines(), (QStringList{QString(), QStringLiteral("x")}));
 }
 
 TEST(MessagePane, ReadOnlyFixedPitchWrapped) {

@@ -119,9 +119,7 @@ struct TFindCase {
   const char* After;  // nullptr: not found
 };
 
-void PrintTo(const TFindCase& Case, std::ostream* Out) {
-  *Out << Case.Name;
-}
+void PrintTo(const TFindCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class FindCases : public SearchTest, public testing::WithParamInterface<TFindCase> {};
 
@@ -261,9 +259,7 @@ struct TPromptCase {
   const char* After;
 };
 
-void PrintTo(const TPromptCase& Case, std::ostream* Out) {
-  *Out << Case.Name;
-}
+void PrintTo(const TPromptCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class PromptCases : public SearchTest, public testing::WithParamInterface<TPromptCase> {};
 

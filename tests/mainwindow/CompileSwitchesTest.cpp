@@ -32,9 +32,7 @@ class CompileSwitches : public CompileFixture {
   }
 };
 
-TEST_F(CompileSwitches, AllStartOff) {
-  EXPECT_EQ(State(), std::vector<bool>(4, false));
-}
+TEST_F(CompileSwitches, AllStartOff) { EXPECT_EQ(State(), std::vector<bool>(4, false)); }
 
 TEST_F(CompileSwitches, ButtonsAndItemsStayInStepThroughAnyClickSequence) {
   // Each step clicks a button (B) or chooses an item (I) of switch 0..3; the model flips it.

@@ -1,8 +1,8 @@
 // The two documents of the window under scripted dialog answers.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "AppDir.h"
 #include "DCMemo.h"
@@ -15,7 +15,8 @@
 namespace {
 
 QString Prompt(const char* Kind, const QString& Name) {
-  return QStringLiteral("Save changes to %1 file \"%2\" before closing?").arg(QLatin1String(Kind), Name);
+  return QStringLiteral("Save changes to %1 file \"%2\" before closing?")
+      .arg(QLatin1String(Kind), Name);
 }
 
 class DocumentTest : public testing::Test {
@@ -64,18 +65,16 @@ TEST_F(DocumentTest, ControlsCarryTheirNamesHintsAndShortcuts) {
     bool Enabled;
     bool Check;
   };
-  for (const TButton& B : {TButton{"NewLexButton", "", true, false},
-                           TButton{"OpenLexButton", "Open", true, false},
-                           TButton{"SaveLexButton", "Save", false, false},
-                           TButton{"LexVerbose", "Verbose", true, true},
-                           TButton{"LexOptimize", "Optimize", true, true},
-                           TButton{"CompileLexButton", "Compile", true, false},
-                           TButton{"NewYaccButton", "", true, false},
-                           TButton{"OpenYaccButton", "Open", true, false},
-                           TButton{"SaveYaccButton", "Save", false, false},
-                           TButton{"Verbose", "Verbose", true, true},
-                           TButton{"Debug", "Debug", true, true},
-                           TButton{"CompileYaccButton", "Compile", true, false}}) {
+  for (const TButton& B :
+       {TButton{"NewLexButton", "", true, false}, TButton{"OpenLexButton", "Open", true, false},
+        TButton{"SaveLexButton", "Save", false, false},
+        TButton{"LexVerbose", "Verbose", true, true},
+        TButton{"LexOptimize", "Optimize", true, true},
+        TButton{"CompileLexButton", "Compile", true, false},
+        TButton{"NewYaccButton", "", true, false}, TButton{"OpenYaccButton", "Open", true, false},
+        TButton{"SaveYaccButton", "Save", false, false}, TButton{"Verbose", "Verbose", true, true},
+        TButton{"Debug", "Debug", true, true},
+        TButton{"CompileYaccButton", "Compile", true, false}}) {
     auto* Button = Form->findChild<QToolButton*>(QLatin1String(B.Name));
     ASSERT_NE(Button, nullptr) << B.Name;
     EXPECT_EQ(Button->toolTip(), QLatin1String(B.Hint)) << B.Name;
@@ -88,18 +87,16 @@ TEST_F(DocumentTest, ControlsCarryTheirNamesHintsAndShortcuts) {
     const char* Caption;
     QKeySequence Shortcut;
   };
-  for (const TItem& I : {TItem{Form->New1, "&New", QKeySequence("Ctrl+N")},
-                         TItem{Form->Open1, "&Open", QKeySequence("Ctrl+O")},
-                         TItem{Form->Save1, "&Save", QKeySequence("Ctrl+S")},
-                         TItem{Form->SaveAs1, "Save &As...", {}},
-                         TItem{Form->Compile1, "&Compile", QKeySequence("Ctrl+F9")},
-                         TItem{Form->Options2, "Options...", {}},
-                         TItem{Form->LexCompile, "&Compile", {}},
-                         TItem{Form->Verbose1, "&Verbose", {}},
-                         TItem{Form->Optimize1, "&Optimize", {}},
-                         TItem{Form->YaccCompile, "&Compile", {}},
-                         TItem{Form->Verbose2, "&Verbose", {}},
-                         TItem{Form->Debug1, "&Debug", {}}}) {
+  for (const TItem& I :
+       {TItem{Form->New1, "&New", QKeySequence("Ctrl+N")},
+        TItem{Form->Open1, "&Open", QKeySequence("Ctrl+O")},
+        TItem{Form->Save1, "&Save", QKeySequence("Ctrl+S")},
+        TItem{Form->SaveAs1, "Save &As...", {}},
+        TItem{Form->Compile1, "&Compile", QKeySequence("Ctrl+F9")},
+        TItem{Form->Options2, "Options...", {}}, TItem{Form->LexCompile, "&Compile", {}},
+        TItem{Form->Verbose1, "&Verbose", {}}, TItem{Form->Optimize1, "&Optimize", {}},
+        TItem{Form->YaccCompile, "&Compile", {}}, TItem{Form->Verbose2, "&Verbose", {}},
+        TItem{Form->Debug1, "&Debug", {}}}) {
     EXPECT_EQ(I.Item->text(), QLatin1String(I.Caption));
     EXPECT_EQ(I.Item->shortcut(), I.Shortcut) << I.Caption;
   }
@@ -294,7 +291,8 @@ TEST_F(DocumentTest, CloseAsksLexThenYaccAndCancelKeepsTheWindowOpen) {
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
   Script.AnswerMessage(mrNo).AnswerMessage(mrCancel);
   EXPECT_FALSE(Form->close());
-  EXPECT_EQ(Script.MessageTexts(), QStringList({Prompt("lex", "Untitled"), Prompt("yacc", "Untitled")}));
+  EXPECT_EQ(Script.MessageTexts(),
+            QStringList({Prompt("lex", "Untitled"), Prompt("yacc", "Untitled")}));
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList{"l"});
   EXPECT_TRUE(Form->LexSlot.Modified());
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);

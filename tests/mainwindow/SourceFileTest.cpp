@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "Errors.h"
 #include "SourceFile.h"
@@ -34,18 +34,21 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"CrLf", QByteArray("a\r\nb"), {"a", "b"}, TTextEncoding::teUtf8},
         TReadCase{"LoneLf", QByteArray("a\nb\n"), {"a", "b"}, TTextEncoding::teUtf8},
         TReadCase{"LoneCr", QByteArray("a\rb\r"), {"a", "b"}, TTextEncoding::teUtf8},
-        TReadCase{"Mixed", QByteArray("a\r\r\nb\n\rc"), {"a", "", "b", "", "c"},
-                  TTextEncoding::teUtf8},
+        TReadCase{
+            "Mixed", QByteArray("a\r\r\nb\n\rc"), {"a", "", "b", "", "c"}, TTextEncoding::teUtf8},
         TReadCase{"FinalBreakAddsNoLine", QByteArray("a\r\n"), {"a"}, TTextEncoding::teUtf8},
         TReadCase{"OnlyABreak", QByteArray("\r\n"), {""}, TTextEncoding::teUtf8},
         TReadCase{"TwoFinalBreaks", QByteArray("a\n\n"), {"a", ""}, TTextEncoding::teUtf8},
-        TReadCase{"NulEndsText", QByteArray("ab\ncd\0ef\ngh", 11), {"ab", "cd"},
-                  TTextEncoding::teUtf8},
+        TReadCase{
+            "NulEndsText", QByteArray("ab\ncd\0ef\ngh", 11), {"ab", "cd"}, TTextEncoding::teUtf8},
         TReadCase{"NulFirst", QByteArray("\0abc", 4), {}, TTextEncoding::teUtf8},
         TReadCase{"TabsStay", QByteArray("\ta\tb"), {"\ta\tb"}, TTextEncoding::teUtf8},
-        TReadCase{"ValidUtf8", QByteArray("caf\xC3\xA9"), {QStringLiteral("caf") + EAcute},
+        TReadCase{"ValidUtf8",
+                  QByteArray("caf\xC3\xA9"),
+                  {QStringLiteral("caf") + EAcute},
                   TTextEncoding::teUtf8},
-        TReadCase{"HighBytesAreLatin1", QByteArray("caf\xE9\n\x80\xFF"),
+        TReadCase{"HighBytesAreLatin1",
+                  QByteArray("caf\xE9\n\x80\xFF"),
                   {QStringLiteral("caf") + EAcute, QString(QChar(0x80)) + QChar(0xFF)},
                   TTextEncoding::teLatin1}),
     [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });

@@ -13,9 +13,7 @@
 #error "ZARN_FAKEGEN_PATH must name the fake generator"
 #endif
 
-inline QString FakeGenPath() {
-  return QStringLiteral(ZARN_FAKEGEN_PATH);
-}
+inline QString FakeGenPath() { return QStringLiteral(ZARN_FAKEGEN_PATH); }
 
 // The scripts "lex" and "yacc" as the build placed them.
 inline QString BuiltGeneratorDir() {

@@ -100,9 +100,7 @@ struct TStartRow {
   QByteArray AtClose;
 };
 
-void PrintTo(const TStartRow& Row, std::ostream* Out) {
-  *Out << Row.Name;
-}
+void PrintTo(const TStartRow& Row, std::ostream* Out) { *Out << Row.Name; }
 
 class EditorSettingsStartTest : public EditorSettingsTest,
                                 public testing::WithParamInterface<TStartRow> {};

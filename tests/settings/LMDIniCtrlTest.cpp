@@ -57,9 +57,7 @@ struct TReadRow {
   bool Highlighting;  // ReadBool("Highlighting", true)
 };
 
-void PrintTo(const TReadRow& Row, std::ostream* Out) {
-  *Out << Row.Name;
-}
+void PrintTo(const TReadRow& Row, std::ostream* Out) { *Out << Row.Name; }
 
 class StoreReadTest : public StoreTest, public testing::WithParamInterface<TReadRow> {};
 

@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
+#include <QDialog>
 
 TScriptedDialogs::TScriptedDialogs() : FOverride(*this) {}
 
@@ -83,8 +83,7 @@ int TScriptedDialogs::ExecModal(QDialog& Dialog) {
   FShown.push_back(
       TShown{TShown::skModal, {}, {}, Dialog.windowTitle(), {}, {}, Dialog.objectName()});
   std::function<int(QDialog&)> Answer;
-  if (!Next(Answer, ("modal form " + Dialog.windowTitle().toStdString()).c_str()))
-    return mrCancel;
+  if (!Next(Answer, ("modal form " + Dialog.windowTitle().toStdString()).c_str())) return mrCancel;
   return Answer(Dialog);
 }
 

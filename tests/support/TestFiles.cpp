@@ -1,7 +1,7 @@
 #include "TestFiles.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 QByteArray ReadBytes(const QString& Path) {
   QFile File(Path);

@@ -1,9 +1,9 @@
 // The main of every test executable: a QApplication on the offscreen platform (unless a
 // platform was chosen), with its own XDG configuration and cache folders so that no test ever
 // reads or writes the real user's files.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "Application.h"
 
