@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include "Errors.h"
 #include "SourceFile.h"
@@ -132,6 +135,51 @@ TEST(SourceFileDisk, FailedEncodingWritesNothing) {
   EXPECT_THROW(WriteSourceFile(Path, {QString(QChar(0x4E2D))}, TTextEncoding::teLatin1),
                EFCreateError);
   EXPECT_EQ(ReadBytes(Path), QByteArray("caf\xE9"));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs Body in a child process as a user without privileges when the tests run as root (root
+// ignores folder permissions); the child's exit code says whether the write went through.
+void WriteAsUser(const QString& Path, const QStringList& Lines, bool ExpectSuccess) {
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+        try {
+          WriteSourceFile(Path, Lines, TTextEncoding::teUtf8);
+          std::_Exit(0);
+        } catch (const EFCreateError& E) {
+          std::_Exit(E.Message() == "Cannot create file " + Path ? 1 : 2);
+        }
+      },
+      testing::ExitedWithCode(ExpectSuccess ? 0 : 1), "");
+}
+
+TEST(SourceFileDisk, ReadOnlyFolderWritesInPlaceOrFailsLeavingTheOldFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  QTemporaryDir Dir;
+  const QString Folder = Dir.filePath("ro");
+  ASSERT_TRUE(QDir().mkpath(Folder));
+  const QString Writable = Folder + "/open.l";
+  const QString Locked = Folder + "/locked.l";
+  WriteBytes(Writable, "old text");
+  WriteBytes(Locked, "old text");
+  const auto All = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+  QFile::setPermissions(Writable, All | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+  QFile::setPermissions(Locked, All);
+  QFile::setPermissions(Folder, All | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+  QFile::setPermissions(
+      Dir.path(), All | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+
+  // The folder takes no temporary file, but the file itself is writable: written in place.
+  WriteAsUser(Writable, {"new", "text"}, true);
+  EXPECT_EQ(ReadBytes(Writable), QByteArray("new\r\ntext"));
+  // Neither the folder nor the file can be written: the old file stays whole.
+  WriteAsUser(Locked, {"new"}, false);
+  EXPECT_EQ(ReadBytes(Locked), QByteArray("old text"));
+  QFile::setPermissions(Folder, All | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace
