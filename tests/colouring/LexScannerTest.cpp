@@ -20,6 +20,7 @@ const TLineCase LexCases[] = {
     {"CaretClassWithRange", "[^a-z]+", 0, "aaaaaa7", 0},
     {"ClassEndsAtEscapedBracket", "[\\]]x", 0, "aaa73", 0},
     {"BraceRun", "{digit}+", 0, "aaaaaaa7", 0},
+    {"ClassStopsAtControl", "[a\x01]", 0, "aa07", 0},
     {"ClosedAction", "{ return NUM; }", 0, "aaaaaaaaaaaaaaa", 0},
     {"OpenActionColoursRestOfLine", "a { x = 1;", 0, "30aaaaaaaa", 0},
     // Escapes.
@@ -59,6 +60,8 @@ const TLineCase LexCases[] = {
     {"Range", "1..2", 0, "4774", 0},
     {"DotIdentifier", "1.x", 0, "473", 0},
     {"BareExponent", "1e", 0, "55", 0},
+    {"SignedExponentWithoutDigits", "1e-x", 0, "5553", 0},
+    {"FractionThenBareExponent", "1.5E;", 0, "55557", 0},
     // Blanks and bytes 128-255.
     {"EmptyLineKeepsState", "", 2, "", 2},
     {"BlanksStayPlain", " \t  ", 0, "0000", 0},

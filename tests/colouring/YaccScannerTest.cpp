@@ -15,6 +15,7 @@ const TLineCase YaccCases[] = {
     {"DirectiveAcrossTab", "%left\t'+' x", 0, "99999999903", 0},
     {"TypeTag", "%type <val> expr", 0, "999990aaaaa03333", 0},
     {"LessWithoutGreater", "a < b", 0, "30003", 0},
+    {"TagStopsAtControl", "<a\x01>", 0, "0307", 0},
     {"TagRunsToNextGreater", "a<b <c>", 0, "3aaaaaa", 0},
     // Rules.
     {"RuleLine", "expr : expr '+' term | NUM ;", 0, "33330b033330111033330b033307", 0},
@@ -33,7 +34,7 @@ const TLineCase YaccCases[] = {
     {"ClosedComment", "/* c */ x", 0, "222222203", 0},
     {"OpenComment", "x /* open", 0, "302222222", 2},
     {"BlanksAtStartStayPlain", "  a b\t*/ c", 2, "0022222203", 0},
-    {"ControlCharInCommentStaysPlain", "/* a\001b", 0, "222202", 2},
+    {"ControlCharAndBlanksAfterItStayPlain", "/* a\001 \tb", 0, "22220002", 2},
     {"ControlCharOpensLineInComment", "\x01*/x", 2, "0223", 0},
     {"StarsBeforeClose", "/***/ x", 0, "2222203", 0},
     {"LineComment", "a // b */ c", 0, "30222222222", 0},

@@ -160,6 +160,29 @@ TEST_F(CompilePipeline, AToolThatWritesNoUnitLeavesTheEarlierCopyAlone) {
   EXPECT_TRUE(Script.Shown().empty());
 }
 
+TEST_F(CompilePipeline, ACopyThatFailsIsNotReportedAndTheTemporaryFilesGoAllTheSame) {
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
+  MakeForm();
+  Form->LexVerbose->click();  // so that there is a listing to copy
+  // The source folder has vanished since the document was opened; then targets that cannot
+  // be written (folders in place of the unit and the listing).
+  ASSERT_TRUE(QDir().mkpath(InSource(QStringLiteral("calc.pas"))));
+  ASSERT_TRUE(QDir().mkpath(InSource(QStringLiteral("calc.lst"))));
+  for (const QString& File :
+       {InSource(QStringLiteral("gone/calc.l")), InSource(QStringLiteral("calc.l"))}) {
+    SetDocument(Form->LexSlot, File, {QStringLiteral("text")});
+    Form->CompileLexButton->click();
+    EXPECT_TRUE(Script.Shown().empty()) << File.toStdString();
+    EXPECT_EQ(Form->MemoLexMsg->Lines(),
+              (FakeOutput("$calc.l") + QStringList{QString(), QStringLiteral("$calc.lst:"),
+                                                   QStringLiteral("listing of $calc.l"),
+                                                   QStringLiteral("end")}));
+    EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")}) << File.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(InSource(QStringLiteral("calc.pas"))).isDir());
+  EXPECT_TRUE(QFileInfo(InSource(QStringLiteral("calc.lst"))).isDir());
+}
+
 TEST_F(CompilePipeline, AToolThatWritesNothingShowsNothingOfAnEarlierRun) {
   TEnvVar Mode("ZARN_FAKEGEN", QByteArray("silent"));
   MakeForm();
