@@ -20,9 +20,11 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-bool IsIdentChar(long Char) {
-  const int C = static_cast<int>(Char & 0xff);
-  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+// A character that belongs to a word: a letter or digit of any script, or the underscore.
+bool IsWordChar(const QString& Char) {
+  const QList<uint> Codes = Char.toUcs4();
+  if (Codes.isEmpty()) return false;
+  return Codes.first() == '_' || QChar::isLetterOrNumber(static_cast<char32_t>(Codes.first()));
 }
 
 // A run of replacements made without asking. QScintilla's accessibility support counts the
@@ -170,19 +172,24 @@ bool TMemoSearch::SearchRange(const TSearchOptions& Options, bool FromCursor, TR
     if (Range.Low == Range.High) return false;
   }
   if (FromCursor) {
-    const long Caret =
-        std::clamp(FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS), Range.Low, Range.High);
-    (Options.Backward ? Range.High : Range.Low) = Caret;
+    // In the whole text the search goes on past the selection (a match found before), so that
+    // turning the direction does not find the same match again.
+    const long From = Options.SelectedOnly ? FEditor.SendScintilla(Sci::SCI_GETCURRENTPOS)
+                      : Options.Backward   ? FEditor.SendScintilla(Sci::SCI_GETSELECTIONSTART)
+                                           : FEditor.SendScintilla(Sci::SCI_GETSELECTIONEND);
+    (Options.Backward ? Range.High : Range.Low) = std::clamp(From, Range.Low, Range.High);
   }
   return true;
 }
 
 bool TMemoSearch::IsWholeWord(long Start, long End) const {
-  if (Start > 0 &&
-      IsIdentChar(FEditor.SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(Start - 1))))
+  // The whole characters on either side, which in UTF-8 text may take several bytes.
+  const long Before =
+      FEditor.SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(Start));
+  const long After = FEditor.SendScintilla(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(End));
+  if (Before < Start && IsWordChar(FEditor.text(static_cast<int>(Before), static_cast<int>(Start))))
     return false;
-  if (End < FEditor.SendScintilla(Sci::SCI_GETLENGTH) &&
-      IsIdentChar(FEditor.SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(End))))
+  if (After > End && IsWordChar(FEditor.text(static_cast<int>(End), static_cast<int>(After))))
     return false;
   return true;
 }

@@ -15,10 +15,11 @@ class TSrchDialog;
 // Searching:
 // - Scope "Global" is the whole text, "Selected text" the selection (with nothing selected
 //   there is nothing to search). Origin "From cursor" starts at the caret: forward the match
-//   starts at or after it, backward it ends at or before it. "Entire scope" starts at the
-//   scope's start (backward: its end).
+//   starts at or after it, backward it ends at or before it; in the whole text a selection
+//   counts as the caret's place, so forward starts at its end and backward at its start.
+//   "Entire scope" starts at the scope's start (backward: its end).
 // - "Whole words only" wants the match bounded by characters that are not identifier characters
-//   (letters, digits, underscore) or by the ends of the text.
+//   (letters and digits of any script, underscore) or by the ends of the text.
 // - A match found is selected, the caret at its end forward and at its start backward, and
 //   scrolled into view, so that the next search in the same direction goes on past it.
 // - Replace (OK) replaces the next match. With "Prompt on replace" each match is selected and

@@ -127,17 +127,25 @@ TSrchDialog::TSrchDialog(QWidget* Parent) : QDialog(Parent) {
   TSrchDialog::UpdateButtons();
 }
 
+// Controls added later take their place in the Tab order where they stand in the dialog, not at
+// the end of it.
 void TSrchDialog::AddField(const QString& Label, QComboBox* Field) {
   const int Row = FFields->rowCount();
   auto* Caption = new QLabel(Label, this);
   Caption->setBuddy(Field);
+  if (QLayoutItem* Above = Row > 0 ? FFields->itemAtPosition(Row - 1, 1) : nullptr)
+    setTabOrder(Above->widget(), Field);
   FFields->addWidget(Caption, Row, 0);
   FFields->addWidget(Field, Row, 1);
 }
 
-void TSrchDialog::AddOption(QCheckBox* Box) { FOptions->addWidget(Box); }
+void TSrchDialog::AddOption(QCheckBox* Box) {
+  setTabOrder(FOptions->itemAt(FOptions->count() - 1)->widget(), Box);
+  FOptions->addWidget(Box);
+}
 
 void TSrchDialog::AddButtonAfterOk(QPushButton* Button) {
+  setTabOrder(FOkButton, Button);
   FButtons->insertWidget(FButtons->indexOf(FOkButton) + 1, Button);
 }
 

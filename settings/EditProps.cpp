@@ -26,7 +26,9 @@ TEditPropsForm::TEditPropsForm(QWidget* Parent)
   FormFont.setPixelSize(11);
   setFont(FormFont);
   setModal(true);
-  resize(236, 165);
+  // The form is 236 x 165 with its frame; Qt sizes the inside, which the designed frame
+  // (4 pixels each side, a 19-pixel caption) leaves at 228 x 138.
+  resize(228, 138);
   move(718, 253);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Editor Options"), this);

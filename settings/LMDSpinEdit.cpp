@@ -7,7 +7,12 @@
 
 namespace {
 
-bool IsNumberChar(QChar C) { return C.isDigit() || C == QLatin1Char('+') || C == QLatin1Char('-'); }
+// The characters of a decimal integer: "0" to "9" only (digits of other scripts do not convert),
+// and the signs.
+bool IsNumberChar(QChar C) {
+  return (C >= QLatin1Char('0') && C <= QLatin1Char('9')) || C == QLatin1Char('+') ||
+         C == QLatin1Char('-');
+}
 
 }  // namespace
 

@@ -158,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "ab ab a|b",
                   {.Find = "ab", .Backward = true},
                   "ab [|ab] ab"},
+        // A match found before (the selection) is passed over when the direction turns.
+        TFindCase{"BackwardPassesTheSelection",
+                  "ab [ab] ab",
+                  {.Find = "ab", .Backward = true},
+                  "[|ab] ab ab"},
+        TFindCase{"ForwardPassesTheSelection", "ab [|ab] ab", {.Find = "ab"}, "ab ab [ab|]"},
         TFindCase{"BackwardEntireScopeStartsAtTheEnd",
                   "|ab ab ab",
                   {.Find = "ab", .Backward = true, .Entire = true},
@@ -178,6 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
         TFindCase{
             "WholeWordsDigitsCount", "|a1 1a a", {.Find = "a", .WholeWords = true}, "a1 1a [a|]"},
         TFindCase{"WholeWordsNotFound", "|ifx xif", {.Find = "if", .WholeWords = true}, nullptr},
+        // Letters of other scripts are word characters too, on either side.
+        TFindCase{"WholeWordsNonAsciiLetters",
+                  "|Größe éGr Gr",
+                  {.Find = "Gr", .WholeWords = true},
+                  "Größe éGr [Gr|]"},
+        TFindCase{"WholeWordsNonAsciiPunctuation",
+                  "|Grün «Gr»",
+                  {.Find = "Gr", .WholeWords = true},
+                  "Grün «[Gr|]»"},
         TFindCase{"SelectedTextOnly",
                   "ab [x ab x] ab",
                   {.Find = "ab", .Selected = true, .Entire = true},
@@ -238,6 +253,20 @@ TEST_F(SearchTest, DialogsCarryTheirControlsAndCaptions) {
   Search.Find(false);
   Search.Replace(false);
   EXPECT_EQ(Marked(Editor), QStringLiteral("|x"));
+}
+
+TEST_F(SearchTest, TabRunsThroughTheReplaceDialogInTheOrderItIsLaidOut) {
+  TReplDialog Dialog;
+  QStringList Order;
+  QWidget* W = Dialog.findChild<QWidget*>(QStringLiteral("TextToFind"));
+  do {
+    if ((W->focusPolicy() & Qt::TabFocus) && !W->objectName().isEmpty()) Order << W->objectName();
+    W = W->nextInFocusChain();
+  } while (W->objectName() != QLatin1String("TextToFind"));
+  EXPECT_EQ(Order, (QStringList{"TextToFind", "ReplaceWith", "CaseSensitive", "WholeWords",
+                                "RegularExpressions", "PromptOnReplace", "Forward", "Backward",
+                                "Global", "SelectedText", "FromCursor", "EntireScope", "OkButton",
+                                "ReplaceAllButton", "CancelButton"}));
 }
 
 TEST_F(SearchTest, CancelLeavesTextAndOptionsAlone) {

@@ -14,7 +14,7 @@ TEST(EditPropsForm, LooksAsDesigned) {
   TEditPropsForm Form;
   EXPECT_EQ(Form.objectName(), QStringLiteral("EditPropsForm"));
   EXPECT_EQ(Form.windowTitle(), QStringLiteral("Editor Properties"));
-  EXPECT_EQ(Form.size(), QSize(236, 165));
+  EXPECT_EQ(Form.size(), QSize(228, 138));  // inside a 236 x 165 frame
   EXPECT_EQ(Form.pos(), QPoint(718, 253));
   EXPECT_EQ(Form.font().family(), QStringLiteral("MS Sans Serif"));
   EXPECT_EQ(Form.font().pixelSize(), 11);

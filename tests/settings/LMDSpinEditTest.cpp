@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -83,12 +84,20 @@ TEST_F(SpinEditTest, TypingTakesDigitsAndSignsAndRefusesTheRestWithABeep) {
   EXPECT_EQ(Text(), QStringLiteral("12-+3"));
   EXPECT_EQ(Refused.count(), 4);  // "a", " ", ".", "x"
 
+  // Digits of other scripts (an Arabic layout, a full-width input method) do not convert.
+  for (const QString& Digit : {QStringLiteral("\u0663"), QStringLiteral("\uff13")}) {
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Digit);
+    QApplication::sendEvent(&Spin, &Press);
+  }
+  EXPECT_EQ(Text(), QStringLiteral("12-+3"));
+  EXPECT_EQ(Refused.count(), 6);
+
   // Editing keys are not typing.
   QTest::keyClick(&Spin, Qt::Key_Backspace);
   QTest::keyClick(&Spin, Qt::Key_Home);
   QTest::keyClick(&Spin, Qt::Key_Delete);
   EXPECT_EQ(Text(), QStringLiteral("2-+"));
-  EXPECT_EQ(Refused.count(), 4);
+  EXPECT_EQ(Refused.count(), 6);
 }
 
 TEST_F(SpinEditTest, ValueReadsTheTextUnclamped) {
