@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QUuid>
 #include <algorithm>
@@ -111,8 +112,7 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   setTabWidth(FRack.Step());
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setMarginsBackgroundColor(clWhite);
-  setMarginsForegroundColor(clBlack);
+  StyleGutter();
   SendScintilla(SCI_SETOVERTYPE, GOverwrite);
   for (int Number = 1; Number <= 10; ++Number) markerDefine(BookmarkImage(Number), Number);
   FBookmarkHandles.fill(-1);
@@ -126,6 +126,11 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
             OnModified(Position, Type);
           });
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UpdateMargins(); });
+  // Zooming (Ctrl+wheel) widens the digits: the line-number margin is measured again.
+  connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+    FNumberDigits = -1;
+    UpdateMargins();
+  });
   UpdateEventMask();
 }
 
@@ -149,6 +154,16 @@ void TDCMemo::OnModified(int Position, int ModificationType) {
   if (!(ModificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
   if (FColourer->Parser()) FColourer->NoteChange(Position);
   Q_EMIT OnChange();
+}
+
+// The line numbers in the editor's own font, black on white. A style without a font of its own
+// is drawn in whichever font Scintilla happened to realise first (with colouring, a bold one),
+// and taking the colourer away brings back Scintilla's gray gutter.
+void TDCMemo::StyleGutter() {
+  setMarginsFont(ForScintilla(FMemoFont, logicalDpiY()));
+  setMarginsBackgroundColor(clWhite);
+  setMarginsForegroundColor(clBlack);
+  FNumberDigits = -1;  // measured again in the new font
 }
 
 void TDCMemo::UpdateMargins() {
@@ -276,6 +291,7 @@ void TDCMemo::SetSyntaxParser(TSimpleParser* Parser) {
     if (lexer()) setLexer(nullptr);
     setFont(ForScintilla(FMemoFont, logicalDpiY()));
   }
+  StyleGutter();
   UpdateEventMask();
   UpdateMargins();
 }
@@ -410,6 +426,22 @@ void TDCMemo::keyPressEvent(QKeyEvent* Event) {
   }
 }
 
+void TDCMemo::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() == Qt::RightButton && !FOptions.testFlag(moDisableRightClickMove)) {
+    const QPoint At = Event->position().toPoint();
+    long Margins = 0;
+    for (int Margin = 0; Margin < 5; ++Margin)
+      Margins += SendScintilla(SCI_GETMARGINWIDTHN, Margin);
+    if (At.x() >= Margins) {
+      const long Position = SendScintilla(SCI_POSITIONFROMPOINT, At.x(), At.y());
+      const long Start = SendScintilla(SCI_GETSELECTIONSTART);
+      const long End = SendScintilla(SCI_GETSELECTIONEND);
+      if (Start == End || Position < Start || Position > End) SendScintilla(SCI_GOTOPOS, Position);
+    }
+  }
+  QsciScintilla::mousePressEvent(Event);
+}
+
 void TDCMemo::ExecuteCommand(TMemoCommand Command, int Argument) {
   using C = TMemoCommand;
   const bool TextAtCursor = FStringsOptions.testFlag(soFindTextAtCursor);
@@ -459,7 +491,7 @@ void TDCMemo::ExecuteCommand(TMemoCommand Command, int Argument) {
       if (HasSelection()) SendScintilla(SCI_CLEAR);
       break;
     case C::DeleteLine:
-      SendScintilla(SCI_LINEDELETE);
+      DeleteLine();
       break;
     case C::DeleteToEndOfLine:
       SendScintilla(SCI_DELLINERIGHT);

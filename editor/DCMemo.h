@@ -91,6 +91,8 @@ class TDCMemo : public QsciScintilla {
  protected:
   bool event(QEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
+  // A right click in the text moves the cursor there, unless it falls inside the selection.
+  void mousePressEvent(QMouseEvent* Event) override;
 
  private:
   friend class TMemoAccessObserver;
@@ -110,6 +112,7 @@ class TDCMemo : public QsciScintilla {
   void DoBackTab();
   void DoEnter();
   void DoBackspace();
+  void DeleteLine();
   void IndentLines(long First, long Last, const std::string& Indent);
   void UnindentLines(long First, long Last, int MaxBlanks, bool OneTab);
   void InsertText(const std::string& Text);
@@ -118,6 +121,7 @@ class TDCMemo : public QsciScintilla {
   void OnModified(int Position, int ModificationType);
   void UpdateEventMask();
   void UpdateMargins();
+  void StyleGutter();
   void ClearScintillaKeys();
 
   TMemoOptions FOptions = DefaultMemoOptions;

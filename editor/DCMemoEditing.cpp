@@ -171,6 +171,20 @@ void TDCMemo::UnindentLines(long First, long Last, int MaxBlanks, bool OneTab) {
                 LineStart(CurrentLine) + CurrentIndex);
 }
 
+// The cursor's line goes with its line break. The last line takes the break before it, so that
+// no empty line is left in its place; the cursor goes to the start of the line above.
+void TDCMemo::DeleteLine() {
+  const TCaret At = Caret();
+  if (At.Line == 0 || At.Line + 1 < LineCount()) {
+    SendScintilla(SCI_LINEDELETE);
+    return;
+  }
+  const long Start = LineStart(At.Line - 1);
+  ReplaceRange(SendScintilla(SCI_GETLINEENDPOSITION, At.Line - 1), SendScintilla(SCI_GETLENGTH),
+               std::string());
+  SendScintilla(SCI_GOTOPOS, Start);
+}
+
 void TDCMemo::InsertGuid() {
   const QString Guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
   InsertText(("['" + Guid + "']").toStdString());

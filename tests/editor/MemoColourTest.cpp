@@ -150,6 +150,23 @@ TEST_F(TMemoColour, ColouringOffDrawsTheEditorFontAndOnRestores) {
   EXPECT_EQ(Styles(0), QStringLiteral("222222204"));
 }
 
+// The line numbers keep the editor's font, black on white, with a scanner attached and after.
+TEST_F(TMemoColour, GutterKeepsTheEditorsFontAndColours) {
+  const auto Font = [this](int Style) {
+    char Name[128] = {};
+    Memo->SendScintilla(SB::SCI_STYLEGETFONT, Style, Name);
+    return QString::fromLatin1(Name);
+  };
+  for (TSimpleParser* Scanner :
+       {static_cast<TSimpleParser*>(&Parser), static_cast<TSimpleParser*>(nullptr)}) {
+    Memo->SetSyntaxParser(Scanner);
+    EXPECT_EQ(Font(SB::STYLE_LINENUMBER), Font(SB::STYLE_DEFAULT));
+    EXPECT_FALSE(Bold(*Memo, SB::STYLE_LINENUMBER));
+    EXPECT_EQ(Memo->SendScintilla(SB::SCI_STYLEGETBACK, SB::STYLE_LINENUMBER), 0xFFFFFF);
+    EXPECT_EQ(Memo->SendScintilla(SB::SCI_STYLEGETFORE, SB::STYLE_LINENUMBER), 0);
+  }
+}
+
 TEST_F(TMemoColour, ReservedWordChangeAndAttachingRecolourEverything) {
   Memo->SetSyntaxParser(&Parser);
   Memo->SetLines({QStringLiteral("a"), QStringLiteral("b")});

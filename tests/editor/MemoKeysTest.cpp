@@ -77,6 +77,8 @@ const TCase Cases[] = {
      "^ab\ncd|"},
     // Deleting
     {"CtrlYDeletesLine", "ab\nc|d\nef", {K(Qt::Key_Y, Ctrl)}, "ab\n|ef"},
+    {"CtrlYDeletesLastLine", "ab\ncd\ne|f", {K(Qt::Key_Y, Ctrl)}, "ab\n|cd"},
+    {"CtrlYDeletesOnlyLine", "a|b", {K(Qt::Key_Y, Ctrl)}, "|"},
     {"CtrlShiftYDeletesToEnd", "ab|cd\nef", {K(Qt::Key_Y, Ctrl | Shift)}, "ab|\nef"},
     {"CtrlQCtrlYDeletesToEnd", "ab|cd\nef", {K(Qt::Key_Q, Ctrl), K(Qt::Key_Y, Ctrl)}, "ab|\nef"},
     {"CtrlDelDeletesSelection", "a^bc|d", {K(Qt::Key_Delete, Ctrl)}, "a|d"},
@@ -237,10 +239,21 @@ TEST_F(TMemoKeys, InsertsAGuid) {
   EXPECT_TRUE(Form.match(Marked()).hasMatch()) << Marked().toStdString();
 }
 
-TEST_F(TMemoKeys, RightClickOpensNoMenu) {
+TEST_F(TMemoKeys, RightClickMovesTheCursorAndOpensNoMenu) {
   QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(20, 20),
                           Memo->viewport()->mapToGlobal(QPoint(20, 20)));
   QApplication::sendEvent(Memo->viewport(), &Event);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  // The cursor goes where the text is right-clicked; a click inside the selection keeps it.
+  SetMarked(QStringLiteral("^ab|c\ndef"));
+  const auto PointAt = [this](long Position) {
+    return QPoint(Memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, Position) + 1,
+                  Memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, Position) + 3);
+  };
+  QTest::mouseClick(Memo->viewport(), Qt::RightButton, Qt::NoModifier, PointAt(1));
+  EXPECT_EQ(Marked(), QStringLiteral("^ab|c\ndef"));
+  QTest::mouseClick(Memo->viewport(), Qt::RightButton, Qt::NoModifier, PointAt(6));
+  EXPECT_EQ(Marked(), QStringLiteral("abc\nde|f"));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 

@@ -90,6 +90,18 @@ TEST_F(TMemoSettings, DesignSettings) {
   EXPECT_GT(Memo->marginWidth(1), 0);
 }
 
+// Zoomed in (Ctrl+wheel), the line numbers still fit their margin.
+TEST_F(TMemoSettings, LineNumbersFitWhenZoomed) {
+  QStringList Lines;
+  for (int I = 1; I <= 150; ++I) Lines << QString::number(I);
+  Memo->SetLines(Lines);
+  const int Normal = Memo->marginWidth(0);
+  Memo->zoomIn(5);
+  EXPECT_GT(Memo->marginWidth(0), Normal);
+  EXPECT_GT(Memo->marginWidth(0), Memo->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                      QsciScintillaBase::STYLE_LINENUMBER, "150"));
+}
+
 TEST(TextStyles, TheFifteenStylesAndTheYaccDifference) {
   const TTextStyles Lex = DefaultTextStyles();
   const TTextStyles Yacc = YaccTextStyles();
