@@ -12,6 +12,7 @@
 #include "DCMemo.h"
 #include "ErrorReport.h"
 #include "MessagePane.h"
+#include "Splitter.h"
 
 #include "FileServices.h"
 #include "LMDIniCtrl.h"
@@ -43,7 +44,7 @@ struct TPageControls {
   QAction*& Separator2;
   QToolButton*& CompileButton;
   TDCMemo*& Memo;
-  QSplitter*& Splitter;
+  TSplitter*& Splitter;
   TMessagePane*& Pane;
 };
 
@@ -114,11 +115,10 @@ void BuildPage(QTabWidget* Pages, const QString& Title, const TPageNames& Names,
   C.CompileButton = AddButton(C.Bar, Names.CompileButton, Images, 4, "Compile", false);
   Layout->addWidget(C.Bar);
 
-  C.Splitter = new QSplitter(Qt::Vertical, C.Sheet);
+  C.Splitter = new TSplitter(Qt::Vertical, C.Sheet);
   C.Splitter->setObjectName(QLatin1String(Names.Splitter));
   C.Splitter->setHandleWidth(4);
-  C.Splitter->setChildrenCollapsible(true);
-  C.Splitter->setOpaqueResize(false);  // a line is drawn while dragging
+  C.Splitter->SetMinSize(30);
   C.Memo = new TDCMemo(C.Splitter);
   C.Memo->setObjectName(QLatin1String(Names.Memo));
   C.Pane = new TMessagePane(C.Splitter);

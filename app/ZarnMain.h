@@ -17,6 +17,7 @@
 
 class QLabel;
 class TDCMemo;
+class TSplitter;
 class TMessagePane;
 class TLMDStarter;
 class TLMDIniCtrl;
@@ -92,7 +93,7 @@ class TZarnMainForm : public QMainWindow {
   QAction* ToolButton4;
   QToolButton* CompileLexButton;
   TDCMemo* MemoLex;
-  QSplitter* Splitter1;
+  TSplitter* Splitter1;
   TMessagePane* MemoLexMsg;
 
   QToolBar* ToolBar1;  // Yacc page
@@ -105,7 +106,7 @@ class TZarnMainForm : public QMainWindow {
   QAction* ToolButton1;
   QToolButton* CompileYaccButton;
   TDCMemo* MemoYacc;
-  QSplitter* Splitter2;
+  TSplitter* Splitter2;
   TMessagePane* MemoYaccMsg;
 
   QMenuBar* MainMenu1;

@@ -1,6 +1,8 @@
 #include "TabRack.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 
 #include "Errors.h"
 
@@ -33,9 +35,12 @@ int TTabRack::Step() const {
 int TTabRack::NextStop(int Column) const {
   for (int Stop : FStops)
     if (Stop > Column) return Stop;
-  const int Last = FStops.back();
-  const int StepSize = Step();
-  return Last + ((Column - Last) / StepSize + 1) * StepSize;
+  // Wide in 64 bits: a stored tab size may be any integer, and a stop past the largest column
+  // stays at the largest column.
+  const long long Last = FStops.back();
+  const long long StepSize = Step();
+  const long long Next = Last + ((Column - Last) / StepSize + 1) * StepSize;
+  return static_cast<int>(std::min<long long>(Next, std::numeric_limits<int>::max()));
 }
 
 int TTabRack::PreviousStop(int Column) const {
@@ -62,7 +67,7 @@ int TTabRack::ColumnAt(std::string_view Line, size_t Index) const {
   for (size_t I = 0; I < Index && I < Line.size(); ++I) {
     if (Line[I] == '\t')
       Column = NextStop(Column);
-    else if (!IsContinuationByte(Line[I]))
+    else if (!IsContinuationByte(Line[I]) && Column < std::numeric_limits<int>::max())
       ++Column;
   }
   return Column;
@@ -73,6 +78,7 @@ size_t TTabRack::IndexAtColumn(std::string_view Line, int Column) const {
   for (size_t I = 0; I < Line.size(); ++I) {
     if (IsContinuationByte(Line[I])) continue;
     if (At >= Column) return I;
+    if (At == std::numeric_limits<int>::max()) return I;
     At = Line[I] == '\t' ? NextStop(At) : At + 1;
   }
   return Line.size();
@@ -82,7 +88,7 @@ std::string TTabRack::Fill(int Column, bool UseTabs) const {
   std::string Result;
   int At = 0;
   if (UseTabs)
-    for (int Next = NextStop(At); Next <= Column; Next = NextStop(At)) {
+    for (int Next = NextStop(At); Next <= Column && Next > At; Next = NextStop(At)) {
       Result += '\t';
       At = Next;
     }

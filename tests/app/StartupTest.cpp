@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QSplitterHandle>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "ScriptedDialogs.h"
+#include "Splitter.h"
 #include "ZarnMain.h"
 
 namespace {
@@ -76,6 +79,65 @@ TEST_F(ShortcutTest, FileShortcutsActOnTheShownPageEvenFromInsideTheEditor) {
   Press(Form->MemoYacc, Qt::CTRL | Qt::Key_S);
   ASSERT_EQ(Script.Shown().size(), 1u);
   EXPECT_EQ(Script.Shown()[0].File.Name, "SaveYaccDialog");
+}
+
+}  // namespace
+
+namespace {
+
+class SplitterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetAppDir(ProgramDir.path());
+    Form = std::make_unique<TZarnMainForm>();
+    Form->resize(600, 500);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    Form.reset();
+    SetAppDir(QString());
+  }
+  // Drags the bar between editor and pane with the mouse, by Delta pixels.
+  void Drag(TSplitter* Splitter, int Delta) {
+    QSplitterHandle* Bar = Splitter->handle(1);
+    const QPoint Grip(Bar->width() / 2, 2);
+    QMouseEvent Press(QEvent::MouseButtonPress, Grip, Bar->mapToGlobal(Grip), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Press);
+    const QPoint To = Grip + QPoint(0, Delta);
+    QMouseEvent Move(QEvent::MouseMove, To, Bar->mapToGlobal(To), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Move);
+    QMouseEvent Release(QEvent::MouseButtonRelease, To, Bar->mapToGlobal(To), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Release);
+  }
+
+  QTemporaryDir ProgramDir;
+  TScriptedDialogs Script;
+  std::unique_ptr<TZarnMainForm> Form;
+};
+
+TEST_F(SplitterTest, APaneDraggedBelowThirtyPixelsSnapsClosed) {
+  TSplitter* Splitter = Form->Splitter1;
+  EXPECT_EQ(Splitter->handleWidth(), 4);
+  EXPECT_FALSE(Splitter->opaqueResize());
+  const int Pane = Splitter->sizes()[1];
+  const QList<int> OtherPage = Form->Splitter2->sizes();
+  ASSERT_GT(Pane, 60);
+
+  Drag(Splitter, Pane - 40);  // leaves the pane 40 high: it stays
+  EXPECT_EQ(Splitter->sizes()[1], 40);
+  Drag(Splitter, 15);  // 25 high would be below the minimum: it closes
+  EXPECT_EQ(Splitter->sizes()[1], 0);
+  Drag(Splitter, -100);  // dragged open again
+  EXPECT_EQ(Splitter->sizes()[1], 100);
+
+  const int Editor = Splitter->sizes()[0];
+  Drag(Splitter, -(Editor - 20));  // the editor, too, snaps closed
+  EXPECT_EQ(Splitter->sizes()[0], 0);
+  EXPECT_EQ(Form->Splitter2->sizes(), OtherPage);  // the other page is untouched
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "MemoFixture.h"
 #include "TabRack.h"
 
+#include <limits>
+
 namespace {
 
 struct TStopCase {
@@ -36,6 +38,16 @@ TEST(TabRack, RefusesListsThatDoNotIncreaseStrictly) {
       EXPECT_EQ(Error.Message(), QStringLiteral("Invalid Tab Rack")) << Text;
     }
   }
+}
+
+TEST(TabRack, TheWidestStoredSizeStaysWithinTheLargestColumn) {
+  const TTabRack Rack = TTabRack::Parse(QStringLiteral("2147483647"));
+  const int Max = std::numeric_limits<int>::max();
+  EXPECT_EQ(Rack.NextStop(5), Max);
+  EXPECT_EQ(Rack.NextStop(Max), Max);
+  EXPECT_EQ(Rack.ColumnAt("\t\tab", 4), Max);
+  EXPECT_EQ(Rack.Fill(Max, true), "\t");  // ends: no stop lies beyond the last column
+  EXPECT_EQ(Rack.Fill(3, true), "   ");
 }
 
 TEST(TabRack, ColumnsAndFill) {
