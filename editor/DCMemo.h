@@ -25,6 +25,8 @@ class TMemoSearch;
 // about to be applied). Only these two notifications are asked of Scintilla while no screen
 // reader is active, because QScintilla's accessibility support costs time proportional to the
 // caret's distance from the top on every insert and delete it is told of.
+struct TBlockSelection;
+
 class TDCMemo : public QsciScintilla {
   Q_OBJECT
  public:
@@ -113,6 +115,8 @@ class TDCMemo : public QsciScintilla {
   void DoEnter();
   void DoBackspace();
   void DeleteLine();
+  TBlockSelection SaveBlockSelection() const;
+  void RestoreBlockSelection(const TBlockSelection& Selection);
   void IndentLines(long First, long Last, const std::string& Indent);
   void UnindentLines(long First, long Last, int MaxBlanks, bool OneTab);
   void InsertText(const std::string& Text);

@@ -118,37 +118,47 @@ long LastBlockLine(long First, long Last, long SelectionEnd, long LastLineStart)
 }
 }  // namespace
 
-void TDCMemo::IndentLines(long First, long Last, const std::string& Indent) {
-  if (Indent.empty()) return;
-  Last = LastBlockLine(First, Last, SendScintilla(SCI_GETSELECTIONEND), LineStart(Last));
+// The selection's two ends as line and index in the line, kept across a block edit that adds
+// or removes text at the starts of lines.
+struct TBlockSelection {
+  long AnchorLine, AnchorIndex, CurrentLine, CurrentIndex;
+};
+
+TBlockSelection TDCMemo::SaveBlockSelection() const {
   const long Anchor = SendScintilla(SCI_GETANCHOR);
   const long Current = SendScintilla(SCI_GETCURRENTPOS);
   const long AnchorLine = SendScintilla(SCI_LINEFROMPOSITION, Anchor);
   const long CurrentLine = SendScintilla(SCI_LINEFROMPOSITION, Current);
-  long AnchorIndex = Anchor - LineStart(AnchorLine);
-  long CurrentIndex = Current - LineStart(CurrentLine);
+  return {AnchorLine, Anchor - LineStart(AnchorLine), CurrentLine,
+          Current - LineStart(CurrentLine)};
+}
+
+void TDCMemo::RestoreBlockSelection(const TBlockSelection& Selection) {
+  SendScintilla(SCI_SETSEL, LineStart(Selection.AnchorLine) + Selection.AnchorIndex,
+                LineStart(Selection.CurrentLine) + Selection.CurrentIndex);
+}
+
+void TDCMemo::IndentLines(long First, long Last, const std::string& Indent) {
+  if (Indent.empty()) return;
+  Last = LastBlockLine(First, Last, SendScintilla(SCI_GETSELECTIONEND), LineStart(Last));
+  TBlockSelection Selection = SaveBlockSelection();
   beginUndoAction();
   for (long Line = First; Line <= Last; ++Line) {
     if (LineText(Line).empty()) continue;
     const long Start = LineStart(Line);
     ReplaceRange(Start, Start, Indent);
     const long Added = static_cast<long>(Indent.size());
-    if (Line == AnchorLine && AnchorIndex > 0) AnchorIndex += Added;
-    if (Line == CurrentLine && CurrentIndex > 0) CurrentIndex += Added;
+    if (Line == Selection.AnchorLine && Selection.AnchorIndex > 0) Selection.AnchorIndex += Added;
+    if (Line == Selection.CurrentLine && Selection.CurrentIndex > 0)
+      Selection.CurrentIndex += Added;
   }
   endUndoAction();
-  SendScintilla(SCI_SETSEL, LineStart(AnchorLine) + AnchorIndex,
-                LineStart(CurrentLine) + CurrentIndex);
+  RestoreBlockSelection(Selection);
 }
 
 void TDCMemo::UnindentLines(long First, long Last, int MaxBlanks, bool OneTab) {
   Last = LastBlockLine(First, Last, SendScintilla(SCI_GETSELECTIONEND), LineStart(Last));
-  const long Anchor = SendScintilla(SCI_GETANCHOR);
-  const long Current = SendScintilla(SCI_GETCURRENTPOS);
-  const long AnchorLine = SendScintilla(SCI_LINEFROMPOSITION, Anchor);
-  const long CurrentLine = SendScintilla(SCI_LINEFROMPOSITION, Current);
-  long AnchorIndex = Anchor - LineStart(AnchorLine);
-  long CurrentIndex = Current - LineStart(CurrentLine);
+  TBlockSelection Selection = SaveBlockSelection();
   beginUndoAction();
   for (long Line = First; Line <= Last; ++Line) {
     const std::string Text = LineText(Line);
@@ -163,12 +173,13 @@ void TDCMemo::UnindentLines(long First, long Last, int MaxBlanks, bool OneTab) {
     if (Remove == 0) continue;
     const long Start = LineStart(Line);
     ReplaceRange(Start, Start + Remove, std::string());
-    if (Line == AnchorLine) AnchorIndex = std::max(0L, AnchorIndex - Remove);
-    if (Line == CurrentLine) CurrentIndex = std::max(0L, CurrentIndex - Remove);
+    if (Line == Selection.AnchorLine)
+      Selection.AnchorIndex = std::max(0L, Selection.AnchorIndex - Remove);
+    if (Line == Selection.CurrentLine)
+      Selection.CurrentIndex = std::max(0L, Selection.CurrentIndex - Remove);
   }
   endUndoAction();
-  SendScintilla(SCI_SETSEL, LineStart(AnchorLine) + AnchorIndex,
-                LineStart(CurrentLine) + CurrentIndex);
+  RestoreBlockSelection(Selection);
 }
 
 // The cursor's line goes with its line break. The last line takes the break before it, so that
