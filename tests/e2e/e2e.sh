@@ -11,7 +11,19 @@ set -uo pipefail
 
 zarn=$1 closer=$2 out=$3 data=$4 prefix=${5:-}
 skip() { echo "SKIPPED: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
+fail() {
+  echo "FAILED: $*"
+  # What the screen and the program showed, for whoever reads the log.
+  if [ -n "${DISPLAY:-}" ]; then
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+    import -window root "$out/e2e${prefix:+-installed}-failure.png" 2>/dev/null &&
+      echo "screen: $out/e2e${prefix:+-installed}-failure.png"
+  fi
+  [ -f "${tmp:-}/zarn.log" ] && sed 's/^/zarn: /' "$tmp/zarn.log" | tail -n 20
+  exit 1
+}
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed, no X server can be started"
 done
@@ -98,8 +110,14 @@ dialog() {
   id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
   [ -n "$id" ] || fail "the window \"$1\" did not appear"
   xdotool windowfocus --sync "$id"
+  sleep 0.3
 }
-focus_main() { xdotool windowfocus --sync "$main"; }
+# Gives the main window the keyboard again after a dialog, and lets the toolkit take in the
+# activation before the next key: a shortcut only fires in the active window.
+focus_main() {
+  xdotool windowfocus --sync "$main"
+  sleep 0.5
+}
 shot() { import -window "$main" "$out/$1"; }
 
 # 1. A lex source typed into the Lex page, saved through the Save As dialog.
