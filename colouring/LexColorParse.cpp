@@ -29,11 +29,7 @@ void TLexParser::InitHandlers() {
   AddTokenHandler({0}, &TLexParser::ScanEscape, TCharSet{'\\', '^'});
 }
 
-int TLexParser::ScanDirective() {
-  ++Position;
-  while (Text[Position] != ' ' && IsPrintable(Text[Position])) ++Position;
-  return tkAssembler;
-}
+int TLexParser::ScanDirective() { return ScanPercentRun(); }
 
 int TLexParser::ScanAngleBrackets() {
   if (ScanTo('>')) ++Position;
@@ -50,22 +46,9 @@ int TLexParser::ScanBraces() {
   return tkHtmlTag;
 }
 
-int TLexParser::ScanEscape() {
-  ++Position;
-  if (IsPrintable(Text[Position])) ++Position;
-  return tkDefine;
-}
+int TLexParser::ScanEscape() { return ScanEscapePair(); }
 
-int TLexParser::ScanQuoted(uint8_t Quote) {
-  for (;;) {
-    ++Position;
-    if (Text[Position] == '\\' || Text[Position] == '^') ScanEscape();
-    const uint8_t C = Text[Position];
-    if (C == Quote || !IsPrintable(C)) break;
-  }
-  if (Text[Position] == Quote) ++Position;
-  return tkString;
-}
+int TLexParser::ScanQuoted(uint8_t Quote) { return ScanQuotedString(Quote, true); }
 
 int TLexParser::ScanCommentControlChar() {
   ++Position;

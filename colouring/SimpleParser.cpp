@@ -312,3 +312,28 @@ bool TStringsParser::IsReservedWord(std::string_view Word) const {
   }
   return false;
 }
+
+int TCustomDCParser::ScanPercentRun() {
+  ++Position;
+  while (Text[Position] != ' ' && IsPrintable(Text[Position])) ++Position;
+  return tkAssembler;
+}
+
+int TCustomDCParser::ScanEscapePair() {
+  ++Position;
+  if (IsPrintable(Text[Position])) ++Position;
+  return tkDefine;
+}
+
+int TCustomDCParser::ScanQuotedString(uint8_t Quote, bool CaretEscapes) {
+  for (;;) {
+    ++Position;
+    if (Text[Position] == '\\' || (CaretEscapes && Text[Position] == '^')) ScanEscapePair();
+    // After an escape the next character is only looked at here: a backslash right behind an
+    // escape pair is passed over by the step above, and a quote right behind it closes.
+    const uint8_t C = Text[Position];
+    if (C == Quote || !IsPrintable(C)) break;
+  }
+  if (Text[Position] == Quote) ++Position;
+  return tkString;
+}

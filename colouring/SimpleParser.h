@@ -98,6 +98,15 @@ class TCustomDCParser : public TSimpleParser {
   int ContinueSlashComment();
   int ScanCommentBody(uint8_t Closing);
 
+  // Building blocks of the scanners' own handlers, which both scanners share.
+  // A "%" and what follows it up to a space or a character outside PrintableChars.
+  int ScanPercentRun();
+  // The escape character and, when it is printable, the character after it.
+  int ScanEscapePair();
+  // A string up to its closing Quote, or up to the end of the printable run; inside it a
+  // backslash (with CaretEscapes also a "^") starts an escape pair.
+  int ScanQuotedString(uint8_t Quote, bool CaretEscapes);
+
   const THandlerTable& TableOf(int32_t S) const {
     if (static_cast<uint32_t>(S) < Tables.size()) return Tables[S];
     return EmptyTable;

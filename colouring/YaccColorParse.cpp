@@ -21,11 +21,7 @@ void TYaccParser::InitHandlers() {
   AddLineBreakHandlers(2);
 }
 
-int TYaccParser::ScanDirective() {
-  ++Position;
-  while (Text[Position] != ' ' && IsPrintable(Text[Position])) ++Position;
-  return tkAssembler;
-}
+int TYaccParser::ScanDirective() { return ScanPercentRun(); }
 
 int TYaccParser::ScanAngleBrackets() {
   ++Position;
@@ -39,16 +35,7 @@ int TYaccParser::ScanAngleBrackets() {
   return tkNone;
 }
 
-int TYaccParser::ScanQuoted(uint8_t Quote) {
-  for (;;) {
-    ++Position;
-    if (Text[Position] == '\\') ScanEscape();
-    const uint8_t C = Text[Position];
-    if (C == Quote || !IsPrintable(C)) break;
-  }
-  if (Text[Position] == Quote) ++Position;
-  return tkString;
-}
+int TYaccParser::ScanQuoted(uint8_t Quote) { return ScanQuotedString(Quote, false); }
 
 int TYaccParser::ScanDollar() {
   ++Position;
@@ -62,8 +49,4 @@ int TYaccParser::ScanColonBar() {
   return tkHtmlParam;
 }
 
-int TYaccParser::ScanEscape() {
-  ++Position;
-  if (IsPrintable(Text[Position])) ++Position;
-  return tkDefine;
-}
+int TYaccParser::ScanEscape() { return ScanEscapePair(); }
