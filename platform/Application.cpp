@@ -8,7 +8,10 @@ TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
-  bool Result = false;
-  Guard([&] { Result = QApplication::notify(Receiver, Event); });
-  return Result;
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (...) {
+    ReportCurrentException();
+    return false;
+  }
 }

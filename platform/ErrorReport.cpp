@@ -22,11 +22,10 @@ void ShowErrorReport(const QString& Message) {
   Dialogs().MessageDlg(Request);
 }
 
-bool Guard(const std::function<void()>& Body) noexcept {
+void ReportCurrentException() noexcept {
   QString Message;
   try {
-    Body();
-    return true;
+    throw;
   } catch (const Exception& E) {
     Message = E.Message();
   } catch (const std::bad_alloc&) {
@@ -41,5 +40,14 @@ bool Guard(const std::function<void()>& Body) noexcept {
   } catch (...) {
     // Nothing more can be done for an error raised while reporting an error.
   }
-  return false;
+}
+
+bool Guard(const std::function<void()>& Body) noexcept {
+  try {
+    Body();
+    return true;
+  } catch (...) {
+    ReportCurrentException();
+    return false;
+  }
 }

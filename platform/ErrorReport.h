@@ -12,5 +12,8 @@ QString ErrorReportText(const QString& Message);
 
 void ShowErrorReport(const QString& Message);
 
+// Shows the error being handled; call it only inside a catch block.
+void ReportCurrentException() noexcept;
+
 // Runs Body and shows any error that leaves it in the report. Returns false when one did.
 bool Guard(const std::function<void()>& Body) noexcept;

@@ -81,6 +81,20 @@ TEST_F(ShortcutTest, FileShortcutsActOnTheShownPageEvenFromInsideTheEditor) {
   EXPECT_EQ(Script.Shown()[0].File.Name, "SaveYaccDialog");
 }
 
+TEST_F(ShortcutTest, AnErrorInsideAKeyPressIsReportedAndTheEditorGoesOn) {
+  Form->MemoLex->SetLines({"one", "two"});
+  Script.AnswerInput("abc").AnswerMessage(mrOk);
+  Press(Form->MemoLex, Qt::CTRL | Qt::Key_G);
+  ASSERT_EQ(Script.MessageTexts(), QStringList{"'abc' is not a valid integer value."});
+  EXPECT_EQ(Script.Shown()[0].Caption, "Go to line Number");
+  EXPECT_EQ(Script.Shown()[1].Message.Type, TMsgDlgType::mtError);
+  Script.AnswerInput("2");
+  Press(Form->MemoLex, Qt::CTRL | Qt::Key_G);
+  int Line = 0, Index = 0;
+  Form->MemoLex->getCursorPosition(&Line, &Index);
+  EXPECT_EQ(Line, 1);
+}
+
 }  // namespace
 
 namespace {
