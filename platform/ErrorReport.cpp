@@ -23,9 +23,10 @@ void ShowErrorReport(const QString& Message) {
 }
 
 void ReportCurrentException() noexcept {
-  QString Message;
+  QString Message = QStringLiteral("Unknown error");
   try {
-    throw;
+    if (const std::exception_ptr Current = std::current_exception())
+      std::rethrow_exception(Current);
   } catch (const Exception& E) {
     Message = E.Message();
   } catch (const std::bad_alloc&) {
