@@ -1,5 +1,7 @@
 #include "DCMemo.h"
 
+#include "ErrorReport.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
@@ -412,15 +414,15 @@ void TDCMemo::keyPressEvent(QKeyEvent* Event) {
         QsciScintilla::keyPressEvent(Event);
       }
       break;
-    case A::akCommand:
-      if (!FStringsOptions.testFlag(soGroupUndo) && IsEdit(Action.Command)) {
-        beginUndoAction();
-        ExecuteCommand(Action.Command, Action.Argument);
-        endUndoAction();
-      } else {
-        ExecuteCommand(Action.Command, Action.Argument);
-      }
+    case A::akCommand: {
+      const bool OneStep = !FStringsOptions.testFlag(soGroupUndo) && IsEdit(Action.Command);
+      if (OneStep) beginUndoAction();
+      // An error stops the command and is reported here, so that it never unwinds through the
+      // toolkit's own event handling.
+      Guard([&] { ExecuteCommand(Action.Command, Action.Argument); });
+      if (OneStep) endUndoAction();
       break;
+    }
     default:
       break;
   }
