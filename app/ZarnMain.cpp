@@ -1,5 +1,6 @@
 #include "ZarnMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -354,15 +355,20 @@ void TZarnMainForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-void TZarnMainForm::CommitDataRequest(QSessionManager& Manager) {
-  if (!Manager.allowsInteraction()) return;
+bool TZarnMainForm::QueryEndSession() {
+  // A compile or a dialog in progress cannot be interrupted by the save prompts: the session
+  // is asked to wait, and nothing is lost.
+  if (QApplication::activeModalWidget()) return false;
   bool CanClose = true;
   if (!Guard([&] { FormCloseQuery(this, CanClose); })) CanClose = false;
-  Manager.release();
-  if (!CanClose) {
-    Manager.cancel();
-    return;
-  }
   // The session may end the program without closing its window: keep the settings now.
-  Guard([&] { FormClose(this); });
+  if (CanClose) Guard([&] { FormClose(this); });
+  return CanClose;
+}
+
+void TZarnMainForm::CommitDataRequest(QSessionManager& Manager) {
+  if (!Manager.allowsInteraction()) return;
+  const bool CanEnd = QueryEndSession();
+  Manager.release();
+  if (!CanEnd) Manager.cancel();
 }

@@ -73,6 +73,10 @@ class TZarnMainForm : public QMainWindow {
   void LoadEditorSettings();
   void SaveEditorSettings();
 
+  // The desktop session is ending: the close prompt, and the settings when it allows the end.
+  // Returns whether the session may end.
+  bool QueryEndSession();
+
   // The document slot whose page is shown.
   TDocumentSlot& ActiveSlot();
 

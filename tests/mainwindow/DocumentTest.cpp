@@ -1,12 +1,15 @@
 // The two documents of the window under scripted dialog answers.
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "ErrorReport.h"
+#include "LMDIniCtrl.h"
 #include "MessagePane.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
@@ -305,6 +308,29 @@ TEST_F(DocumentTest, CloseWithNothingModifiedAsksNothing) {
   Form->show();
   EXPECT_TRUE(Form->close());
   EXPECT_TRUE(Script.Shown().empty());
+}
+
+TEST_F(DocumentTest, EndingTheSessionAsksLikeClosingAndKeepsTheSettingsWhenAllowed) {
+  const QString Store = Form->LMDIniCtrl->FileName();
+  QFile::remove(Store);
+  Type(Form->MemoYacc, "y");
+  Script.AnswerMessage(mrCancel);
+  EXPECT_FALSE(Form->QueryEndSession());
+  EXPECT_EQ(Script.MessageTexts(), QStringList{Prompt("yacc", "Untitled")});
+  EXPECT_FALSE(QFile::exists(Store));
+
+  {
+    QDialog Busy(Form.get());  // a compile or a dialog in progress: nothing is asked
+    Busy.setModal(true);
+    Busy.show();
+    Script.Clear();
+    EXPECT_FALSE(Form->QueryEndSession());
+    EXPECT_TRUE(Script.Shown().empty());
+  }
+
+  Script.AnswerMessage(mrNo);
+  EXPECT_TRUE(Form->QueryEndSession());
+  EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
 }
 
 TEST(ErrorReport, AddsAFullStopWhenTheLastCharacterSortsAfterIt) {
