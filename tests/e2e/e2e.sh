@@ -3,13 +3,14 @@
 # with real key events (xdotool). Writes a lex source, saves it through the real Save As dialog,
 # compiles it with the real generator, opens a yacc source through the real Open dialog, sets two
 # switches from the Yacc menu, compiles it, and closes the window with a modified document.
-# Usage: e2e.sh ZARN CLOSE-WINDOW OUTPUT-DIR DATA-DIR [INSTALL-PREFIX]
-# With an install prefix, the program installed there is used as its users get it: its folder
+# Usage: e2e.sh ZARN CLOSE-WINDOW OUTPUT-DIR DATA-DIR [installed]
+# With "installed", the program is installed to a prefix of its own and used as its users get it:
+# its folder
 # is not writable (and, run as root, the program runs as an unprivileged user), so compiles work
 # in the per-user cache folder.
 set -uo pipefail
 
-zarn=$1 closer=$2 out=$3 data=$4 prefix=${5:-}
+zarn=$1 closer=$2 out=$3 data=$4 installed=${5:-} prefix=""
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() {
   echo "FAILED: $*"
@@ -45,7 +46,7 @@ cp "$data/calc.y" "$work/calc.y"
 export XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_RUNTIME_DIR=$tmp/run HOME=$tmp/home
 export QT_QPA_PLATFORM=xcb
 runner=()
-if [ -z "$prefix" ]; then
+if [ -z "$installed" ]; then
   # A private copy of the program directory, so the compile's files land in a folder of our own.
   prog=$tmp/prog
   mkdir -p "$prog"
@@ -53,6 +54,9 @@ if [ -z "$prefix" ]; then
   cp -r "$(dirname "$zarn")/generators" "$prog/"
   compiledir=$prog
 else
+  # Inside the test's own folder, which an unprivileged user can reach whatever the folders
+  # above the build tree allow.
+  prefix=$tmp/prefix
   cmake --install "$(dirname "$(dirname "$zarn")")" --prefix "$prefix" >/dev/null ||
     fail "cmake --install to $prefix failed"
   prog=$prefix/bin
