@@ -73,6 +73,12 @@ else
     chmod a-w "$prog"
     chown 65534 "$tmp/run" && chmod 700 "$tmp/run"
     runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    # The leak checker's suppressions must be readable by that user too.
+    supp=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -n 's/.*suppressions=\([^:]*\).*/\1/p')
+    if [ -n "$supp" ] && [ -f "$supp" ]; then
+      cp "$supp" "$tmp/lsan.supp" && chmod a+r "$tmp/lsan.supp"
+      export LSAN_OPTIONS=${LSAN_OPTIONS//$supp/$tmp/lsan.supp}
+    fi
   fi
 fi
 
