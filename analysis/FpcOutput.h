@@ -1,0 +1,11 @@
+// What the Free Pascal compiler prints, turned into messages:
+// "file(line,col) Error: ...", "Warning:", "Note:", "Hint:", "Fatal:".
+#pragma once
+
+#include <string_view>
+
+#include "Messages.h"
+
+// Fatal and Error are errors, Warning a warning, Note and Hint notes; File is the file named
+// on the line, as fpc printed it. Lines that are no message are skipped.
+TMessageList ParseFpcOutput(std::string_view Output);

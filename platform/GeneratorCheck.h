@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// A check runs one generator over a text in a private temporary folder of its own: never in
+// the program folder, never beside the user's file, never through "output.txt". Nothing of the
+// user's changes. Used in the background by the window's live checking, and synchronously by
+// zarn-check. Needs QtCore only.
+
+struct TCheckRequest {
+  QString Tool;          // "lex" or "yacc": the generator script's name
+  QString GeneratorDir;  // the folder holding the generator scripts (FindGeneratorDir)
+  QString SourceName;    // the name the source has in the private folder, such as "calc.y"
+  QByteArray Text;       // the source's bytes, as Save would write them
+  QStringList Switches;  // given to the tool after the source name, such as {"-v"}
+  int TimeoutMs = 5000;  // a run still going after this is ended
+  quint64 Tag = 0;       // handed back in the result, so the caller can tell its checks apart
+};
+
+struct TCheckResult {
+  enum TStatus {
+    csFinished,          // the tool ended by itself; ExitCode holds its status
+    csCrashed,           // the tool was ended by a signal
+    csTimedOut,          // ended after TimeoutMs
+    csNotStarted,        // the private folder or the tool could not be started; see Problem
+    csGeneratorMissing,  // no generator: Problem says what to install
+  };
+  TStatus Status = csNotStarted;
+  int ExitCode = 0;
+  QByteArray Output;   // what the tool wrote to standard output and standard error
+  QByteArray Listing;  // the listing "<base>.lst" the tool wrote; empty when none
+  QString Problem;     // for csNotStarted and csGeneratorMissing: one line for the user
+  quint64 Tag = 0;
+};
+
+// Runs one check and waits for it.
+TCheckResult RunCheck(const TCheckRequest& Request);
+
+// Checks in the background, one at a time: Start ends a check still running, whose result is
+// then never delivered, so Finished only ever reports the newest request.
+class TGeneratorCheck : public QObject {
+  Q_OBJECT
+ public:
+  explicit TGeneratorCheck(QObject* Parent = nullptr);
+  ~TGeneratorCheck() override;
+
+  void Start(const TCheckRequest& Request);
+  // Ends the check in progress, if any; nothing is delivered for it.
+  void Cancel();
+  bool Running() const;
+
+ Q_SIGNALS:
+  void Finished(const TCheckResult& Result);
+
+ private:
+  class TRun;
+  TRun* FRun = nullptr;
+};
