@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "Messages.h"
 
@@ -15,6 +16,14 @@ struct TGeneratorReport {
   // The messages in the order printed: placed ones (Line > 0), and unplaced ones (FATAL, the
   // summaries of conflicts and rules never reduced) with Line 0.
   TMessageList Messages;
+  // For each message, the output lines it was read from (0-based, inclusive; lines split at
+  // CR LF, lone CR and lone LF): the "N: text" line, its caret line and its code line belong
+  // to one message.
+  struct TOutputSpan {
+    int First = 0;
+    int Last = 0;
+  };
+  std::vector<TOutputSpan> Spans;
   int ShiftReduceConflicts = 0;
   int ReduceReduceConflicts = 0;
   int RulesNeverReduced = 0;
