@@ -64,7 +64,7 @@ else
            share/icons/hicolor/scalable/apps/zarn.svg; do
     [ -e "$prefix/$f" ] || fail "the install holds no $f"
   done
-  grep -q '^Exec=zarn$' "$prefix/share/applications/zarn.desktop" || fail "the desktop entry runs no zarn"
+  grep -q '^Exec=zarn %F$' "$prefix/share/applications/zarn.desktop" || fail "the desktop entry runs no zarn"
   chmod a-w "$prog"
   compiledir=$XDG_CACHE_HOME/zarn
   if [ "$(id -u)" -eq 0 ]; then
