@@ -342,8 +342,8 @@ void TZarnMainForm::WireHandlers() {
   // Additions: files dropped on the window or on an editor, the recent files, the tabs'
   // tooltips.
   auto* Drop = new TFileDrop(this, [this](const QStringList& Paths) { OpenFiles(Paths); });
-  for (QWidget* Target : {static_cast<QWidget*>(this), MemoLex->viewport(),
-                          MemoYacc->viewport(), MemoLexMsg->viewport(), MemoYaccMsg->viewport()})
+  for (QWidget* Target : {static_cast<QWidget*>(this), MemoLex->viewport(), MemoYacc->viewport(),
+                          MemoLexMsg->viewport(), MemoYaccMsg->viewport()})
     Drop->Watch(Target);
   LexSlot.OnFileNamed = [this](const QString& Path) { LexRecent->Add(Path); };
   YaccSlot.OnFileNamed = [this](const QString& Path) { YaccRecent->Add(Path); };

@@ -41,8 +41,7 @@ int main(int Argc, char** Argv) {
   {
     TApplication Application(Argc, Argv);
     // The toolkit has taken its own options (-platform, -style, ...) off the line by now.
-    const TProgramArguments Arguments =
-        ParseProgramArguments(QCoreApplication::arguments().mid(1));
+    const TProgramArguments Arguments = ParseProgramArguments(QCoreApplication::arguments().mid(1));
     if (Arguments.Action == TProgramArguments::paError) {
       Print(stderr, QStringLiteral("zarn: %1\nTry 'zarn --help' for more information.\n")
                         .arg(Arguments.Error));
@@ -58,7 +57,8 @@ int main(int Argc, char** Argv) {
     MainForm.show();
     // The files open once the window is up, so that any question about them has it behind.
     if (!Arguments.Files.isEmpty())
-      QTimer::singleShot(0, &MainForm, [&] { Guard([&] { MainForm.OpenFiles(Arguments.Files); }); });
+      QTimer::singleShot(0, &MainForm,
+                         [&] { Guard([&] { MainForm.OpenFiles(Arguments.Files); }); });
     Result = Application.exec();
 #ifdef ZARN_HAVE_EDITPROPS
     EditPropsForm = nullptr;

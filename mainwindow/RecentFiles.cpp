@@ -67,8 +67,8 @@ void TRecentFiles::Reopen(const QObject* Item) {
     Remove(Path);
     TMessageRequest Request;
     Request.Caption = QGuiApplication::applicationDisplayName();
-    Request.Text = QStringLiteral("\"%1\" no longer exists; it was taken off the Reopen list.")
-                       .arg(Path);
+    Request.Text =
+        QStringLiteral("\"%1\" no longer exists; it was taken off the Reopen list.").arg(Path);
     Request.Type = TMsgDlgType::mtWarning;
     Request.Buttons = mbOK;
     Request.DefaultResult = mrOk;

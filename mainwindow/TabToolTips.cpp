@@ -21,7 +21,8 @@ TTabToolTips::TTabToolTips(QTabWidget& Pages, QList<const TDocumentSlot*> Slots)
 void TTabToolTips::Refresh() {
   for (const TDocumentSlot* Slot : FSlots) {
     const int Index = FPages.indexOf(Slot->Page);
-    if (Index >= 0) FPages.setTabToolTip(Index, DocumentToolTip(Slot->FileName(), Slot->Modified()));
+    if (Index >= 0)
+      FPages.setTabToolTip(Index, DocumentToolTip(Slot->FileName(), Slot->Modified()));
   }
 }
 

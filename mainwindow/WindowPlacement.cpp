@@ -80,7 +80,8 @@ void RestoreWindowPlacement(const TLMDIniCtrl& Store, QMainWindow& Window, QTabW
     QList<QRect> Screens;
     for (const QScreen* Screen : QGuiApplication::screens())
       Screens.append(Screen->availableGeometry());
-    if (const std::optional<QRect> Placed = PlaceOnScreens(QRect(Left, Top, Width, Height), Screens))
+    if (const std::optional<QRect> Placed =
+            PlaceOnScreens(QRect(Left, Top, Width, Height), Screens))
       Window.setGeometry(*Placed);
   }
   if (Store.ReadBool(Section, QStringLiteral("WindowMaximized"), false))

@@ -269,8 +269,9 @@ TEST_F(DesktopTest, TheListKeepsTheLastTenAndDropsAMissingFileWithAMessage) {
   ASSERT_TRUE(QFile::remove(Path("s12.y")));
   Script.AnswerMessage(mrOk);
   Form->YaccReopen->actions()[1]->trigger();
-  EXPECT_EQ(Script.MessageTexts(),
-            QStringList{"\"" + Path("s12.y") + "\" no longer exists; it was taken off the Reopen list."});
+  EXPECT_EQ(
+      Script.MessageTexts(),
+      QStringList{"\"" + Path("s12.y") + "\" no longer exists; it was taken off the Reopen list."});
   EXPECT_EQ(Form->YaccSlot.FileName(), Path("s5.y"));
   EXPECT_EQ(Form->YaccRecent->Files().size(), 9);
   EXPECT_FALSE(Form->YaccRecent->Files().contains(Path("s12.y")));
@@ -294,7 +295,9 @@ TEST(PlaceOnScreens, FitsTheWindowInsideTheScreenItOverlapsMostOrDropsIt) {
       {"past the right edge moves in", QRect(1000, 80, 600, 500), {Main}, QRect(680, 80, 600, 500)},
       {"above the top moves down", QRect(100, -300, 600, 500), {Main}, QRect(100, 0, 600, 500)},
       {"larger than the screen shrinks", QRect(-50, -50, 2000, 1500), {Main}, Main},
-      {"inside the screen it overlaps most", QRect(-700, 100, 800, 600), {Main, Left},
+      {"inside the screen it overlaps most",
+       QRect(-700, 100, 800, 600),
+       {Main, Left},
        QRect(-800, 100, 800, 600)},
       {"from a screen that has gone", QRect(-1500, 100, 800, 600), {Main}, std::nullopt},
       {"far away", QRect(5000, 5000, 800, 600), {Main, Left}, std::nullopt},
@@ -302,13 +305,14 @@ TEST(PlaceOnScreens, FitsTheWindowInsideTheScreenItOverlapsMostOrDropsIt) {
       {"empty", QRect(100, 100, 0, 400), {Main}, std::nullopt},
       {"no screens", QRect(100, 100, 400, 400), {}, std::nullopt},
   };
-  for (const TRow& Row : Rows) EXPECT_EQ(PlaceOnScreens(Row.Stored, Row.Screens), Row.Placed) << Row.Case;
+  for (const TRow& Row : Rows)
+    EXPECT_EQ(PlaceOnScreens(Row.Stored, Row.Screens), Row.Placed) << Row.Case;
 }
 
 TEST_F(DesktopTest, PlacementPageAndSplittersAreRestoredAtTheNextStart) {
   const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QSize FirstStart = Form->size();  // as the window has always opened
-  Form->LoadWorkbenchSettings();  // nothing kept yet: nothing changes
+  Form->LoadWorkbenchSettings();          // nothing kept yet: nothing changes
   EXPECT_EQ(Form->size(), FirstStart);
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetLex);
 
@@ -366,8 +370,7 @@ TEST_F(DesktopTest, APlacementOffTheScreensIsDroppedAndOnePartlyOffIsMovedIn) {
                    .toUtf8());
   Form = std::make_unique<TZarnMainForm>();
   Form->LoadWorkbenchSettings();
-  EXPECT_EQ(Form->geometry(),
-            QRect(Screen.right() + 1 - 500, Screen.top(), 500, Screen.height()));
+  EXPECT_EQ(Form->geometry(), QRect(Screen.right() + 1 - 500, Screen.top(), 500, Screen.height()));
   EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
 }
 
