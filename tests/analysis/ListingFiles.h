@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "GeneratorOutput.h"
+
 inline std::string ListingsDir() { return ZARN_LISTINGS_DIR; }
 
 inline std::string ReadFile(const std::string& Path) {
@@ -20,8 +22,8 @@ inline std::string Captured(const std::string& Name) {
   return ReadFile(ListingsDir() + "/" + Name);
 }
 
-// What the generator said about its run on standard output: "19/3000 s", "11/900 rules" and
-// its summary lines; -1 where it printed no such figure, 0 for a summary line it left out.
+// What the generator said about its run on standard output: "19/3000 s", "11/900 rules" (-1
+// where it printed none) and its summary lines, as the message model reads them.
 struct TGeneratorFigures {
   int States = -1;
   int Rules = -1;
@@ -37,11 +39,9 @@ inline TGeneratorFigures FiguresOf(const std::string& Output) {
     Figures.Rules = std::stoi(Match[1]);
     Figures.States = std::stoi(Match[2]);
   }
-  auto Count = [&](const char* Pattern) {
-    return std::regex_search(Output, Match, std::regex(Pattern)) ? std::stoi(Match[1]) : 0;
-  };
-  Figures.ShiftReduce = Count(R"((\d+) shift/reduce conflicts\.)");
-  Figures.ReduceReduce = Count(R"((\d+) reduce/reduce conflicts\.)");
-  Figures.NeverReduced = Count(R"((\d+) rules never reduced\.)");
+  const TGeneratorReport Report = ParseGeneratorOutput(Output);
+  Figures.ShiftReduce = Report.ShiftReduceConflicts;
+  Figures.ReduceReduce = Report.ReduceReduceConflicts;
+  Figures.NeverReduced = Report.RulesNeverReduced;
   return Figures;
 }
