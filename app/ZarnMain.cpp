@@ -17,6 +17,7 @@
 
 #include "FileDrop.h"
 #include "FileServices.h"
+#include "GeneratorCheck.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"

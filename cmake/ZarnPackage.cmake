@@ -2,13 +2,6 @@
 # program, the generator scripts, the desktop entry, the icon and the file types. Included last,
 # when every target of the tree is known.
 
-# Further programs of the tree (ZARN_PACKAGED_PROGRAMS) are installed once their target exists.
-foreach(program IN LISTS ZARN_PACKAGED_PROGRAMS)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zarn)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

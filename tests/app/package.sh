@@ -40,7 +40,8 @@ for d in libqt6widgets6 libqt6gui6 libqt6core6 'libqscintilla2-qt6-[0-9]+' qt6-q
 done
 [ "$(dpkg-deb -f "$deb" Package)" = zarn ] || fail "the package is not called zarn"
 
-# The unpacked program answers without a display; its scripts compile a lex source.
+# The unpacked programs answer without a display; the scripts compile a lex source, and
+# zarn-check finds them from its own place.
 root=$tmp/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/zarn" --version) ||
@@ -51,6 +52,15 @@ cp "$data/calc.l" "$tmp/compile/"
 (cd "$tmp/compile" && "$root/usr/libexec/zarn/lex" calc.l >output.txt 2>&1)
 grep -q yylex "$tmp/compile/calc.pas" 2>/dev/null ||
   fail "the packaged lex script made no scanner: $(cat "$tmp/compile/output.txt")"
+
+for p in "${programs[@]}"; do
+  env -u DISPLAY "$root/usr/bin/$p" --help >/dev/null 2>&1 || fail "the packaged $p --help failed"
+done
+if [[ " ${programs[*]} " == *" zarn-check "* ]]; then
+  cp "$data/calc.y" "$tmp/compile/"
+  (cd "$tmp/compile" && "$root/usr/bin/zarn-check" calc.l calc.y >check.txt 2>&1) ||
+    fail "the packaged zarn-check did not check the sources: $(cat "$tmp/compile/check.txt")"
+fi
 
 # The desktop entry takes files of both types; the types are known once the MIME database is
 # built with them (beside the shared database, whose globs they must not disturb).
