@@ -172,6 +172,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   CommandExec->StartOption = soSW_HIDE;
   CommandExec->Wait = true;
   LMDIniCtrl = std::make_unique<TLMDIniCtrl>(QStringLiteral("Software\\Zarn"));
+  CreateDiagnostics();
   WireHandlers();
   Guard([this] { FormCreate(this); });
 }
@@ -275,6 +276,19 @@ void TZarnMainForm::CreateMenu() {
   N4 = AddMenuSeparator(YaccOptions1, "N4");
   Verbose2 = AddCheckItem(YaccOptions1, "Verbose2", "&Verbose");
   Debug1 = AddCheckItem(YaccOptions1, "Debug1", "&Debug");
+
+  ViewMenu = MainMenu1->addMenu(QStringLiteral("&View"));
+  ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+  Problems1 = AddCheckItem(ViewMenu, "Problems1", "&Problems");
+  N7 = AddMenuSeparator(ViewMenu, "N7");
+  CheckWhileTyping1 = AddCheckItem(ViewMenu, "CheckWhileTyping1", "Check while &typing");
+  CheckWhileTyping1->setChecked(true);
+
+  GoMenu = MainMenu1->addMenu(QStringLiteral("&Go"));
+  GoMenu->setObjectName(QStringLiteral("GoMenu"));
+  NextMessage1 = AddItem(GoMenu, "NextMessage1", "&Next Message", QKeySequence(Qt::Key_F8));
+  PreviousMessage1 =
+      AddItem(GoMenu, "PreviousMessage1", "&Previous Message", QKeySequence(Qt::SHIFT | Qt::Key_F8));
 }
 
 void TZarnMainForm::WireHandlers() {
@@ -294,6 +308,14 @@ void TZarnMainForm::WireHandlers() {
   On(YaccCompile, &QAction::triggered, &TZarnMainForm::YaccCompileClick);
   for (QAction* Item : {Verbose1, Optimize1, Verbose2, Debug1})
     On(Item, &QAction::triggered, &TZarnMainForm::OptionItemClick);
+  On(Problems1, &QAction::triggered, &TZarnMainForm::Problems1Click);
+  On(CheckWhileTyping1, &QAction::triggered, &TZarnMainForm::CheckWhileTyping1Click);
+  On(NextMessage1, &QAction::triggered, &TZarnMainForm::NextMessage1Click);
+  On(PreviousMessage1, &QAction::triggered, &TZarnMainForm::PreviousMessage1Click);
+  connect(MemoLexMsg, &TMessagePane::LineChosen, this,
+          [this](int Line) { Guard([&] { MemoLexMsgLineChosen(MemoLexMsg, Line); }); });
+  connect(MemoYaccMsg, &TMessagePane::LineChosen, this,
+          [this](int Line) { Guard([&] { MemoYaccMsgLineChosen(MemoYaccMsg, Line); }); });
 
   On(NewLexButton, &QToolButton::clicked, &TZarnMainForm::NewLexButtonClick);
   On(OpenLexButton, &QToolButton::clicked, &TZarnMainForm::OpenLexButtonClick);
@@ -339,9 +361,13 @@ void TZarnMainForm::FormCreate(QObject*) {
   YaccParser = std::make_unique<TYaccParser>();
   MemoYacc->SetSyntaxParser(YaccParser.get());
   LoadEditorSettings();
+  LoadCheckSettings();
 }
 
-void TZarnMainForm::FormClose(QObject*) { SaveEditorSettings(); }
+void TZarnMainForm::FormClose(QObject*) {
+  SaveEditorSettings();
+  SaveCheckSettings();
+}
 
 void TZarnMainForm::closeEvent(QCloseEvent* Event) {
   bool CanClose = true;

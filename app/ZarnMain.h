@@ -23,6 +23,7 @@ class TLMDStarter;
 class TLMDIniCtrl;
 class TLexParser;
 class TYaccParser;
+class TProblemsPanel;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -72,6 +73,16 @@ class TZarnMainForm : public QMainWindow {
   void Options2Click(QObject* Sender);
   void LoadEditorSettings();
   void SaveEditorSettings();
+
+  // Messages: following them, the Problems panel, checking while typing.
+  void Problems1Click(QObject* Sender);
+  void CheckWhileTyping1Click(QObject* Sender);
+  void NextMessage1Click(QObject* Sender);
+  void PreviousMessage1Click(QObject* Sender);
+  void MemoLexMsgLineChosen(QObject* Sender, int Line);
+  void MemoYaccMsgLineChosen(QObject* Sender, int Line);
+  void LoadCheckSettings();
+  void SaveCheckSettings();
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end.
@@ -133,6 +144,15 @@ class TZarnMainForm : public QMainWindow {
   QAction* N4;
   QAction* Verbose2;
   QAction* Debug1;
+  // Menus of the workbench's own, after the designed ones.
+  QMenu* ViewMenu;
+  QAction* Problems1;
+  QAction* N7;
+  QAction* CheckWhileTyping1;
+  QMenu* GoMenu;
+  QAction* NextMessage1;
+  QAction* PreviousMessage1;
+  TProblemsPanel* ProblemsPanel = nullptr;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -151,6 +171,7 @@ class TZarnMainForm : public QMainWindow {
  private:
   void CreateControls();
   void CreateMenu();
+  void CreateDiagnostics();
   void WireHandlers();
   void CommitDataRequest(class QSessionManager& Manager);
 

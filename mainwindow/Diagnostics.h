@@ -40,8 +40,8 @@ class TDiagnostics : public QObject {
 
   // Replaces the messages of one source and what they count.
   void Set(TDiagnosticSource Source, const TMessageList& Messages, const TProblemCount& Count);
-  // The generator's output: a compile's (Pane: the message pane's lines, which begin with the
-  // output, so that its lines can be followed) or a live check's.
+  // The generator's output as a compile showed it in the message pane (the pane's first lines),
+  // whose lines can then be followed; or as a live check got it.
   void TakeCompileOutput(const QStringList& OutputLines);
   void TakeCheckOutput(const QByteArray& Output);
   // Every source's messages go (the text they were about was replaced).
