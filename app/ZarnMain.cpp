@@ -288,8 +288,8 @@ void TZarnMainForm::CreateMenu() {
   GoMenu = MainMenu1->addMenu(QStringLiteral("&Go"));
   GoMenu->setObjectName(QStringLiteral("GoMenu"));
   NextMessage1 = AddItem(GoMenu, "NextMessage1", "&Next Message", QKeySequence(Qt::Key_F8));
-  PreviousMessage1 =
-      AddItem(GoMenu, "PreviousMessage1", "&Previous Message", QKeySequence(Qt::SHIFT | Qt::Key_F8));
+  PreviousMessage1 = AddItem(GoMenu, "PreviousMessage1", "&Previous Message",
+                             QKeySequence(Qt::SHIFT | Qt::Key_F8));
 }
 
 void TZarnMainForm::WireHandlers() {

@@ -193,7 +193,8 @@ void TDCMemo::UpdateMargins() {
     setMarginMarkerMask(0, 0);
   }
   // The message marks' margin, beside the bookmarks', opens with the first mark.
-  const int MessagesWidth = Gutter && FMarkers && FMarkers->MarginShown() ? TMemoMarkers::MarginWidth : 0;
+  const int MessagesWidth =
+      Gutter && FMarkers && FMarkers->MarginShown() ? TMemoMarkers::MarginWidth : 0;
   if (marginWidth(TMemoMarkers::Margin) != MessagesWidth ||
       marginMarkerMask(TMemoMarkers::Margin) != TMemoMarkers::MarkerMask) {
     setMarginType(TMemoMarkers::Margin, SymbolMargin);

@@ -146,7 +146,7 @@ class TDCMemo : public QsciScintilla {
   TMemoColourer* FColourer = nullptr;
   TMemoKeyMap FKeyMap;
   std::unique_ptr<TMemoSearch> FSearch;
-  TMemoMarkers* FMarkers = nullptr;  // a child of the editor
+  TMemoMarkers* FMarkers = nullptr;        // a child of the editor
   std::array<int, 11> FBookmarkHandles{};  // marker handles, index 1..10; -1 when unset
   std::array<long, 11> FBookmarkIndex{};   // the byte index in the line when set
   int FNumberDigits = 0;

@@ -182,8 +182,8 @@ void TMemoMarkers::SetMarks(const QList<TMemoMark>& Marks) {
       To = std::min(To, End);
     }
     M.EndColumn = static_cast<int>(To - Start);
-    Entry.Handle = static_cast<int>(Send(SB::SCI_MARKERADD, static_cast<unsigned long>(M.Line),
-                                         MarkerOf(M.Severity)));
+    Entry.Handle = static_cast<int>(
+        Send(SB::SCI_MARKERADD, static_cast<unsigned long>(M.Line), MarkerOf(M.Severity)));
     if (To > From) {
       Send(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(IndicatorOf(M.Severity)));
       Send(SB::SCI_SETINDICATORVALUE, FMarks.size() + 1);
@@ -204,8 +204,8 @@ TMarkPlace TMemoMarkers::Place(int Index) const {
   if (Line < 0) Line = std::min<long>(Entry.Mark.Line, Lines - 1);
   const long Start = Send(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
   const long End = Send(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(Line));
-  TMarkPlace Result{static_cast<int>(Line), static_cast<int>(std::min<long>(Entry.Mark.Column,
-                                                                             End - Start))};
+  TMarkPlace Result{static_cast<int>(Line),
+                    static_cast<int>(std::min<long>(Entry.Mark.Column, End - Start))};
   if (Entry.CaretAtEnd) {
     Result.Column = static_cast<int>(End - Start);
     return Result;
@@ -265,6 +265,6 @@ QString TMemoMarkers::ToolTipAt(int X, int Y) const {
 
 void TMemoMarkers::DwellStart(int, int X, int Y) {
   const QString Text = ToolTipAt(X, Y);
-  if (!Text.isEmpty()) QToolTip::showText(FEditor.viewport()->mapToGlobal(QPoint(X, Y)), Text,
-                                          FEditor.viewport());
+  if (!Text.isEmpty())
+    QToolTip::showText(FEditor.viewport()->mapToGlobal(QPoint(X, Y)), Text, FEditor.viewport());
 }

@@ -13,7 +13,7 @@ class QsciScintilla;
 // indexes into the line as the editor holds it (UTF-8).
 struct TMemoMark {
   int Line = 0;
-  int Column = 0;     // where the caret goes
+  int Column = 0;  // where the caret goes
   // The underline is [Column, EndColumn). When EndColumn <= Column one character is
   // underlined: the one at Column, or the line's last when Column is at the line's end.
   int EndColumn = 0;
@@ -71,7 +71,7 @@ class TMemoMarkers : public QObject {
  private:
   struct TEntry {
     TMemoMark Mark;
-    int Handle = -1;        // the marker's handle
+    int Handle = -1;          // the marker's handle
     bool CaretAtEnd = false;  // past the end of its line: the caret follows the underline's end
   };
   long Send(unsigned Message, unsigned long W = 0, long L = 0) const;

@@ -9,12 +9,14 @@
 #include "ZarnMain.h"
 
 void TZarnMainForm::CreateDiagnostics() {
-  for (auto [Slot, Kind] : {std::pair{&LexSlot, &LexGenerator}, std::pair{&YaccSlot, &YaccGenerator}}) {
+  for (auto [Slot, Kind] :
+       {std::pair{&LexSlot, &LexGenerator}, std::pair{&YaccSlot, &YaccGenerator}}) {
     Slot->Diagnostics = new TDiagnostics(*Slot, this);
-    (void)Kind; // PENDING
+    Slot->LiveCheck = new TLiveCheck(*Slot, *Kind, CommandExec->SearchDir, this);
   }
   ProblemsPanel = new TProblemsPanel(
-      *PageControl1, {{QStringLiteral("Lex"), &LexSlot}, {QStringLiteral("Yacc"), &YaccSlot}}, this);
+      *PageControl1, {{QStringLiteral("Lex"), &LexSlot}, {QStringLiteral("Yacc"), &YaccSlot}},
+      this);
   addDockWidget(Qt::BottomDockWidgetArea, ProblemsPanel);
   // The window offers no menu of its docks: a right click on the menu bar does nothing, as before.
   setContextMenuPolicy(Qt::NoContextMenu);
@@ -26,7 +28,7 @@ void TZarnMainForm::CreateDiagnostics() {
 void TZarnMainForm::Problems1Click(QObject*) { ProblemsPanel->setVisible(Problems1->isChecked()); }
 
 void TZarnMainForm::CheckWhileTyping1Click(QObject*) {
-  // PENDING
+  SetLiveChecking({&LexSlot, &YaccSlot}, CheckWhileTyping1->isChecked());
 }
 
 void TZarnMainForm::NextMessage1Click(QObject*) { ActiveSlot().Diagnostics->GoNext(false); }
@@ -40,10 +42,10 @@ void TZarnMainForm::MemoYaccMsgLineChosen(QObject*, int Line) {
 }
 
 void TZarnMainForm::LoadCheckSettings() {
-  // PENDING
+  CheckWhileTyping1->setChecked(ReadCheckWhileTyping(*LMDIniCtrl));
   CheckWhileTyping1Click(this);
 }
 
 void TZarnMainForm::SaveCheckSettings() {
-  // PENDING
+  WriteCheckWhileTyping(*LMDIniCtrl, CheckWhileTyping1->isChecked());
 }

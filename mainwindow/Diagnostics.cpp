@@ -57,8 +57,8 @@ void TDiagnostics::TakeCompileOutput(const QStringList& OutputLines) {
 }
 
 void TDiagnostics::TakeCheckOutput(const QByteArray& Output) {
-  const TGeneratorReport Report =
-      ParseGeneratorOutput(std::string_view(Output.constData(), static_cast<size_t>(Output.size())));
+  const TGeneratorReport Report = ParseGeneratorOutput(
+      std::string_view(Output.constData(), static_cast<size_t>(Output.size())));
   Set(TDiagnosticSource::dsGenerator, Report.Messages, CountProblems(Report));
 }
 
@@ -133,11 +133,9 @@ void TDiagnostics::GoTo(int Item) {
 void TDiagnostics::ShowAtCaret(const QString& Text) {
   TDCMemo& Memo = *FSlot.Memo;
   const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
-  const int X = static_cast<int>(
-      Memo.SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, Position));
-  const int Y = static_cast<int>(
-      Memo.SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, Position) +
-      Memo.SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
+  const int X = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, Position));
+  const int Y = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, Position) +
+                                 Memo.SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
   QToolTip::showText(Memo.viewport()->mapToGlobal(QPoint(X, Y)), Text, Memo.viewport());
 }
 

@@ -21,8 +21,8 @@ QString SecondsText(int Ms) {
 
 }  // namespace
 
-TLiveCheck::TLiveCheck(TDocumentSlot& Slot, const TGeneratorKind& Kind,
-                       const QString& GeneratorDir, QObject* Parent)
+TLiveCheck::TLiveCheck(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& GeneratorDir,
+                       QObject* Parent)
     : QObject(Parent), FSlot(Slot), FKind(Kind), FGeneratorDir(GeneratorDir) {
   FTimer.setSingleShot(true);
   FTimer.setInterval(PauseMs);
@@ -99,7 +99,8 @@ void TLiveCheck::Finished(const TCheckResult& Result) {
       Diagnostics.SetNotice(QString());
       break;
     case TCheckResult::csTimedOut:
-      Diagnostics.SetNotice(QStringLiteral("The check was ended after %1").arg(SecondsText(FTimeoutMs)));
+      Diagnostics.SetNotice(
+          QStringLiteral("The check was ended after %1").arg(SecondsText(FTimeoutMs)));
       break;
     case TCheckResult::csCrashed:
       Diagnostics.SetNotice(QStringLiteral("The %1 generator stopped abnormally").arg(FKind.Tool));

@@ -50,10 +50,8 @@ TProblemsPanel::TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, 
   Layout->addWidget(List, 1);
   setWidget(Body);
 
-  connect(List, &QTreeWidget::itemClicked, this,
-          [this](QTreeWidgetItem* Row) { Choose(Row); });
-  connect(List, &QTreeWidget::itemActivated, this,
-          [this](QTreeWidgetItem* Row) { Choose(Row); });
+  connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+  connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
   for (const TPage& Page : FPageList)
     connect(Page.Slot->Diagnostics, &TDiagnostics::Changed, this, [this] {
       if (isVisible()) Refresh();

@@ -19,13 +19,20 @@ TEST(TokenEnd, EndsTheTokenThatStartsAtTheColumn) {
     int End;
   };
   const TCase Cases[] = {
-      {"expr : expr '+' term", 0, 4},   {"expr : expr '+' term", 5, 6},
-      {"expr : expr '+' term", 12, 15}, {"x := \"a\\\"b\" ;", 5, 11},
-      {"%token NUM", 0, 6},             {"%% rest", 0, 2},
-      {"a % b", 2, 3},                  {"'unclosed", 0, 9},
-      {"caf\xc3\xa9 x", 0, 5},          {"\xc3\xa9", 0, 2},
-      {"ab", 2, 2},                     {"ab", 7, 7},
-      {"", 0, 0},                       {"{ x }", 1, 2},
+      {"expr : expr '+' term", 0, 4},
+      {"expr : expr '+' term", 5, 6},
+      {"expr : expr '+' term", 12, 15},
+      {"x := \"a\\\"b\" ;", 5, 11},
+      {"%token NUM", 0, 6},
+      {"%% rest", 0, 2},
+      {"a % b", 2, 3},
+      {"'unclosed", 0, 9},
+      {"caf\xc3\xa9 x", 0, 5},
+      {"\xc3\xa9", 0, 2},
+      {"ab", 2, 2},
+      {"ab", 7, 7},
+      {"", 0, 0},
+      {"{ x }", 1, 2},
   };
   for (const TCase& C : Cases)
     EXPECT_EQ(TokenEnd(QByteArray(C.Line), C.Index), C.End) << C.Line << " @" << C.Index;
@@ -55,10 +62,10 @@ class MemoMarkers : public TMemoFixture {
 TEST_F(MemoMarkers, MarksLandInsideTheTextWithTheirUnderlineAndSymbol) {
   Memo->SetLines({"expr : expr '+' term", "caf\xc3\xa9 x", "     | NUM {"});
   Marks().SetMarks({
-      {0, 12, 15, TSeverity::svError, "first"},     // the literal '+'
-      {1, 4, 0, TSeverity::svWarning, "inside"},    // inside the two bytes of "é"
-      {2, 40, 0, TSeverity::svError, "past end"},   // past the line's end
-      {9, 0, 4, TSeverity::svNote, "past last"},    // past the last line
+      {0, 12, 15, TSeverity::svError, "first"},    // the literal '+'
+      {1, 4, 0, TSeverity::svWarning, "inside"},   // inside the two bytes of "é"
+      {2, 40, 0, TSeverity::svError, "past end"},  // past the line's end
+      {9, 0, 4, TSeverity::svNote, "past last"},   // past the last line
   });
   ASSERT_EQ(Marks().Count(), 4);
   EXPECT_EQ(Underline(TSeverity::svError, Pos(0, 13)), std::make_pair(Pos(0, 12), Pos(0, 15)));
@@ -75,7 +82,8 @@ TEST_F(MemoMarkers, MarksLandInsideTheTextWithTheirUnderlineAndSymbol) {
   EXPECT_EQ(Underline(TSeverity::svNote, Pos(2, 0)), std::make_pair(Pos(2, 0), Pos(2, 4)));
   EXPECT_EQ(MarkersOn(0), 1 << (TMemoMarkers::FirstMarker + 2));
   EXPECT_EQ(MarkersOn(1), 1 << (TMemoMarkers::FirstMarker + 1));
-  EXPECT_EQ(MarkersOn(2), (1 << TMemoMarkers::FirstMarker) | (1 << (TMemoMarkers::FirstMarker + 2)));
+  EXPECT_EQ(MarkersOn(2),
+            (1 << TMemoMarkers::FirstMarker) | (1 << (TMemoMarkers::FirstMarker + 2)));
 
   // The next set replaces them all.
   Marks().SetMarks({{1, 0, 3, TSeverity::svNote, "only"}});
@@ -143,11 +151,12 @@ TEST_F(MemoMarkers, SettingMarksLeavesTextCaretSelectionAndScrollAlone) {
 
 TEST_F(MemoMarkers, TheMouseRestingOnAMarkShowsItsText) {
   Memo->SetLines({"expr : expr '+' term", "x"});
-  Marks().SetMarks({{0, 0, 4, TSeverity::svError, "first"},
-                    {0, 12, 15, TSeverity::svWarning, "second"}});
+  Marks().SetMarks(
+      {{0, 0, 4, TSeverity::svError, "first"}, {0, 12, 15, TSeverity::svWarning, "second"}});
   const auto PointOf = [this](long Position) {
-    return QPoint(static_cast<int>(Memo->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, Position)) + 2,
-                  static_cast<int>(Memo->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0, Position)) + 2);
+    return QPoint(
+        static_cast<int>(Memo->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, Position)) + 2,
+        static_cast<int>(Memo->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0, Position)) + 2);
   };
   EXPECT_EQ(Marks().ToolTipAt(PointOf(Pos(0, 1)).x(), PointOf(Pos(0, 1)).y()), "first");
   EXPECT_EQ(Marks().ToolTipAt(PointOf(Pos(0, 13)).x(), PointOf(Pos(0, 13)).y()), "second");
@@ -161,7 +170,7 @@ TEST_F(MemoMarkers, TheMouseRestingOnAMarkShowsItsText) {
   Q_EMIT Memo->SCN_DWELLSTART(static_cast<int>(Pos(0, 13)), At.x(), At.y());
   EXPECT_EQ(QToolTip::text(), "second");
   Q_EMIT Memo->SCN_DWELLEND(static_cast<int>(Pos(0, 13)), At.x(), At.y());
-  QTRY_VERIFY(!QToolTip::isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
 }
 
 TEST(MessagePane, DoubleClickOrEnterChoosesALineAndLeavesTheText) {

@@ -11,6 +11,7 @@
 #include "CompileFixture.h"
 #include "Diagnostics.h"
 #include "LMDIniCtrl.h"
+#include "LiveCheck.h"
 #include "MemoKeyMap.h"
 #include "MemoMarkers.h"
 #include "ProblemsPanel.h"
@@ -85,7 +86,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   EXPECT_EQ(Form->ViewMenu->objectName(), "ViewMenu");
   EXPECT_EQ(Form->GoMenu->objectName(), "GoMenu");
   QStringList View;
-  for (QAction* Item : Form->ViewMenu->actions()) View << (Item->isSeparator() ? "-" : Item->text());
+  for (QAction* Item : Form->ViewMenu->actions())
+    View << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(View, (QStringList{"&Problems", "-", "Check while &typing"}));
   EXPECT_TRUE(Form->Problems1->isCheckable());
   EXPECT_FALSE(Form->Problems1->isChecked());
@@ -101,7 +103,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   for (QAction* Item : Form->findChildren<QAction*>()) {
     if (Item == Form->NextMessage1 || Item == Form->PreviousMessage1) continue;
     for (const QKeySequence& Key : Item->shortcuts())
-      EXPECT_TRUE(Key != Form->NextMessage1->shortcut() && Key != Form->PreviousMessage1->shortcut())
+      EXPECT_TRUE(Key != Form->NextMessage1->shortcut() &&
+                  Key != Form->PreviousMessage1->shortcut())
           << Item->objectName().toStdString();
   }
   TMemoKeyMap Map;
@@ -115,7 +118,8 @@ TEST_F(Diagnostics, NextAndPreviousMessageGoInTextOrderAndWrap) {
   ShowForm();
   TDocumentSlot& Slot = Form->LexSlot;
   Slot.Memo->SetLines({"line one", "two: bad here", "three", "four x y"});
-  SetMessages(Slot, {Placed(4, 8, "d"), Placed(2, 6, "b"), Placed(4, 6, "c"), Placed(0, 0, "whole")});
+  SetMessages(Slot,
+              {Placed(4, 8, "d"), Placed(2, 6, "b"), Placed(4, 6, "c"), Placed(0, 0, "whole")});
   const QString Status = Form->StatusText->text();
   Slot.MessagePane->SetLines({"compiled"});
   SetCaret(Slot.Memo, 0, 3);
@@ -256,5 +260,87 @@ TEST_F(Diagnostics, CheckWhileTypingIsKeptInTheSettingsStore) {
   EXPECT_EQ(ReadBytes(Store.FileName()).contains("CheckWhileTyping=1"), true);
   EXPECT_TRUE(Form->LexSlot.LiveCheck->Enabled());
 }
+
+// A grammar with two errors in rules; the second stands after a character that is two bytes
+// in UTF-8 and one in Latin-1.
+const QStringList BrokenGrammar{"%token NUM", "%%", "expr : expr '+' NUM % ;",
+                                "     | NUM { x := '\u00e9'; } % ;"};
+
+struct TEncodingCase {
+  const char* Name;
+  TTextEncoding Encoding;
+};
+
+class DiagnosticsRealCompile : public Diagnostics,
+                               public testing::WithParamInterface<TEncodingCase> {};
+
+// Compiled with the real pyacc: the pane shows the tool's output untouched, both errors are
+// marked, F8 and a double click on the pane's message go to the place the caret line points at.
+TEST_P(DiagnosticsRealCompile, MessagesOfACompileLeadToTheirPlaces) {
+  ShowForm(gReal);
+  const QString File = InSource(QStringLiteral("broken.y"));
+  WriteBytes(File, EncodeSource(BrokenGrammar, GetParam().Encoding, File));
+  Script.ChooseFile(File);
+  Form->OpenYaccButtonClick(Form.get());
+  ASSERT_EQ(Form->YaccSlot.Encoding, GetParam().Encoding);
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  SetCaret(Form->MemoYacc, 0, 0);
+  Form->Compile1->trigger();
+
+  const QStringList Output = ReadTextLines(InProgram(QStringLiteral("output.txt")));
+  const QStringList Pane = Form->MemoYaccMsg->Lines();
+  ASSERT_GE(Pane.size(), Output.size() + 2);
+  EXPECT_EQ(Pane.mid(0, Output.size()), Output);
+  EXPECT_EQ(Pane[Output.size() + 1], "$broken.lst:");
+
+  const TMemoMarkers& Marks = Form->MemoYacc->Markers();
+  ASSERT_EQ(Marks.Count(), 2) << Pane.join(QLatin1Char(10)).toStdString();
+  EXPECT_EQ(Marks.Mark(0).Line, 2);
+  EXPECT_EQ(Marks.Mark(1).Line, 3);
+  const auto CharAtCaret = [this] {
+    const long Position = Form->MemoYacc->SendScintilla(SB::SCI_GETCURRENTPOS);
+    return static_cast<char>(Form->MemoYacc->SendScintilla(SB::SCI_GETCHARAT, Position));
+  };
+
+  Press(Form->MemoYacc, Qt::Key_F8);
+  EXPECT_EQ(Caret(Form->MemoYacc).first, 2);
+  EXPECT_EQ(CharAtCaret(), '%');
+  Press(Form->MemoYacc, Qt::Key_F8);
+  EXPECT_EQ(Caret(Form->MemoYacc).first, 3);
+  EXPECT_EQ(CharAtCaret(), '%');
+  EXPECT_EQ(Form->Problems1->isChecked(), false);
+
+  // Each line of the first message in the pane leads to it: the source line, the caret line
+  // and the code line.
+  const qsizetype Code = Pane.indexOf(QStringLiteral("\t111: error in rule"));
+  ASSERT_GE(Code, 2);
+  for (qsizetype Line : {Code - 2, Code - 1, Code}) {
+    SetCaret(Form->MemoYacc, 0, 0);
+    const QTextBlock Block =
+        Form->MemoYaccMsg->document()->findBlockByNumber(static_cast<int>(Line));
+    const QPoint At = Form->MemoYaccMsg->cursorRect(QTextCursor(Block)).center();
+    QTest::mouseDClick(Form->MemoYaccMsg->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    EXPECT_EQ(Caret(Form->MemoYacc).first, 2) << "pane line " << Line;
+    EXPECT_EQ(CharAtCaret(), '%');
+    EXPECT_TRUE(Form->MemoYacc->hasFocus());
+  }
+  // Enter with the pane focused, on the heading line: no message there, nothing moves.
+  SetCaret(Form->MemoYacc, 1, 0);
+  Form->MemoYaccMsg->setFocus();
+  QTextCursor Heading(
+      Form->MemoYaccMsg->document()->findBlockByNumber(static_cast<int>(Output.size() + 1)));
+  Form->MemoYaccMsg->setTextCursor(Heading);
+  Press(Form->MemoYaccMsg, Qt::Key_Return);
+  EXPECT_EQ(Caret(Form->MemoYacc), std::make_pair(1, 0));
+  EXPECT_EQ(Form->MemoYaccMsg->Lines(), Pane);
+  EXPECT_TRUE(Script.Pending() == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, DiagnosticsRealCompile,
+                         testing::Values(TEncodingCase{"Utf8", TTextEncoding::teUtf8},
+                                         TEncodingCase{"Latin1", TTextEncoding::teLatin1}),
+                         [](const testing::TestParamInfo<TEncodingCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
 
 }  // namespace
