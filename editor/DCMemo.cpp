@@ -212,6 +212,12 @@ QStringList TDCMemo::Lines() const {
   return All.split(QLatin1Char('\n'));
 }
 
+QByteArray TDCMemo::TextBytes() const {
+  const long Length = SendScintilla(SCI_GETLENGTH);
+  const char* Text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  return Text ? QByteArray(Text, Length) : QByteArray();
+}
+
 void TDCMemo::SetLines(const QStringList& NewLines) {
   FMarkers->Clear();
   setText(NewLines.join(QLatin1Char('\n')));

@@ -36,6 +36,8 @@ class TDCMemo : public QsciScintilla {
 
   // The text as lines. An editor holding no text has no lines.
   QStringList Lines() const;
+  // The text as the editor holds it: UTF-8, lines joined by LF; without copying it into lines.
+  QByteArray TextBytes() const;
   // Replaces the whole text; the undo history is emptied. Raises OnChange.
   void SetLines(const QStringList& NewLines);
   // Removes every line; the undo history is emptied. Raises OnChange.

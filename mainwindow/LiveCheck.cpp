@@ -32,11 +32,20 @@ TLiveCheck::TLiveCheck(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QS
 }
 
 void TLiveCheck::TextChanged() {
-  // Kept cheap: this runs on every keystroke.
+  // Kept cheap: this runs on every keystroke. A check of the older text is ended right after
+  // the keystroke has been handled, so that the typed character shows first.
   ++FVersion;
   if (!FEnabled || FGeneratorMissing) return;
-  if (FCheck.Running()) FCheck.Cancel();
+  if (FCheck.Running() && !FEndPending) {
+    FEndPending = true;
+    QTimer::singleShot(0, this, &TLiveCheck::EndStaleCheck);
+  }
   FTimer.start();
+}
+
+void TLiveCheck::EndStaleCheck() {
+  FEndPending = false;
+  if (FCheck.Running() && FRunningTag != FVersion) FCheck.Cancel();
 }
 
 void TLiveCheck::SetEnabled(bool On) {
@@ -80,13 +89,14 @@ void TLiveCheck::CheckNow() {
   Request.TimeoutMs = FTimeoutMs;
   Request.Tag = FVersion;
   try {
-    Request.Text = EncodeSource(FSlot.Memo->Lines(), FSlot.Encoding, Request.SourceName);
+    Request.Text = EncodeEditorText(FSlot.Memo->TextBytes(), FSlot.Encoding, Request.SourceName);
   } catch (const Exception& Error) {
     // Save would refuse this text as well; it says the same.
     FCheck.Cancel();
     FSlot.Diagnostics->SetNotice(Error.Message());
     return;
   }
+  FRunningTag = Request.Tag;
   FCheck.Start(Request);
 }
 

@@ -51,6 +51,7 @@ class TLiveCheck : public QObject {
 
  private:
   void TextChanged();
+  void EndStaleCheck();
   void Finished(const TCheckResult& Result);
   QString SourceName() const;
 
@@ -60,6 +61,8 @@ class TLiveCheck : public QObject {
   TGeneratorCheck FCheck;
   QTimer FTimer;
   quint64 FVersion = 1;  // counts the changes of the text; a check carries it as its tag
+  quint64 FRunningTag = 0;
+  bool FEndPending = false;
   bool FEnabled = true;
   bool FGeneratorMissing = false;  // said once; no further checks until switched on again
   int FTimeoutMs = DefaultTimeoutMs;

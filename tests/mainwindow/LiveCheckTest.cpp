@@ -126,7 +126,8 @@ TEST_F(LiveCheck, AChangeEndsTheRunningCheckAndItsResultIsDropped) {
 
   Memo()->SendScintilla(SB::SCI_SETSEL, Pos(2, 6), Pos(2, 11));
   Memo()->replaceSelectedText(QStringLiteral("fresh"));
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Running());  // ended at once
+  EXPECT_TRUE(WaitFor([&] { return !Form->YaccSlot.LiveCheck->Running(); }));  // ended at once
+  EXPECT_TRUE(Form->YaccSlot.LiveCheck->Pending());  // and the pause runs for the new text
   ASSERT_TRUE(WaitFor([&] { return Marks().Count() == 1; }));
   EXPECT_EQ(Marks().Mark(0).Text, "fresh");
 
@@ -184,6 +185,25 @@ TEST_F(LiveCheck, TurnedOffNoCheckRuns) {
   Form->CheckWhileTyping1->trigger();
   ASSERT_TRUE(WaitFor([&] { return Marks().Count() == 1; }));
   EXPECT_EQ(LoggedPids().size(), 1u);
+}
+
+// Output no generator should print: binary garbage, then most of a megabyte of messages on
+// lines far past the end of a two-line text. The marks stay inside the text.
+TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
+  MakeScriptedForm(
+      "head -c 200000 /dev/urandom\n"
+      "i=0; while [ $i -lt 30000 ]; do printf '%d: x\\n          ^\\n\\t111: far\\n' "
+      "$((i + 100)); i=$((i + 1)); done");
+  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  Memo()->insert(QStringLiteral("%%\nab"));
+  ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
+  ASSERT_GT(Marks().Count(), 1000);
+  for (int I = 0; I < Marks().Count(); ++I) {
+    const TMarkPlace Place = Marks().Place(I);
+    ASSERT_EQ(Place.Line, 1);
+    ASSERT_LE(Place.Column, 2);
+  }
+  EXPECT_EQ(Memo()->text(), "%%\nab");
 }
 
 }  // namespace
