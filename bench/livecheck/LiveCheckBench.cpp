@@ -162,7 +162,7 @@ int main(int Argc, char** Argv) {
   QTemporaryDir Home;
   qputenv("XDG_CONFIG_HOME", QDir(Home.path()).filePath(QStringLiteral("config")).toUtf8());
   QApplication App(Argc, Argv);
-  int Lines = 200000, Blocks = 8, Keys = 20, Rounds = 9;
+  int Lines = 200000, Blocks = 16, Keys = 20, Rounds = 9;
   QStringList Grammars;
   const QStringList Args = App.arguments().mid(1);
   for (int I = 0; I < Args.size(); ++I) {
