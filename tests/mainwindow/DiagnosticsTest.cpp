@@ -1,5 +1,6 @@
 // From a message to its place: the diagnostics of both pages, Next and Previous Message, the
 // message pane's lines, the Problems panel, and the new menus beside the designed ones.
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -112,6 +113,16 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
     const QKeyEvent F8(QEvent::KeyPress, Qt::Key_F8, Mods);
     EXPECT_EQ(Map.Peek(F8).Kind, TMemoKeyMap::TAction::akUnbound);
   }
+
+  // The dock brings no menu of the window's docks: a right click on the menu bar opens nothing.
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  QContextMenuEvent RightClick(QContextMenuEvent::Mouse, QPoint(300, 5),
+                               Form->MainMenu1->mapToGlobal(QPoint(300, 5)));
+  QApplication::sendEvent(Form->MainMenu1, &RightClick);
+  QWidget* Popup = QApplication::activePopupWidget();
+  EXPECT_EQ(Popup, nullptr);
+  if (Popup) Popup->close();
 }
 
 TEST_F(Diagnostics, NextAndPreviousMessageGoInTextOrderAndWrap) {
