@@ -93,6 +93,7 @@ class TGeneratorCheck::TRun : public QObject {
     FProcess.setArguments(QStringList{FName} + FRequest.Switches);
     FProcess.start();
     if (!FProcess.waitForStarted(-1)) return NotStarted(FProcess.errorString());
+    FGroup = static_cast<pid_t>(FProcess.processId());
     return true;
   }
 
@@ -168,8 +169,7 @@ class TGeneratorCheck::TRun : public QObject {
   // Ends the tool's whole process group, if it still runs.
   void Kill() {
     if (FProcess.state() == QProcess::NotRunning) return;
-    const qint64 Group = FProcess.processId();
-    if (Group > 0) ::kill(-static_cast<pid_t>(Group), SIGKILL);
+    if (FGroup > 0) ::kill(-FGroup, SIGKILL);
     FProcess.waitForFinished(-1);
   }
 
@@ -186,8 +186,7 @@ class TGeneratorCheck::TRun : public QObject {
     FTimer.stop();
     Collect();
     // Whatever the tool left running in its group goes with it, before its folder does.
-    if (const qint64 Group = FProcess.processId(); Group > 0)
-      ::kill(-static_cast<pid_t>(Group), SIGKILL);
+    if (FGroup > 0) ::kill(-FGroup, SIGKILL);
     if (FProcess.exitStatus() == QProcess::CrashExit) {
       FResult.Status = TCheckResult::csCrashed;
     } else {
@@ -213,6 +212,7 @@ class TGeneratorCheck::TRun : public QObject {
   std::unique_ptr<QTemporaryDir> FFolder;
   QString FName;
   QProcess FProcess;
+  pid_t FGroup = 0;  // the tool's process group, the script's process id
   QTimer FTimer;
   std::function<void(const TCheckResult&)> FDone;
   bool FAbandoned = false;

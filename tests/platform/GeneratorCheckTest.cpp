@@ -26,7 +26,7 @@ class GeneratorCheck : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Work.isValid());
-    for (const char* Name : {"tmp", "cwd", "src", "fake"})
+    for (const char* Name : {"tmp", "cwd", "src", "fake", "leaving"})
       ASSERT_TRUE(QDir().mkpath(Path(QString::fromLatin1(Name))));
     FOldCurrent = QDir::currentPath();
     QDir::setCurrent(Path(QStringLiteral("cwd")));
@@ -36,6 +36,11 @@ class GeneratorCheck : public testing::Test {
     WriteBytes(Script, "#!/bin/sh\n'" + FakeGenPath().toUtf8() + "' \"$@\" &\necho $! > '" +
                            Path(QStringLiteral("pid")).toUtf8() + "'\nwait\n");
     QFile::setPermissions(Script, QFile::permissions(Script) | QFileDevice::ExeOwner);
+    // The same, but the script ends at once and leaves the tool running.
+    const QString Leaving = Path(QStringLiteral("leaving/yacc"));
+    WriteBytes(Leaving, "#!/bin/sh\n'" + FakeGenPath().toUtf8() + "' \"$@\" &\necho $! > '" +
+                            Path(QStringLiteral("pid")).toUtf8() + "'\n");
+    QFile::setPermissions(Leaving, QFile::permissions(Leaving) | QFileDevice::ExeOwner);
   }
   void TearDown() override {
     QDir::setCurrent(FOldCurrent);
@@ -129,16 +134,18 @@ TEST_F(GeneratorCheck, RunsTheRealGeneratorInAPrivateFolderAndLeavesNothingBehin
 }
 
 TEST_F(GeneratorCheck, TheTimeoutEndsTheToolAndAllItStarted) {
-  const TCheckResult Result = RunCheck(Hanging(300));
+  // Long enough for the script to start the tool even on a loaded machine.
+  const TCheckResult Result = RunCheck(Hanging(1000));
   EXPECT_EQ(Result.Status, TCheckResult::csTimedOut);
   const QByteArray Pid = ReadPid();
   ASSERT_FALSE(Pid.isEmpty());
   EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Pid); })) << "the tool still runs";
   EXPECT_EQ(Entries(Path(QStringLiteral("tmp"))), QStringList());
 
+  QFile::remove(Path(QStringLiteral("pid")));
   TGeneratorCheck Check;
   QSignalSpy Finished(&Check, &TGeneratorCheck::Finished);
-  TCheckRequest Request = Hanging(300);
+  TCheckRequest Request = Hanging(1000);
   Request.Tag = 7;
   Check.Start(Request);
   ASSERT_TRUE(Finished.wait(10000));
@@ -146,7 +153,20 @@ TEST_F(GeneratorCheck, TheTimeoutEndsTheToolAndAllItStarted) {
   EXPECT_EQ(Late.Status, TCheckResult::csTimedOut);
   EXPECT_EQ(Late.Tag, 7u);
   EXPECT_FALSE(Check.Running());
+  ASSERT_FALSE(ReadPid().isEmpty());
   EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(ReadPid()); }));
+  EXPECT_EQ(Entries(Path(QStringLiteral("tmp"))), QStringList());
+}
+
+TEST_F(GeneratorCheck, WhatTheToolLeftRunningEndsWithTheCheck) {
+  TCheckRequest Request = Hanging();
+  Request.GeneratorDir = Path(QStringLiteral("leaving"));
+  const TCheckResult Result = RunCheck(Request);
+  EXPECT_EQ(Result.Status, TCheckResult::csFinished);
+  EXPECT_EQ(Result.ExitCode, 0);
+  const QByteArray Pid = ReadPid();
+  ASSERT_FALSE(Pid.isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Pid); })) << "the tool still runs";
   EXPECT_EQ(Entries(Path(QStringLiteral("tmp"))), QStringList());
 }
 
