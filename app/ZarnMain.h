@@ -24,6 +24,7 @@ class TLMDIniCtrl;
 class TLexParser;
 class TYaccParser;
 class TRecentFiles;
+class TProblemsPanel;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -84,6 +85,15 @@ class TZarnMainForm : public QMainWindow {
   // is first shown, saved when it closes.
   void LoadWorkbenchSettings();
   void SaveWorkbenchSettings();
+  // Messages: following them, the Problems panel, checking while typing.
+  void Problems1Click(QObject* Sender);
+  void CheckWhileTyping1Click(QObject* Sender);
+  void NextMessage1Click(QObject* Sender);
+  void PreviousMessage1Click(QObject* Sender);
+  void MemoLexMsgLineChosen(QObject* Sender, int Line);
+  void MemoYaccMsgLineChosen(QObject* Sender, int Line);
+  void LoadCheckSettings();
+  void SaveCheckSettings();
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end.
@@ -149,6 +159,15 @@ class TZarnMainForm : public QMainWindow {
   QAction* Debug1;
   QAction* YaccReopenSeparator;
   QMenu* YaccReopen;
+  // Menus of the workbench's own, after the designed ones.
+  QMenu* ViewMenu;
+  QAction* Problems1;
+  QAction* N7;
+  QAction* CheckWhileTyping1;
+  QMenu* GoMenu;
+  QAction* NextMessage1;
+  QAction* PreviousMessage1;
+  TProblemsPanel* ProblemsPanel = nullptr;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -169,6 +188,7 @@ class TZarnMainForm : public QMainWindow {
  private:
   void CreateControls();
   void CreateMenu();
+  void CreateDiagnostics();
   void WireHandlers();
   void CommitDataRequest(class QSessionManager& Manager);
 

@@ -146,6 +146,18 @@ wait_for 300 test -s "$work/words.pas" || fail "the lex compile left no words.pa
 sleep 0.5
 shot "e2e${prefix:+-installed}-lex.png"
 
+# 2b. A failing compile, then F8 takes the caret to the message's place, where the fix is typed.
+key ctrl+Home Down Down
+typetext "[a-z"
+key Return
+key ctrl+F9
+wait_for 300 grep -q 'syntax error' "$compiledir/output.txt" || fail "the broken lex source compiled without an error: $(cat "$compiledir/output.txt" 2>&1)"
+sleep 0.5
+key F8
+typetext "]+ return(3);"
+key ctrl+s
+wait_for 100 grep -q 'return(3)' "$work/words.l" || fail "the fix typed after F8 was not saved"
+
 # 3. The Yacc page, a source opened through the Open dialog, two switches from the Yacc menu.
 key ctrl+Tab
 key ctrl+o
@@ -178,7 +190,7 @@ expect_bytes() { # file, expected bytes (printf format)
   [ "$(od -An -tx1 <"$1")" = "$want" ] || fail "$1 holds $(od -c <"$1" | head -n 5)"
 }
 [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$tmp/zarn.log")"
-expect_bytes "$work/words.l" '%%%%\r\n[0-9]+ return(1);\r\n[a-z]+ return(2);\r\n%%%%'
+expect_bytes "$work/words.l" '%%%%\r\n[0-9]+ return(1);\r\n[a-z]+ return(3);\r\n[a-z]+ return(2);\r\n%%%%'
 grep -q 'yylex' "$work/words.pas" || fail "words.pas is not a generated scanner"
 [ -s "$work/calc.pas" ] || fail "no calc.pas beside calc.y"
 grep -q 'yyparse' "$work/calc.pas" || fail "calc.pas is not a generated parser"
