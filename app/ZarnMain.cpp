@@ -19,6 +19,7 @@
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"
+#include "RunSession.h"
 #include "YaccColorParse.h"
 
 TZarnMainForm* ZarnMainForm = nullptr;
@@ -173,6 +174,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   CommandExec->Wait = true;
   LMDIniCtrl = std::make_unique<TLMDIniCtrl>(QStringLiteral("Software\\Zarn"));
   WireHandlers();
+  CreateRunControls();
   Guard([this] { FormCreate(this); });
 }
 

@@ -72,8 +72,8 @@ void TProgramRun::EndGroup() {
 
 void TProgramRun::Read(TStream Stream) {
   if (!FProcess) return;
-  const QByteArray Bytes = Stream == stOutput ? FProcess->readAllStandardOutput()
-                                              : FProcess->readAllStandardError();
+  const QByteArray Bytes =
+      Stream == stOutput ? FProcess->readAllStandardOutput() : FProcess->readAllStandardError();
   if (Bytes.isEmpty()) return;
   const qint64 Room = qMax<qint64>(0, ShownLimit - FResult.BytesShown);
   const qint64 Shown = qMin<qint64>(Room, Bytes.size());

@@ -19,9 +19,9 @@ struct TRunResult {
   TStatus Status = rsNotStarted;
   int ExitCode = 0;
   int Signal = 0;
-  qint64 WallMs = 0;         // from the start to the end
-  qint64 BytesShown = 0;     // of standard output and standard error together
-  qint64 BytesLeftOut = 0;   // written past the limit: counted, not delivered
+  qint64 WallMs = 0;        // from the start to the end
+  qint64 BytesShown = 0;    // of standard output and standard error together
+  qint64 BytesLeftOut = 0;  // written past the limit: counted, not delivered
   QString Problem;
 };
 

@@ -73,7 +73,8 @@ TEST_F(ProgramRun, ACrashShowsItsSignal) {
   EXPECT_EQ(Got.Output, QByteArray("before\n"));
   EXPECT_EQ(Got.Result.Status, TRunResult::rsSignalled);
   EXPECT_EQ(Got.Result.Signal, SIGSEGV);
-  EXPECT_TRUE(TProgramRun::StatusText(Got.Result).startsWith(QStringLiteral("ended by signal 11 (")))
+  EXPECT_TRUE(
+      TProgramRun::StatusText(Got.Result).startsWith(QStringLiteral("ended by signal 11 (")))
       << TProgramRun::StatusText(Got.Result).toStdString();
 }
 
