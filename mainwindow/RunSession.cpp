@@ -136,11 +136,15 @@ void TRunSession::SetInputBytes(const QByteArray& Bytes) {
 
 void TRunSession::KeepInput() {
   if (FInputKey.isEmpty()) return;
-  QSaveFile File(InputFileOf(FInputKey));
   const QByteArray Bytes = InputBytes();
+  if (FKeptKey == FInputKey && FKeptInput == Bytes) return;  // on disk already
+  QSaveFile File(InputFileOf(FInputKey));
   const bool Kept = QDir().mkpath(InputFolder()) && File.open(QIODevice::WriteOnly) &&
                     File.write(Bytes) == Bytes.size() && File.flush() && File.commit();
-  if (!Kept)
+  if (Kept) {
+    FKeptKey = FInputKey;
+    FKeptInput = Bytes;
+  } else
     Note(QStringLiteral("The input could not be kept in %1: %2")
              .arg(File.fileName(), File.errorString()));
 }
@@ -152,9 +156,11 @@ void TRunSession::DocumentsChanged() {
   const bool WasNamed = !FInputKey.isEmpty();
   FInputKey = Key;
   const QString Stored = Key.isEmpty() ? QString() : InputFileOf(Key);
-  if (!Stored.isEmpty() && QFileInfo::exists(Stored))
+  if (!Stored.isEmpty() && QFileInfo::exists(Stored)) {
     SetInputBytes(ReadAll(Stored));
-  else if (WasNamed)
+    FKeptKey = Key;
+    FKeptInput = InputBytes();
+  } else if (WasNamed)
     SetInputBytes({});  // another document, with nothing kept yet
   // An untitled document's input goes with it when it gets a name.
 }

@@ -122,6 +122,8 @@ class TRunSession : public QObject {
   TBuilt FBuilt;
   TBuildMessages FMessages;
   QString FInputKey;
+  QString FKeptKey;  // what is on disk for which document
+  QByteArray FKeptInput;
   bool FInputLatin1 = false;  // the input came from a file that is not UTF-8: sent byte for byte
   QPointer<TUnitView> FUnitView;
 };
