@@ -61,7 +61,7 @@ struct TPiece {
 using TGroup = std::vector<TPiece>;
 
 // A grammar's action: from its "{" to its "}" (0-based lines and columns).
-struct TAction {
+struct TActionSpan {
   int Rule = 0;
   int FirstLine = 0;
   size_t FirstColumn = 0;
@@ -70,17 +70,17 @@ struct TAction {
 };
 
 // A scanner's rule: its line and the continuation lines of its action.
-struct TLexRule {
+struct TRuleLines {
   int Line = 0;  // 0-based
   int LineCount = 1;
   bool JoinsNext = false;  // the action "|": the rule shares the next rule's action
 };
 
 struct TLayout {
-  std::vector<TGroup> Verbatim;  // in source order
-  std::vector<TAction> Actions;  // by rule number
-  std::vector<TLexRule> Rules;   // rule N at N - 1
-  TGroup Tail;                   // the code after the second "%%"; empty when none
+  std::vector<TGroup> Verbatim;      // in source order
+  std::vector<TActionSpan> Actions;  // by rule number
+  std::vector<TRuleLines> Rules;     // rule N at N - 1
+  TGroup Tail;                       // the code after the second "%%"; empty when none
 };
 
 // The verbatim block opened by "%{" at (Line, Column), the column just after the "%{", up to
@@ -207,7 +207,7 @@ class TYaccScanner {
   }
   // At "{": the action runs to the first "}" outside a quoted string.
   void ReadAction() {
-    TAction Action;
+    TActionSpan Action;
     Action.FirstLine = static_cast<int>(FLine);
     Action.FirstColumn = FColumn;
     Advance();
@@ -294,7 +294,7 @@ class TYaccScanner {
   TLayout FLayout;
   int FRule = 0;
   bool FOpen = false;
-  std::optional<TAction> FPending;
+  std::optional<TActionSpan> FPending;
 };
 
 // The action of a scanner's rule line: what follows the pattern (which ends at the first
@@ -469,7 +469,7 @@ class TUnitMapBuilder {
   }
 
   // Branch "N : begin", the action's lines from its "{" line to its "}" line, "end;".
-  void LinkActions(const std::vector<TAction>& Actions, size_t Case, size_t CaseEnd) {
+  void LinkActions(const std::vector<TActionSpan>& Actions, size_t Case, size_t CaseEnd) {
     size_t Cursor = Case + 1;
     size_t A = 0;
     for (int N = 1;; ++N) {
@@ -478,7 +478,7 @@ class TUnitMapBuilder {
       Cursor = Head + 1;
       while (A < Actions.size() && Actions[A].Rule < N) ++A;
       if (A == Actions.size() || Actions[A].Rule != N) continue;
-      const TAction& Act = Actions[A];
+      const TActionSpan& Act = Actions[A];
       const size_t Count = static_cast<size_t>(Act.LastLine - Act.FirstLine) + 1;
       const size_t End = Head + 1 + Count;
       if (End >= CaseEnd || Trimmed(FUnit[End]) != "end;") continue;
@@ -496,7 +496,7 @@ class TUnitMapBuilder {
 
   // Heads "N," for rules that share the action, "N:" for the one that carries it; then its
   // rule line and continuation lines.
-  void LinkRules(const std::vector<TLexRule>& Rules, size_t Case, size_t CaseEnd) {
+  void LinkRules(const std::vector<TRuleLines>& Rules, size_t Case, size_t CaseEnd) {
     size_t Cursor = Case + 1;
     size_t R = 0;
     while (R < Rules.size()) {
