@@ -23,6 +23,7 @@ class TLMDStarter;
 class TLMDIniCtrl;
 class TLexParser;
 class TYaccParser;
+class TRecentFiles;
 class TRunPanel;
 class TRunSession;
 
@@ -82,6 +83,17 @@ class TZarnMainForm : public QMainWindow {
   void LoadEditorSettings();
   void SaveEditorSettings();
 
+  // Files from outside the window (the command line, the desktop, a drop) and the recent files
+  // of each page.
+  void OpenFiles(const QStringList& Paths);
+  void ReopenLexClick(QObject* Sender);
+  void ReopenYaccClick(QObject* Sender);
+
+  // The window's placement and the recent files, kept per user: loaded once before the window
+  // is first shown, saved when it closes.
+  void LoadWorkbenchSettings();
+  void SaveWorkbenchSettings();
+
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end.
   bool QueryEndSession();
@@ -137,11 +149,15 @@ class TZarnMainForm : public QMainWindow {
   QAction* N3;
   QAction* Verbose1;
   QAction* Optimize1;
+  QAction* LexReopenSeparator;
+  QMenu* LexReopen;
   QMenu* YaccOptions1;
   QAction* YaccCompile;
   QAction* N4;
   QAction* Verbose2;
   QAction* Debug1;
+  QAction* YaccReopenSeparator;
+  QMenu* YaccReopen;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -153,6 +169,8 @@ class TZarnMainForm : public QMainWindow {
 
   TDocumentSlot LexSlot;
   TDocumentSlot YaccSlot;
+  std::unique_ptr<TRecentFiles> LexRecent;
+  std::unique_ptr<TRecentFiles> YaccRecent;
 
   // The "&Run" menu and the Run panel, hidden at start.
   QMenu* RunMenu = nullptr;
