@@ -227,7 +227,9 @@ grep -q '^Highlighting=1' "$conf" || fail "the settings file holds no Highlighti
 grep -q '^TabSize=2' "$conf" || fail "the settings file holds no TabSize=2: $(cat "$conf")"
 # 5. What the run kept for the next one, and a new start with files named on the command line:
 # each opens on its page, and the first one's page is shown, ready for typing and Ctrl+S.
-grep -qxF "LexRecent1=$work/words.l" "$conf" || fail "the settings file keeps no recent lex file: $(cat "$conf")"
+# The calculator's scanner (step 3b) was opened after words.l.
+grep -qxF "LexRecent1=$work/calclex.l" "$conf" || fail "the settings file keeps no recent lex file: $(cat "$conf")"
+grep -qxF "LexRecent2=$work/words.l" "$conf" || fail "the settings file keeps no earlier lex file: $(cat "$conf")"
 grep -qxF "YaccRecent1=$work/calc.y" "$conf" || fail "the settings file keeps no recent yacc file: $(cat "$conf")"
 grep -q '^WindowWidth=[1-9]' "$conf" || fail "the settings file keeps no window size: $(cat "$conf")"
 (cd "$tmp" && exec "${runner[@]}" "$prog/zarn" "$work/words.l" "$work/calc.y") >"$tmp/zarn.log" 2>&1 &
