@@ -165,28 +165,32 @@ bool IsGrammarUse(TOccurrenceRole Role) {
 // For each symbol of a grammar: whether its rules use it (directly or through a string alias),
 // and whether it is the left side of a rule.
 struct TGrammarFacts {
-  std::vector<bool> Used;
+  std::vector<bool> Used;     // in an alternative or after %prec
+  std::vector<bool> InRules;  // in an alternative: a token the parser must be given
   std::vector<bool> HasRule;
 };
 
 TGrammarFacts FactsOf(const TGrammarModel& Model) {
   TGrammarFacts Facts;
   Facts.Used.assign(Model.Symbols.size(), false);
+  Facts.InRules.assign(Model.Symbols.size(), false);
   Facts.HasRule.assign(Model.Symbols.size(), false);
   for (const TOccurrence& O : Model.Occurrences) {
     const size_t S = static_cast<size_t>(O.Symbol);
     if (IsGrammarUse(O.Role)) {
-      Facts.Used[S] = true;
       const int Alias = Model.Symbols[S].AliasOf;
-      if (Alias >= 0) Facts.Used[static_cast<size_t>(Alias)] = true;
+      const size_t Token = Alias >= 0 ? static_cast<size_t>(Alias) : S;
+      Facts.Used[S] = Facts.Used[Token] = true;
+      if (O.Role == TOccurrenceRole::orUse) Facts.InRules[S] = Facts.InRules[Token] = true;
     }
     if (O.Role == TOccurrenceRole::orRule) Facts.HasRule[S] = true;
   }
   return Facts;
 }
 
+// A token the grammar declares by name; the end token (numbered 0) the parser itself takes.
 bool IsNamedToken(const TSymbol& Symbol) {
-  return Symbol.Kind == TSymbolKind::skToken && Symbol.Name != "error" && Symbol.Definition >= 0;
+  return Symbol.Kind == TSymbolKind::skToken && Symbol.Definition >= 0 && Symbol.Number != 0;
 }
 
 void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TMessageList& Out) {
@@ -278,7 +282,8 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
       if (!InCode && !ScannerCode.count(Name))
         Out.push_back(WarningAt(Model, Symbol.Definition, "unused-token",
                                 "token " + Symbol.Name + " is declared but never used"));
-    } else if (Scanner && !InCode && !ScannerCode.count(Name)) {
+    } else if (Scanner && Facts.InRules[S] && !InCode && !ScannerCode.count(Name)) {
+      // A token only %prec names stands for a precedence; no scanner returns it.
       Out.push_back(WarningAt(Model, Symbol.Definition, "unreturned-token",
                               "the scanner never returns token " + Symbol.Name));
     }

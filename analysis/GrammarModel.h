@@ -51,6 +51,8 @@ struct TSymbol {
   int Definition = -1;
   // A string declared as a token's alias (%token PLUS "+"): that token's symbol; else -1.
   int AliasOf = -1;
+  // The number a declaration gives a token (%token END 0), else -1.
+  int Number = -1;
 };
 
 struct TOccurrence {

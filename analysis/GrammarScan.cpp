@@ -10,6 +10,16 @@ TLineMap::TLineMap(std::string_view Text) : Size(Text.size()) {
   Starts.push_back(0);
   const char* Data = Text.data();
   const size_t N = Text.size();
+  if (N == 0) return;
+  if (std::memchr(Data, '\r', N) == nullptr) {
+    // The common case: LF only, found with memchr.
+    for (const char* P = Data;
+         (P = static_cast<const char*>(std::memchr(P, '\n', Data + N - P)));) {
+      ++P;
+      Starts.push_back(static_cast<size_t>(P - Data));
+    }
+    return;
+  }
   for (size_t I = 0; I < N; ++I) {
     const char C = Data[I];
     if (C > '\r') continue;
@@ -190,14 +200,25 @@ bool IsPreprocessorLine(std::string_view Text, size_t Pos) {
 TCodeLanguage DetectCodeLanguage(std::string_view Text) {
   static constexpr std::string_view BisonOnly[] = {"%union",  "%define",      "%code",
                                                    "%option", "%pure-parser", "%locations"};
-  for (size_t Pos = 0; Pos < Text.size(); Pos = NextLine(Text, Pos)) {
-    const size_t First = SkipBlanks(Text, Pos);
-    if (First >= Text.size()) break;
-    if (Text[First] == '#' && IsPreprocessorLine(Text, First)) return TCodeLanguage::clC;
-    if (Text[First] == '%' && First == Pos) {
-      for (std::string_view Word : BisonOnly)
-        if (StartsWith(Text, First, Word)) return TCodeLanguage::clC;
-    }
+  const char* Data = Text.data();
+  const size_t N = Text.size();
+  if (N == 0) return TCodeLanguage::clPascal;
+  // A "#" that is the first non-blank of its line and starts a preprocessor directive.
+  for (const char* P = Data; (P = static_cast<const char*>(std::memchr(P, '#', Data + N - P)));
+       ++P) {
+    const size_t At = static_cast<size_t>(P - Data);
+    size_t Back = At;
+    while (Back > 0 && IsBlank(Data[Back - 1])) --Back;
+    if ((Back == 0 || IsLineBreak(Data[Back - 1])) && IsPreprocessorLine(Text, At))
+      return TCodeLanguage::clC;
+  }
+  // A bison or flex directive at the start of a line.
+  for (const char* P = Data; (P = static_cast<const char*>(std::memchr(P, '%', Data + N - P)));
+       ++P) {
+    const size_t At = static_cast<size_t>(P - Data);
+    if (At > 0 && !IsLineBreak(Data[At - 1])) continue;
+    for (std::string_view Word : BisonOnly)
+      if (StartsWith(Text, At, Word)) return TCodeLanguage::clC;
   }
   return TCodeLanguage::clPascal;
 }

@@ -41,6 +41,18 @@ inline bool IsIdentStart(char C) {
 }
 inline bool IsIdentChar(char C) { return IsIdentStart(C) || IsDigit(C); }
 
+// The bytes a code scanner must look at: brackets, quotes, "/", "$" and line breaks.
+inline bool IsCodeSpecial(char C) {
+  static constexpr auto Table = [] {
+    struct {
+      bool Of[256] = {};
+    } T;
+    for (unsigned char B : std::string_view("{}[]()\"'/$\n\r")) T.Of[B] = true;
+    return T;
+  }();
+  return Table.Of[static_cast<unsigned char>(C)];
+}
+
 // The offset of the line break that ends the line holding Pos (or the text's size).
 size_t LineEnd(std::string_view Text, size_t Pos);
 // The offset just after the line break that ends the line holding Pos (or the text's size).
@@ -143,6 +155,8 @@ size_t TCodeScanner::CBlock(size_t Pos, char Open, char Close, TStop Stop, TDoll
   size_t Depth = 0;
   size_t P = Pos;
   while (P < N) {
+    while (P < N && !IsCodeSpecial(Data[P])) ++P;
+    if (P >= N) break;
     const char C = Data[P];
     if (C == Open) {
       ++Depth;
@@ -175,6 +189,8 @@ size_t TCodeScanner::PascalAction(size_t Pos, TDollar Dollar) {
   const char* Data = Text.data();
   size_t P = Pos + 1;
   while (P < N) {
+    while (P < N && !IsCodeSpecial(Data[P])) ++P;
+    if (P >= N) break;
     const char C = Data[P];
     if (C == '}') return P + 1;
     if (C == '\'') {

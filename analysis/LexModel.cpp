@@ -452,8 +452,9 @@ class TLexReader : public TModelBuilder {
       if (!C && !Paren) return;
       const auto [A, B] = Argument(Paren && !C ? P + 1 : P, End, C);
       if (Start) {
-        if (IsIdentifier(A, B) &&
-            FindSymbol(Model, Text.substr(A, B - A), TSymbolKind::skStartCondition) >= 0)
+        const std::string_view Name = Text.substr(A, B - A);
+        if (IsIdentifier(A, B) && (FindSymbol(Model, Name, TSymbolKind::skStartCondition) >= 0 ||
+                                   (C && Name == "INITIAL")))
           Occur(A, B, TSymbolKind::skStartCondition, TOccurrenceRole::orUse);
         return;
       }

@@ -197,6 +197,22 @@ class TYaccReader : public TModelBuilder {
     return T;
   }
 
+  // Whether the next token is ":" (a cheaper Peek for the question asked after every name);
+  // if so it is read into Colon.
+  bool ColonFollows(TToken& Colon) {
+    const size_t Saved = Pos;
+    Peeking = true;
+    SkipSpace();
+    Peeking = false;
+    if (Pos < Text.size() && Text[Pos] == ':') {
+      Colon = {TTok::tColon, Pos, Pos + 1};
+      ++Pos;
+      return true;
+    }
+    Pos = Saved;
+    return false;
+  }
+
   std::string_view TextOf(const TToken& T) const { return Text.substr(T.Begin, T.End - T.Begin); }
 
   // ---- code
@@ -250,7 +266,8 @@ class TYaccReader : public TModelBuilder {
 
   // Pos at "{" (or "[" of a btyacc action, or the first byte of a "= statement;" action):
   // reads the action and returns its index.
-  int ReadAction(char Open) {
+  // Outer: where the action's place starts when that is before Pos (the "=" of "= {...}").
+  int ReadAction(char Open, size_t Outer = NoEnd) {
     TAction Action;
     const size_t Begin = Pos;
     size_t End;
@@ -308,7 +325,7 @@ class TYaccReader : public TModelBuilder {
           Action.Dollars.end());
     }
     Pos = End;
-    Action.Code = CodeSpan(CodeBegin, CodeEnd, Begin, End);
+    Action.Code = CodeSpan(CodeBegin, CodeEnd, std::min(Outer, Begin), End);
     Model.Actions.push_back(std::move(Action));
     return static_cast<int>(Model.Actions.size()) - 1;
   }
@@ -396,7 +413,9 @@ class TYaccReader : public TModelBuilder {
            Kind == TTok::tLCurl || Kind == TTok::tRCurl;
   }
 
-  void ReadDirective(const TToken& Directive) {
+  // In the rules section (bison allows declarations between rules) a declaration also ends
+  // at ";" and before a rule's "name:".
+  void ReadDirective(const TToken& Directive, bool InRules = false) {
     TDeclaration D;
     D.Directive = std::string(TextOf(Directive));
     bool Listed = false;
@@ -412,7 +431,22 @@ class TYaccReader : public TModelBuilder {
       const TToken Ahead = Peek();
       if (EndsDeclaration(Ahead.Kind)) break;
       const TToken T = Next();
+      if (InRules && T.Kind == TTok::tSemi) break;
+      if (InRules && T.Kind == TTok::tIdent) {
+        SkipSymbolSuffix();
+        TToken Colon;
+        if (ColonFollows(Colon)) {
+          Pos = T.Begin;
+          break;
+        }
+        Pos = T.End;
+      }
       Last = T.End;
+      if (C && T.Kind == TTok::tIdent && TextOf(T) == "_" && Pos < Text.size() &&
+          Text[Pos] == '(') {
+        SkipBlock('(', ')');  // bison's translatable alias _("...")
+        continue;
+      }
       if (T.Kind == TTok::tBrace) {
         Pos = T.Begin;
         const size_t Begin = Pos;
@@ -434,7 +468,13 @@ class TYaccReader : public TModelBuilder {
       }
       if (!Listed && !Other) continue;
       if (!IsSymbolToken(T.Kind)) {
-        if (T.Kind != TTok::tNumber) LastToken = -1;
+        if (T.Kind == TTok::tNumber && LastToken >= 0 && T.End - T.Begin < 9) {
+          TSymbol& Token = Model.Symbols[static_cast<size_t>(
+              Model.Occurrences[static_cast<size_t>(LastToken)].Symbol)];
+          Token.Number = std::stoi(std::string(TextOf(T)));
+        } else if (T.Kind != TTok::tNumber) {
+          LastToken = -1;
+        }
         continue;
       }
       const bool Literal = T.Kind != TTok::tIdent;
@@ -546,13 +586,11 @@ class TYaccReader : public TModelBuilder {
           break;
         case TTok::tIdent: {
           SkipSymbolSuffix();
-          const TToken Ahead = Peek();
-          if (Ahead.Kind == TTok::tColon) {
-            Next();
-            StartRule(T, Ahead);
-          } else {
+          TToken Colon;
+          if (ColonFollows(Colon))
+            StartRule(T, Colon);
+          else
             AddSymbol(T);
-          }
           break;
         }
         case TTok::tChar:
@@ -582,13 +620,17 @@ class TYaccReader : public TModelBuilder {
         case TTok::tEquals: {
           SkipSpace();
           const bool Braced = Pos < Text.size() && Text[Pos] == '{';
-          const size_t Begin = Pos;
-          const int Action = ReadAction(Braced ? '{' : '=');
-          AddAction(Action, Begin);
+          const int Action = ReadAction(Braced ? '{' : '=', T.Begin);
+          AddAction(Action, T.Begin);
           break;
         }
         case TTok::tDirective:
-          ReadRuleDirective(T);
+          if (IsRuleDirective(TextOf(T))) {
+            ReadRuleDirective(T);
+          } else {
+            EndAlternative();
+            ReadDirective(T, true);
+          }
           break;
         default:
           break;
@@ -605,6 +647,13 @@ class TYaccReader : public TModelBuilder {
 
   void AddAction(int Action, size_t Begin) {
     if (InAlternative) AddItem({-1, Action}, Begin, Pos);
+  }
+
+  static bool IsRuleDirective(std::string_view Name) {
+    for (std::string_view Word :
+         {"%prec", "%empty", "%dprec", "%merge", "%expect", "%expect-rr", "%?"})
+      if (EqualsNoCase(Name, Word)) return true;
+    return false;
   }
 
   void ReadRuleDirective(const TToken& Directive) {
@@ -636,6 +685,11 @@ class TYaccReader : public TModelBuilder {
   }
 
   // ---- kinds and definitions
+
+  // "error", and the end and undefined tokens bison defines itself.
+  bool IsPredefinedToken(std::string_view Name) const {
+    return Name == "error" || (C && (Name == "YYEOF" || Name == "YYUNDEF" || Name == "YYerror"));
+  }
 
   void ResolveKinds() {
     struct TFacts {
@@ -669,7 +723,7 @@ class TYaccReader : public TModelBuilder {
       const TFacts& F = Facts[I];
       if (Symbol.Name[0] == '\'' || Symbol.Name[0] == '"')
         Symbol.Kind = TSymbolKind::skLiteral;
-      else if (F.Token || Symbol.Name == "error")
+      else if (F.Token || IsPredefinedToken(Symbol.Name))
         Symbol.Kind = TSymbolKind::skToken;
       else if (F.Rule || F.Nterm || F.Typed)
         Symbol.Kind = TSymbolKind::skNonterminal;
