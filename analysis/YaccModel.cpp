@@ -87,7 +87,10 @@ class TYaccReader : public TModelBuilder {
       } else if (C0 == '/' && Pos + 1 < N && Text[Pos + 1] == '*') {
         const size_t End = Code.CComment(Pos);
         if (End == NoEnd) {
-          if (!Peeking) Fault(Pos, "unterminated comment");
+          if (Peeking)
+            PeekedFault = true;
+          else
+            Fault(Pos, "unterminated comment");
           Pos = N;
         } else {
           Pos = End;
@@ -202,6 +205,7 @@ class TYaccReader : public TModelBuilder {
   bool ColonFollows(TToken& Colon) {
     const size_t Saved = Pos;
     Peeking = true;
+    PeekedFault = false;
     SkipSpace();
     Peeking = false;
     if (Pos < Text.size() && Text[Pos] == ':') {
@@ -209,7 +213,8 @@ class TYaccReader : public TModelBuilder {
       ++Pos;
       return true;
     }
-    Pos = Saved;
+    // The blanks and comments skipped need not be read again, unless a fault hides there.
+    if (PeekedFault) Pos = Saved;
     return false;
   }
 
@@ -240,7 +245,7 @@ class TYaccReader : public TModelBuilder {
     return Text.size();
   }
 
-  void AddDollar(TAction& Action, size_t At) {
+  void AddDollar(size_t At) {
     const size_t N = Text.size();
     size_t P = At + 1;
     if (P < N && Text[P] == '<') {
@@ -261,7 +266,7 @@ class TYaccReader : public TModelBuilder {
     Ref.Number = static_cast<int>(Number);
     Lines.Place(At, Ref.Line, Ref.Column);
     Ref.Length = static_cast<int>(P - At);
-    Action.Dollars.push_back(Ref);
+    Model.Dollars.push_back(Ref);
   }
 
   // Pos at "{" (or "[" of a btyacc action, or the first byte of a "= statement;" action):
@@ -269,11 +274,12 @@ class TYaccReader : public TModelBuilder {
   // Outer: where the action's place starts when that is before Pos (the "=" of "= {...}").
   int ReadAction(char Open, size_t Outer = NoEnd) {
     TAction Action;
+    Action.FirstDollar = static_cast<int>(Model.Dollars.size());
     const size_t Begin = Pos;
     size_t End;
     size_t CodeBegin = Begin + 1;
     size_t CodeEnd;
-    auto Dollar = [&](size_t At) { AddDollar(Action, At); };
+    auto Dollar = [&](size_t At) { AddDollar(At); };
     if (Open == '=') {
       // The old form "= statement;": the code runs to the first ';' outside a string.
       CodeBegin = Begin;
@@ -319,11 +325,12 @@ class TYaccReader : public TModelBuilder {
       while (Last > Begin && IsLineBreak(Text[Last - 1])) --Last;
       End = std::max(Last, Begin + 1);
       CodeEnd = End;
-      Action.Dollars.erase(
-          std::remove_if(Action.Dollars.begin(), Action.Dollars.end(),
-                         [&](const TDollarRef& Ref) { return Ref.Line > LineOf(End - 1); }),
-          Action.Dollars.end());
+      const int LastLine = LineOf(End - 1);
+      while (static_cast<int>(Model.Dollars.size()) > Action.FirstDollar &&
+             Model.Dollars.back().Line > LastLine)
+        Model.Dollars.pop_back();
     }
+    Action.DollarCount = static_cast<int>(Model.Dollars.size()) - Action.FirstDollar;
     Pos = End;
     Action.Code = CodeSpan(CodeBegin, CodeEnd, std::min(Outer, Begin), End);
     Model.Actions.push_back(std::move(Action));
@@ -512,16 +519,17 @@ class TYaccReader : public TModelBuilder {
   void StartAlternative(size_t Opener) {
     TAlternative Alternative;
     Lines.Place(Opener, Alternative.OpenerLine, Alternative.OpenerColumn);
-    Alternative.Place = PlaceOf(Opener, Opener + 1);
-    Model.Rules.back().Alternatives.push_back(std::move(Alternative));
+    Alternative.FirstItem = static_cast<int>(Model.Items.size());
+    Model.Alternatives.push_back(Alternative);
+    ++Model.Rules.back().AlternativeCount;
     InAlternative = true;
     AlternativeBegin = NoEnd;
     AlternativeEnd = Opener + 1;
   }
 
   void AddItem(TRuleItem Item, size_t Begin, size_t End) {
-    TAlternative& Alternative = Model.Rules.back().Alternatives.back();
-    Alternative.Items.push_back(Item);
+    Model.Items.push_back(Item);
+    ++Model.Alternatives.back().ItemCount;
     if (AlternativeBegin == NoEnd) AlternativeBegin = Begin;
     AlternativeEnd = End;
   }
@@ -530,10 +538,10 @@ class TYaccReader : public TModelBuilder {
     if (!InAlternative) return;
     InAlternative = false;
     TRule& Rule = Model.Rules.back();
-    TAlternative& Alternative = Rule.Alternatives.back();
+    TAlternative& Alternative = Model.Alternatives.back();
     // The body of the rule the generator makes: symbols and mid-rule actions.
-    const bool Empty = Alternative.Items.empty() ||
-                       (Alternative.Items.size() == 1 && Alternative.Items[0].Action >= 0);
+    const std::span<const TRuleItem> Items = ItemsOf(Model, Alternative);
+    const bool Empty = Items.empty() || (Items.size() == 1 && Items[0].Action >= 0);
     TSourcePlace Place =
         PlaceOf(Empty || AlternativeBegin == NoEnd ? AlternativeOpener() : AlternativeBegin,
                 AlternativeEnd);
@@ -543,7 +551,7 @@ class TYaccReader : public TModelBuilder {
   }
 
   size_t AlternativeOpener() const {
-    const TAlternative& Alternative = Model.Rules.back().Alternatives.back();
+    const TAlternative& Alternative = Model.Alternatives.back();
     return Lines.LineStart(Alternative.OpenerLine) +
            static_cast<size_t>(Alternative.OpenerColumn - 1);
   }
@@ -553,7 +561,8 @@ class TYaccReader : public TModelBuilder {
     TRule Rule;
     Rule.Lhs = Occur(Lhs.Begin, Lhs.End, TSymbolKind::skNonterminal, TOccurrenceRole::orRule);
     Rule.Place = PlaceOf(Lhs.Begin, Colon.End);
-    Model.Rules.push_back(std::move(Rule));
+    Rule.FirstAlternative = static_cast<int>(Model.Alternatives.size());
+    Model.Rules.push_back(Rule);
     StartAlternative(Colon.Begin);
   }
 
@@ -667,7 +676,7 @@ class TYaccReader : public TModelBuilder {
                 T.Kind == TTok::tIdent ? TSymbolKind::skUndeclared : TSymbolKind::skLiteral,
                 TOccurrenceRole::orPrec);
       if (InAlternative) {
-        Model.Rules.back().Alternatives.back().Prec = O;
+        Model.Alternatives.back().Prec = O;
         AlternativeEnd = T.End;
       }
     } else if (EqualsNoCase(Name, "%dprec") || EqualsNoCase(Name, "%expect") ||
@@ -759,6 +768,7 @@ class TYaccReader : public TModelBuilder {
   TCodeScanner Code;
   size_t Pos = 0;
   bool Peeking = false;
+  bool PeekedFault = false;  // a Peek met an unterminated comment
   bool Recovering = false;
   size_t FirstMarks = 0;
   size_t SecondMarks = 0;

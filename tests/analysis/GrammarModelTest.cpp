@@ -128,7 +128,7 @@ TEST_P(LexReturnTest, TheActionsTokensAreFound) {
   const TGrammarModel Model = ParseLexScanner(Text);
   ASSERT_EQ(Model.LexRules.size(), 1u);
   std::string Returned;
-  for (const TLexReturn& R : Model.LexRules[0].Returns) {
+  for (const TLexReturn& R : ReturnsOf(Model, Model.LexRules[0])) {
     if (!Returned.empty()) Returned += ' ';
     Returned += R.Occurrence < 0
                     ? "*"
@@ -200,17 +200,26 @@ TEST(GrammarLookupTest, SymbolAtAPlaceItsDefinitionAndReferences) {
   EXPECT_EQ(Model.Occurrences[static_cast<size_t>(DefinitionOf(Model, Num))].Line, 1);
 }
 
-TEST(GrammarLookupTest, AScannersTokenFindsItsDeclarationInTheGrammar) {
-  const TGrammarModel Lex = ParseLexScanner("%%\n[0-9]+  return(kwNum);\n");
-  const TGrammarModel Yacc = ParseYaccGrammar("%token KWNUM\n%%\ns : KWNUM ;\n");
-  const int Returned = OccurrenceAt(Lex, 2, 17);
-  ASSERT_GE(Returned, 0);
-  const std::string& Name =
-      Lex.Symbols[static_cast<size_t>(Lex.Occurrences[static_cast<size_t>(Returned)].Symbol)].Name;
-  EXPECT_EQ(FindSymbol(Yacc, Name), -1);
-  const int Token = FindSymbolIgnoringCase(Yacc, Name);  // Pascal: one constant
+TEST(GrammarLookupTest, ScannerAndGrammarFindEachOthersTokensAndCharacters) {
+  // Pascal: kwNum and KWNUM are one constant; #43 is '+'.
+  const TGrammarModel Lex = ParseLexScanner("%%\n[0-9]+  return(kwNum);\n\"+\" returnc(#43);\n");
+  const TGrammarModel Yacc = ParseYaccGrammar("%token KWNUM\n%%\ns : KWNUM '+' KWNUM ;\n");
+  auto SymbolAt = [](const TGrammarModel& Model, int Line, int Column) {
+    const int O = OccurrenceAt(Model, Line, Column);
+    return O < 0 ? -1 : Model.Occurrences[static_cast<size_t>(O)].Symbol;
+  };
+  const int Returned = SymbolAt(Lex, 2, 17);
+  const int Token = CounterpartSymbol(Lex, Returned, Yacc);
   ASSERT_GE(Token, 0);
   EXPECT_EQ(Yacc.Occurrences[static_cast<size_t>(DefinitionOf(Yacc, Token))].Line, 1);
+  EXPECT_EQ(ReferencesTo(Yacc, Token).size(), 3u);
+  EXPECT_EQ(CounterpartSymbol(Yacc, Token, Lex), Returned) << "and back";
+  const int Plus = CounterpartSymbol(Lex, SymbolAt(Lex, 3, 13), Yacc);
+  ASSERT_GE(Plus, 0);
+  EXPECT_EQ(Yacc.Symbols[static_cast<size_t>(Plus)].Name, "'+'");
+  // C is case-sensitive.
+  const TGrammarModel CLex = ParseLexScanner("%{\n#include \"y.tab.h\"\n%}\n%%\nx return kwNum;\n");
+  EXPECT_EQ(CounterpartSymbol(CLex, SymbolAt(CLex, 5, 10), Yacc), -1);
 }
 
 TEST(GrammarLookupTest, AScannersNamesKeepTheirKinds) {

@@ -65,7 +65,7 @@ std::vector<std::string> SymbolsOf(const std::string& Source) {
 // The left side of the rule group holding the place, by the model.
 std::string LhsAround(const TGrammarModel& Model, const TSourcePlace& Place) {
   for (const TRule& Rule : Model.Rules)
-    for (const TAlternative& Alternative : Rule.Alternatives)
+    for (const TAlternative& Alternative : AlternativesOf(Model, Rule))
       if (std::make_pair(Alternative.Place.Line, Alternative.Place.Column) <=
               std::make_pair(Place.Line, Place.Column) &&
           std::make_pair(Place.EndLine, Place.EndColumn) <=
