@@ -13,8 +13,8 @@ TModelBuilder::TModelBuilder(std::string_view Text, TGrammarModel& Model, TGramm
   Model = TGrammarModel();
   Model.Language = Language;
   Model.Code = DetectCodeLanguage(Text);
-  // About one name in 16 bytes in real grammars: fewer regrowths of the largest list.
-  Model.Occurrences.reserve(Text.size() / 16);
+  // Dense grammars hold about one name in 8 bytes: the largest list mostly never regrows.
+  Model.Occurrences.reserve(Text.size() / 8);
 }
 
 TSourcePlace TModelBuilder::PlaceOf(size_t Begin, size_t End) const {
