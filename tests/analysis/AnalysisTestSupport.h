@@ -1,11 +1,16 @@
-// Files and folders the analysis tests read.
+// Shared by the analysis tests: files and folders they read, printing messages.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+
+#include "Messages.h"
 
 inline std::string ReadText(const std::filesystem::path& File) {
   std::ifstream In(File, std::ios::binary);
@@ -29,3 +34,17 @@ inline std::filesystem::path CorpusDir() {
 inline bool HaveCorpus() { return std::filesystem::is_directory(CorpusDir() / "yacc"); }
 
 inline std::filesystem::path DataDir() { return ZARN_ANALYSIS_DATA; }
+
+// The bytes of data/<Name>: a source or the capture <source>.out that data/capture.sh wrote.
+inline std::string ReadData(const std::string& Name) {
+  std::ifstream In(std::string(ZARN_ANALYSIS_DATA) + "/" + Name, std::ios::binary);
+  EXPECT_TRUE(In) << "missing data/" << Name << "; run tests/analysis/data/capture.sh";
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+inline void PrintTo(const TMessage& M, std::ostream* Out) {
+  *Out << "{" << M.File << ":" << M.Line << ":" << M.Column << " " << SeverityName(M.Severity)
+       << " [" << M.Code << "] " << M.Text << "}";
+}
