@@ -52,6 +52,8 @@ void TMemoColourer::NoteChange(long Position) {
   if (!editor()) return;
   FPendingLine = static_cast<int>(SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, Position));
   if (FPendingLine < static_cast<int>(FRecords.size())) FRecords[FPendingLine].Current = false;
+  // A change below the view is coloured in idle time too, not only once it is shown.
+  if (FParser) FIdle.start();
 }
 
 void TMemoColourer::Reconcile() {
