@@ -100,7 +100,8 @@ void TMemoColourer::styleText(int Start, int End) {
 
 void TMemoColourer::ScheduleIdle() {
   if (FParser && editor() && !FIdle.isActive() &&
-      SendEditor(QsciScintillaBase::SCI_GETENDSTYLED) < SendEditor(QsciScintillaBase::SCI_GETLENGTH))
+      SendEditor(QsciScintillaBase::SCI_GETENDSTYLED) <
+          SendEditor(QsciScintillaBase::SCI_GETLENGTH))
     FIdle.start();
 }
 
@@ -138,15 +139,15 @@ int TMemoColourer::ColourLines(int FirstLine, int LastLine, bool Slice) {
     } else {
       if (LineStart < 0) LineStart = StartOf(Line);
       const long NextStart = StartOf(Line + 1);
-      // The line with its line break; Scintilla's lines end in CR, LF or CR LF.
+      // The line's text, and its whole length with the line break.
+      const long LineEnd = SendEditor(QsciScintillaBase::SCI_GETLINEENDPOSITION, Line);
       const size_t Whole = static_cast<size_t>(NextStart - LineStart);
-      const char* Text = Whole == 0 ? nullptr
-                                    : reinterpret_cast<const char*>(SendEditor(
-                                          QsciScintillaBase::SCI_GETRANGEPOINTER, LineStart,
-                                          static_cast<long>(Whole)));
-      size_t Size = Text ? Whole : 0;
-      if (Size > 0 && Text[Size - 1] == '\n') --Size;
-      if (Size > 0 && Text[Size - 1] == '\r') --Size;
+      const char* Text =
+          LineEnd > LineStart
+              ? reinterpret_cast<const char*>(SendEditor(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                                         LineStart, LineEnd - LineStart))
+              : nullptr;
+      const size_t Size = Text ? static_cast<size_t>(LineEnd - LineStart) : 0;
       if (FRun.empty()) FRunStart = LineStart;
       const size_t At = FRun.size();
       FRun.resize(At + Whole);  // zero bytes, as the scanner expects them
@@ -175,8 +176,7 @@ int TMemoColourer::ColourLines(int FirstLine, int LastLine, bool Slice) {
   Line = std::min(Line, LastLine);
   FlushRun();
   // Scintilla's mark goes to the end of the last line handled, scanned or not.
-  SendEditor(QsciScintillaBase::SCI_STARTSTYLING, LineStart < 0 ? StartOf(Line + 1) : LineStart,
-             0);
+  SendEditor(QsciScintillaBase::SCI_STARTSTYLING, LineStart < 0 ? StartOf(Line + 1) : LineStart, 0);
   return Line;
 }
 

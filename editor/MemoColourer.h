@@ -32,7 +32,7 @@ class TMemoColourer : public QsciLexerCustom {
   // An idle slice scans at most this many lines and stops after about SliceMs milliseconds
   // (a line is never split).
   static constexpr long SliceLines = 10000;
-  static constexpr int SliceMs = 8;
+  static constexpr int SliceMs = 5;
   // Colours are handed to Scintilla in runs of at most this many bytes.
   static constexpr size_t RunLimit = 1 << 20;
 

@@ -44,8 +44,7 @@ void TIndentIndex::Forget(int FromLine) {
   FBlockLeast.resize(FIndent.size() / BlockLines);
 }
 
-int TIndentIndex::LineAbove(const TLineText& LineText, int Line, int Column,
-                            const TTabRack& Rack) {
+int TIndentIndex::LineAbove(const TLineText& LineText, int Line, int Column, const TTabRack& Rack) {
   if (Rack.Stops() != FStops) {
     FIndent.clear();
     FBlockLeast.clear();

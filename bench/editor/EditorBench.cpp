@@ -1,23 +1,27 @@
 // Editor bench: the source editor on its real paths, each figure beside a baseline measured in
 // the same run.
 //
-//   zarn-editor-bench [--repeat N] [--rounds N] [--only open|longline|keys|replace|unindent]...
+//   zarn-editor-bench [--repeat N] [--rounds N] [--only CASE]...
 //
 // --repeat: runs of each case, each in a process of its own, medians reported (3); --rounds:
-// keystrokes per run, median taken (15). Runs headless (offscreen unless a platform is chosen).
+// keystrokes per run, median taken (15); --only: open, longline, keys, jump, replace or
+// unindent (all of them when not given). Runs headless (offscreen unless a platform is chosen).
 //
 // The cases:
 // - open: a file of 200,000 and of 1,000,000 lines opened through the document's Open into the
 //   coloured Yacc editor, shown and painted, against a plain QScintilla program that reads the
 //   same file and shows it in the same font size in points; time and memory growth.
-// - longline: a keystroke in the middle of one line of 20 KB, 200 KB and 2 MB, coloured,
-//   against plain QScintilla with its own C++ lexer on the same line.
-// - keys: a keystroke at the top and at the end of 200,000 coloured lines; the idle colouring
-//   after the first paint (all of it and its longest slice) and Ctrl+End after it.
-// - replace: Replace All of 20,000 matches in 1,000,000 lines against one search of the whole
-//   text.
-// - unindent: Backspace that unindents with every line above indented, 20,000 and 1,000,000
-//   lines.
+// - longline: typing and Backspace in the middle of one line of 20 KB, 200 KB and 2 MB,
+//   coloured, against plain QScintilla with its own C++ lexer on the same line.
+// - keys: a keystroke at the end against one at the top of 200,000 coloured lines; the idle
+//   colouring after the first paint (all of it and its longest slice); a comment opened at the
+//   top.
+// - jump: Ctrl+End in 1,000,000 coloured lines right after the first paint, against plain
+//   QScintilla with its C++ lexer, and after the idle colouring.
+// - replace: Replace All of 20,000 matches in 1,000,000 coloured lines (and the paint after it)
+//   against one search of the whole text.
+// - unindent: Backspace that unindents with every line above indented, 1,000,000 lines against
+//   20,000.
 //
 // The texts are made of the grammars in ZARN_CORPUS (default /work/shared/corpus).
 #include <Qsci/qscilexercpp.h>
@@ -52,7 +56,6 @@
 #include "MemoSearch.h"
 #include "SearchDialogs.h"
 #include "YaccColorParse.h"
-#include "ZarnMain.h"
 
 namespace {
 
@@ -81,7 +84,8 @@ double PeakMb() {
   QFile Status(QStringLiteral("/proc/self/status"));
   if (!Status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& Line : Status.readAll().split('\n'))
-    if (Line.startsWith("VmHWM:")) return Line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    if (Line.startsWith("VmHWM:"))
+      return Line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
   return 0;
 }
 
@@ -102,7 +106,8 @@ long LineStart(QsciScintilla& Editor, long Line) {
 }
 
 // The median time of a key with the paint that shows it; Between runs (untimed) after each.
-double KeyMs(QsciScintilla& Editor, int Rounds, int Key, const std::function<void()>& Between = {}) {
+double KeyMs(QsciScintilla& Editor, int Rounds, int Key,
+             const std::function<void()>& Between = {}) {
   std::vector<double> Times;
   QElapsedTimer Timer;
   for (int I = 0; I < Rounds; ++I) {
@@ -169,7 +174,7 @@ QStringList AsLines(const QByteArray& Text) {
 
 // One line of grammar text, Length bytes long.
 QByteArray LongLine(long Length) {
-  const QByteArray Piece = qEnvironmentVariableIsSet("DEBUG_PIECE") ? qgetenv("DEBUG_PIECE") : QByteArray("expr : expr '+' term { $$ = $1 + $3; } /* sum */ | term 12 ; ");
+  const QByteArray Piece = "expr : expr '+' term { $$ = $1 + $3; } /* sum */ | term 12 ; ";
   QByteArray Line;
   while (Line.size() < Length) Line += Piece;
   Line.truncate(Length);
@@ -332,10 +337,9 @@ TFigures LongLineCase(bool Plain, long Length, int Rounds) {
     Editor = (Yacc = std::make_unique<TYaccEditor>(Window))->Memo;
     Yacc->Memo->SetLines({QString::fromUtf8(Line)});
   }
-  GoTo(*Editor, qEnvironmentVariableIsSet("DEBUG_AT") ? Length * qEnvironmentVariableIntValue("DEBUG_AT") / 100 : Length / 2);
-  const long Scanned0 = Yacc ? Yacc->Memo->Colourer()->ScannedLines() : 0;
+  GoTo(*Editor, Length / 2);
   Out[QStringLiteral("key")] = KeyMs(*Editor, Rounds, Qt::Key_X);
-  if (Yacc) Out["scans"] = double(Yacc->Memo->Colourer()->ScannedLines() - Scanned0) / Rounds;
+  Out[QStringLiteral("back")] = KeyMs(*Editor, Rounds, Qt::Key_Backspace);
   if (Plain) Editor->setLexer(nullptr);
   return Out;
 }
@@ -349,23 +353,50 @@ TFigures KeysCase(int Rounds) {
   Memo.SetLines(AsLines(MakeText(Lines)));
   Paint(Memo);
   IdleColouring(Memo, Out, QString());
-  QElapsedTimer Timer;
-  Timer.start();
-  QTest::keyClick(&Memo, Qt::Key_End, Qt::ControlModifier);
-  Paint(Memo);
-  Out[QStringLiteral("jump")] = Ms(Timer);
   GoTo(Memo, LineStart(Memo, 2));
   Out[QStringLiteral("top")] = KeyMs(Memo, Rounds, Qt::Key_X);
   GoTo(Memo, LineStart(Memo, Lines - 5));
   Out[QStringLiteral("end")] = KeyMs(Memo, Rounds, Qt::Key_X);
-  // A comment opened at the top: every line below changes, and is coloured again in idle time.
+  // A comment opened at the top: the lines below change, and are coloured again in idle time.
   GoTo(Memo, 0);
   QTest::keyClick(&Memo, '/');
+  QElapsedTimer Timer;
   Timer.start();
   QTest::keyClick(&Memo, '*');
   Paint(Memo);
   Out[QStringLiteral("opener")] = Ms(Timer);
   IdleColouring(Memo, Out, QStringLiteral("re"));
+  return Out;
+}
+
+// Ctrl+End in 1,000,000 coloured lines: right after the first paint (everything above the end
+// is coloured at once), against plain QScintilla with its C++ lexer; and after the idle
+// colouring (ours only).
+TFigures JumpCase(bool Plain, bool AfterIdle) {
+  TWindow Window;
+  TFigures Out;
+  std::unique_ptr<TYaccEditor> Yacc;
+  std::unique_ptr<QsciLexerCPP> Lexer;
+  QsciScintilla* Editor = nullptr;
+  const QByteArray Text = MakeText(1000000);
+  if (Plain) {
+    Editor = PlainEditor(Window);
+    Lexer = std::make_unique<QsciLexerCPP>();
+    Lexer->setFont(PlainFont(*Editor), -1);
+    Editor->setLexer(Lexer.get());
+    Editor->setText(QString::fromUtf8(Text));
+  } else {
+    Editor = (Yacc = std::make_unique<TYaccEditor>(Window))->Memo;
+    Yacc->Memo->SetLines(AsLines(Text));
+  }
+  Paint(*Editor);
+  if (AfterIdle) IdleColouring(*Editor, Out, QString());
+  QElapsedTimer Timer;
+  Timer.start();
+  QTest::keyClick(Editor, Qt::Key_End, Qt::ControlModifier);
+  Paint(*Editor);
+  Out[QStringLiteral("jump")] = Ms(Timer);
+  if (Plain) Editor->setLexer(nullptr);
   return Out;
 }
 
@@ -379,6 +410,8 @@ TFigures ReplaceCase() {
     if (I % 50 == 7) Line += " qzv";
   })));
   Paint(Memo);
+  TFigures Idle;
+  IdleColouring(Memo, Idle, QString());
   const QByteArray Absent = "qzvqzv";
   QElapsedTimer Timer;
   Timer.start();
@@ -396,11 +429,8 @@ TFigures ReplaceCase() {
   Answers.Replace.PromptOnReplace = false;
   TDialogsOverride Override(Answers);
   GoTo(Memo, 0);
-  if (qEnvironmentVariableIsSet("DEBUG_DETACH0")) Memo.SetSyntaxParser(nullptr);
   Timer.start();
   Memo.Search().Replace(false);
-  std::fprintf(stderr, "DEBUG replace alone %.1f\n", Ms(Timer));
-  if (qEnvironmentVariableIsSet("DEBUG_DETACH")) Memo.SetSyntaxParser(nullptr);
   Paint(Memo);
   Out[QStringLiteral("replace")] = Ms(Timer);
   const qsizetype Replaced = Memo.text().count(QStringLiteral("qxwqxw"));
@@ -415,9 +445,8 @@ TFigures UnindentCase(long Lines, int Rounds) {
   TFigures Out;
   TYaccEditor Yacc(Window);
   TDCMemo& Memo = *Yacc.Memo;
-  Memo.SetLines(AsLines(MakeText(Lines, [](long, QByteArray& Line) {
-    Line = "\t\tx " + Line.trimmed();
-  })));
+  Memo.SetLines(
+      AsLines(MakeText(Lines, [](long, QByteArray& Line) { Line = "\t\tx " + Line.trimmed(); })));
   const long Last = Lines - 1;
   GoTo(Memo, LineStart(Memo, Last) + 2);
   Out[QStringLiteral("key")] = KeyMs(Memo, Rounds, Qt::Key_Backspace, [&] {
@@ -427,33 +456,15 @@ TFigures UnindentCase(long Lines, int Rounds) {
   return Out;
 }
 
-TFigures WindowCase(long Length, int Rounds) {
-  TFigures Out;
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath("long.l");
-  { QFile F(Path); F.open(QIODevice::WriteOnly); F.write(LongLine(Length)); }
-  TZarnMainForm Form;
-  Form.show();
-  (void)QTest::qWaitForWindowExposed(&Form);
-  TBenchDialogs Answers; Answers.Path = Path;
-  TDialogsOverride Override(Answers);
-  Form.Open1Click(nullptr);
-  QApplication::processEvents();
-  TDCMemo& Memo = *Form.MemoLex;
-  Memo.setFocus();
-  GoTo(Memo, Length / 2);
-  Out["key"] = KeyMs(Memo, Rounds, Qt::Key_X);
-  return Out;
-}
-
 TFigures RunCase(const QStringList& Args, int Rounds) {
-  if (Args.value(0) == "window") return WindowCase(Args.value(1).toLong(), Rounds);
   const QString Name = Args.value(0);
   const QString Variant = Args.value(1);
   const bool Plain = Variant == QLatin1String("plain");
   if (Name == QLatin1String("open")) return OpenCase(Plain, Args.value(2));
   if (Name == QLatin1String("longline")) return LongLineCase(Plain, Args.value(2).toLong(), Rounds);
   if (Name == QLatin1String("keys")) return KeysCase(Rounds);
+  if (Name == QLatin1String("jump"))
+    return JumpCase(Plain, Args.value(2) == QLatin1String("after-idle"));
   if (Name == QLatin1String("replace")) return ReplaceCase();
   if (Name == QLatin1String("unindent")) return UnindentCase(Args.value(2).toLong(), Rounds);
   return {};
@@ -481,7 +492,8 @@ class TRunner {
         if (!Line.startsWith("RESULT ")) continue;
         for (const QByteArray& Pair : Line.mid(7).split(' ')) {
           const qsizetype Eq = Pair.indexOf('=');
-          if (Eq > 0) All[QString::fromLatin1(Pair.left(Eq))].push_back(Pair.mid(Eq + 1).toDouble());
+          if (Eq > 0)
+            All[QString::fromLatin1(Pair.left(Eq))].push_back(Pair.mid(Eq + 1).toDouble());
         }
       }
     }
@@ -497,12 +509,12 @@ class TRunner {
 
 void Row(const char* Case, double Ours, const char* Unit, double Base, const char* BaseName,
          const char* Goal) {
-  std::printf("| %-44s | %9.2f %-2s | %9.2f %-2s %-26s | %6.2f | %-10s |\n", Case, Ours, Unit, Base,
+  std::printf("| %-48s | %9.2f %-2s | %9.2f %-2s %-30s | %6.2f | %-10s |\n", Case, Ours, Unit, Base,
               Unit, BaseName, Base > 0 ? Ours / Base : 0.0, Goal);
 }
 
 void Figure(const char* Case, double Value, const char* Unit) {
-  std::printf("| %-44s | %9.2f %-2s | %-39s | %6s | %-10s |\n", Case, Value, Unit, "", "", "");
+  std::printf("| %-48s | %9.2f %-2s | %-43s | %6s | %-10s |\n", Case, Value, Unit, "", "", "");
 }
 
 // The offscreen platform's notes on every window are no news.
@@ -554,10 +566,10 @@ int main(int Argc, char** Argv) {
   TRunner Runner(Repeat, Rounds);
   std::printf("editor bench: medians of %d runs, %d keystrokes per run, platform %s\n\n", Repeat,
               Rounds, qPrintable(QGuiApplication::platformName()));
-  std::printf("| %-44s | %12s | %-39s | %6s | %-10s |\n", "case", "ours", "baseline (same run)",
+  std::printf("| %-48s | %12s | %-43s | %6s | %-10s |\n", "case", "ours", "baseline (same run)",
               "ratio", "goal");
-  std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(46, '-').data(), QByteArray(14, '-').data(),
-              QByteArray(41, '-').data(), QByteArray(8, '-').data(), QByteArray(12, '-').data());
+  std::printf("|%s|%s|%s|%s|%s|\n", QByteArray(50, '-').data(), QByteArray(14, '-').data(),
+              QByteArray(45, '-').data(), QByteArray(8, '-').data(), QByteArray(12, '-').data());
   std::fflush(stdout);
 
   if (Wanted("open")) {
@@ -570,8 +582,8 @@ int main(int Argc, char** Argv) {
       const TFigures Ours = Runner.Run({"open", "memo", Path});
       const TFigures Plain = Runner.Run({"open", "plain", Path});
       const QByteArray Name = QByteArray::number(Lines / 1000) + "k";
-      Row(("open " + Name + " lines, shown and painted").constData(), Ours["ms"], "ms",
-          Plain["ms"], "plain QScintilla", "<= 1.2");
+      Row(("open " + Name + " lines, shown and painted").constData(), Ours["ms"], "ms", Plain["ms"],
+          "plain QScintilla", "<= 1.2");
       Row(("open " + Name + " lines, memory growth").constData(), Ours["mb"], "MB", Plain["mb"],
           "plain QScintilla", "<= 1.3");
       Row(("open " + Name + " lines, peak memory growth").constData(), Ours["peak"], "MB",
@@ -588,25 +600,40 @@ int main(int Argc, char** Argv) {
       const TFigures Plain = Runner.Run({"longline", "plain", QString::number(Length)});
       Row(("keystroke on a " + Len + " line").constData(), Ours["key"], "ms", Plain["key"],
           "QScintilla + QsciLexerCPP", Length == 2000000 ? "<= 1.0" : "");
-      if (Length == 20000) First = Ours["key"];
+      Row("  Backspace on it", Ours["back"], "ms", Plain["back"], "QScintilla + QsciLexerCPP",
+          Length == 2000000 ? "<= 1.0" : "");
+      if (Length == 20000)
+        First = Ours["key"];
       else
-        Row(("  growth 20 KB -> " + Len + " (length x" + QByteArray::number(Length / 20000) + ")")
+        Row(("  keystroke, 20 KB -> " + Len + " (length x" + QByteArray::number(Length / 20000) +
+             ")")
                 .constData(),
-            Ours["key"], "ms", First, "20 KB line", "<= length");
+            Ours["key"], "ms", First, "on the 20 KB line",
+            ("<= " + QByteArray::number(Length / 20000)).constData());
       std::fflush(stdout);
     }
   }
   if (Wanted("keys")) {
     const TFigures K = Runner.Run({"keys"});
-    Row("keystroke at the end, 200k coloured lines", K["end"], "ms", K["top"], "keystroke at the top",
-        "<= 1.5");
+    Row("keystroke at the end, 200k coloured lines", K["end"], "ms", K["top"],
+        "keystroke at the top", "<= 1.5");
     Figure("idle colouring of 200k lines after open", K["idle"], "ms");
     Figure("  its longest slice", K["slice"], "ms");
-    Row("Ctrl+End after the idle colouring", K["jump"], "ms", K["top"], "keystroke at the top", "");
     Row("comment opened at the top, key and paint", K["opener"], "ms", K["top"],
         "keystroke at the top", "");
-    Figure("  idle colouring of everything below it", K["reidle"], "ms");
-    Figure("  its longest slice", K["reslice"], "ms");
+    Figure("  idle colouring of the lines below", K["reidle"], "ms");
+    std::fflush(stdout);
+  }
+  if (Wanted("jump")) {
+    const TFigures Ours = Runner.Run({"jump", "memo", "at-once"});
+    const TFigures Plain = Runner.Run({"jump", "plain", "at-once"});
+    const TFigures Idle = Runner.Run({"jump", "memo", "after-idle"});
+    Row("first Ctrl+End, 1M lines, right after open", Ours["jump"], "ms", Plain["jump"],
+        "QScintilla + QsciLexerCPP", "");
+    Figure("idle colouring of 1M lines after open", Idle["idle"], "ms");
+    Figure("  its longest slice", Idle["slice"], "ms");
+    Row("first Ctrl+End, 1M lines, after idle colouring", Idle["jump"], "ms", Ours["jump"],
+        "right after open", "");
     std::fflush(stdout);
   }
   if (Wanted("replace")) {

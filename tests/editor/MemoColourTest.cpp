@@ -239,13 +239,17 @@ void Insert(TDCMemo& Memo, int Line, const char* Text) {
 }
 
 const TIdleCase IdleCases[] = {
-    {"YaccCommentOpenedAndClosedFarBelow", true,
-     With(12000, QStringLiteral("a /* opened"), 12040, QStringLiteral("closed */ b")), {}},
+    {"YaccCommentOpenedAndClosedFarBelow",
+     true,
+     With(12000, QStringLiteral("a /* opened"), 12040, QStringLiteral("closed */ b")),
+     {}},
     {"YaccCommentNeverClosed", true, With(20000, QStringLiteral("a /* never closed")), {}},
-    {"LexCommentOverSeveralSlices", false,
-     With(3000, QStringLiteral("(* opened"), 24000, QStringLiteral("closed *) x")), {}},
-    {"YaccOpenerTypedAtTheTopAfterwards", true,
-     With(18000, QStringLiteral("closed */ b")), [](TDCMemo& Memo) { Insert(Memo, 1, "/* "); }},
+    {"LexCommentOverSeveralSlices",
+     false,
+     With(3000, QStringLiteral("(* opened"), 24000, QStringLiteral("closed *) x")),
+     {}},
+    {"YaccOpenerTypedAtTheTopAfterwards", true, With(18000, QStringLiteral("closed */ b")),
+     [](TDCMemo& Memo) { Insert(Memo, 1, "/* "); }},
     {"YaccCloserDeletedFarBelowAfterwards", true,
      With(12000, QStringLiteral("a /* opened"), 12040, QStringLiteral("closed */ b")),
      [](TDCMemo& Memo) {
@@ -319,8 +323,8 @@ TEST_P(TIdleColouring, EqualsAScanOfTheWholeText) {
   for (qsizetype I = 0; I < Ours.size(); I += 2)
     if (Ours[I + 1] != Full[I + 1])
       FAIL() << "byte " << I / 2 << " of line "
-             << Memo->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(I / 2)) << ": style "
-             << int(Ours[I + 1]) << ", a full scan gives " << int(Full[I + 1]);
+             << Memo->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(I / 2))
+             << ": style " << int(Ours[I + 1]) << ", a full scan gives " << int(Full[I + 1]);
   Memo->SetSyntaxParser(nullptr);
   Reference.SetSyntaxParser(nullptr);
 }

@@ -21,8 +21,8 @@ int ScanAbove(const std::vector<std::string>& Lines, int Line, int Column, const
 }
 
 TEST(IndentIndex, FindsWhatAScanOfEveryLineAboveFinds) {
-  const std::vector<std::string> Kinds = {"",     "  ",   "\t",     "a",  "  b c", "\tx",
-                                          "    d", " \xc3\xa9 e", "\t\t f", "      g"};
+  const std::vector<std::string> Kinds = {"",    "  ",    "\t",          "a",      "  b c",
+                                          "\tx", "    d", " \xc3\xa9 e", "\t\t f", "      g"};
   std::mt19937 Random(16);
   const auto Pick = [&Random](int Count) {
     return std::uniform_int_distribution<int>(0, Count - 1)(Random);
