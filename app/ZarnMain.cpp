@@ -16,6 +16,7 @@
 #include "Splitter.h"
 
 #include "FileServices.h"
+#include "GeneratorCheck.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"

@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -122,14 +121,4 @@ void TLMDStarter::Execute() {
   }
 
   if (!FCancelled && Process.exitStatus() == QProcess::NormalExit) FExitCode = Process.exitCode();
-}
-
-QString FindGeneratorDir(const QString& ProgramDir) {
-  if (ProgramDir.isEmpty()) return {};
-  for (const QString& Candidate : {ProgramDir + QStringLiteral("generators/"),
-                                   ProgramDir + QStringLiteral("../libexec/zarn/")}) {
-    const QFileInfo Info(Candidate);
-    if (Info.isDir()) return QDir::cleanPath(Info.absoluteFilePath());
-  }
-  return {};
 }

@@ -55,8 +55,3 @@ class TLMDStarter {
   bool FCancelled = false;
   int FExitCode = 0;
 };
-
-// The folder of the generator scripts for a program directory (with its trailing "/"): the
-// first of "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" that exists, as a clean
-// absolute path; empty when neither does.
-QString FindGeneratorDir(const QString& ProgramDir);
