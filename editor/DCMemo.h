@@ -60,7 +60,8 @@ class TDCMemo : public QsciScintilla {
   void SetBlockIndent(int Value) { FBlockIndent = Value; }
 
   // The line scanner that colours the text (not owned; null for none). It may be destroyed
-  // before the editor, but not while the editor still paints with it.
+  // before the editor, but not while the editor still paints with it or colours with it in
+  // idle time (between events); detaching it stops both.
   TSimpleParser* SyntaxParser() const;
   void SetSyntaxParser(TSimpleParser* Parser);
   // The looks of the token kinds. After changing items through TextStyles(), call
