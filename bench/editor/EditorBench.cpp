@@ -477,32 +477,38 @@ class TRunner {
  public:
   TRunner(int Repeat, int Rounds) : FRepeat(Repeat), FRounds(Rounds) {}
 
-  // The median of every figure over the repeated runs of a case.
-  TFigures Run(const QStringList& Case) {
-    QMap<QString, std::vector<double>> All;
-    for (int I = 0; I < FRepeat; ++I) {
-      QProcess Child;
-      Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      Child.start(QCoreApplication::applicationFilePath(),
-                  QStringList{QStringLiteral("--rounds"), QString::number(FRounds),
-                              QStringLiteral("--case")} +
-                      Case);
-      Child.waitForFinished(-1);
-      for (const QByteArray& Line : Child.readAllStandardOutput().split('\n')) {
-        if (!Line.startsWith("RESULT ")) continue;
-        for (const QByteArray& Pair : Line.mid(7).split(' ')) {
-          const qsizetype Eq = Pair.indexOf('=');
-          if (Eq > 0)
-            All[QString::fromLatin1(Pair.left(Eq))].push_back(Pair.mid(Eq + 1).toDouble());
-        }
-      }
-    }
-    TFigures Result;
-    for (auto It = All.cbegin(); It != All.cend(); ++It) Result[It.key()] = Median(It.value());
+  // The median of every figure over the repeated runs of each case. The runs of the cases take
+  // turns, so that a case and its baseline meet the same load on a shared machine.
+  std::vector<TFigures> Run(const std::vector<QStringList>& Cases) {
+    std::vector<QMap<QString, std::vector<double>>> All(Cases.size());
+    for (int I = 0; I < FRepeat; ++I)
+      for (size_t C = 0; C < Cases.size(); ++C) RunOnce(Cases[C], All[C]);
+    std::vector<TFigures> Result(Cases.size());
+    for (size_t C = 0; C < Cases.size(); ++C)
+      for (auto It = All[C].cbegin(); It != All[C].cend(); ++It)
+        Result[C][It.key()] = Median(It.value());
     return Result;
   }
+  TFigures Run(const QStringList& Case) { return Run(std::vector<QStringList>{Case}).front(); }
 
  private:
+  void RunOnce(const QStringList& Case, QMap<QString, std::vector<double>>& Into) const {
+    QProcess Child;
+    Child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--rounds"), QString::number(FRounds),
+                            QStringLiteral("--case")} +
+                    Case);
+    Child.waitForFinished(-1);
+    for (const QByteArray& Line : Child.readAllStandardOutput().split('\n')) {
+      if (!Line.startsWith("RESULT ")) continue;
+      for (const QByteArray& Pair : Line.mid(7).split(' ')) {
+        const qsizetype Eq = Pair.indexOf('=');
+        if (Eq > 0) Into[QString::fromLatin1(Pair.left(Eq))].push_back(Pair.mid(Eq + 1).toDouble());
+      }
+    }
+  }
+
   int FRepeat;
   int FRounds;
 };
@@ -579,8 +585,9 @@ int main(int Argc, char** Argv) {
       QFile File(Path);
       if (!File.open(QIODevice::WriteOnly) || File.write(MakeText(Lines)) < 0) return 1;
       File.close();
-      const TFigures Ours = Runner.Run({"open", "memo", Path});
-      const TFigures Plain = Runner.Run({"open", "plain", Path});
+      const std::vector<TFigures> Both =
+          Runner.Run({{"open", "memo", Path}, {"open", "plain", Path}});
+      const TFigures &Ours = Both[0], &Plain = Both[1];
       const QByteArray Name = QByteArray::number(Lines / 1000) + "k";
       Row(("open " + Name + " lines, shown and painted").constData(), Ours["ms"], "ms", Plain["ms"],
           "plain QScintilla", "<= 1.2");
@@ -596,8 +603,10 @@ int main(int Argc, char** Argv) {
     for (long Length : {20000L, 200000L, 2000000L}) {
       const QByteArray Len = Length >= 1000000 ? QByteArray::number(Length / 1000000) + " MB"
                                                : QByteArray::number(Length / 1000) + " KB";
-      const TFigures Ours = Runner.Run({"longline", "memo", QString::number(Length)});
-      const TFigures Plain = Runner.Run({"longline", "plain", QString::number(Length)});
+      const std::vector<TFigures> Both =
+          Runner.Run({{"longline", "memo", QString::number(Length)},
+                      {"longline", "plain", QString::number(Length)}});
+      const TFigures &Ours = Both[0], &Plain = Both[1];
       Row(("keystroke on a " + Len + " line").constData(), Ours["key"], "ms", Plain["key"],
           "QScintilla + QsciLexerCPP", Length == 2000000 ? "<= 1.0" : "");
       Row("  Backspace on it", Ours["back"], "ms", Plain["back"], "QScintilla + QsciLexerCPP",
@@ -625,9 +634,10 @@ int main(int Argc, char** Argv) {
     std::fflush(stdout);
   }
   if (Wanted("jump")) {
-    const TFigures Ours = Runner.Run({"jump", "memo", "at-once"});
-    const TFigures Plain = Runner.Run({"jump", "plain", "at-once"});
-    const TFigures Idle = Runner.Run({"jump", "memo", "after-idle"});
+    const std::vector<TFigures> All = Runner.Run({{"jump", "memo", "at-once"},
+                                                  {"jump", "plain", "at-once"},
+                                                  {"jump", "memo", "after-idle"}});
+    const TFigures &Ours = All[0], &Plain = All[1], &Idle = All[2];
     Row("first Ctrl+End, 1M lines, right after open", Ours["jump"], "ms", Plain["jump"],
         "QScintilla + QsciLexerCPP", "");
     Figure("idle colouring of 1M lines after open", Idle["idle"], "ms");
@@ -643,8 +653,9 @@ int main(int Argc, char** Argv) {
     std::fflush(stdout);
   }
   if (Wanted("unindent")) {
-    const TFigures Small = Runner.Run({"unindent", "memo", "20000"});
-    const TFigures Large = Runner.Run({"unindent", "memo", "1000000"});
+    const std::vector<TFigures> Both =
+        Runner.Run({{"unindent", "memo", "20000"}, {"unindent", "memo", "1000000"}});
+    const TFigures &Small = Both[0], &Large = Both[1];
     Row("back-unindent, 1M indented lines", Large["key"], "ms", Small["key"], "20k indented lines",
         "<= 2");
   }
