@@ -14,7 +14,7 @@ struct TOption {
   bool (*Apply)(TCheckerOptions& Options, std::string_view Value, std::string& Error);
 };
 
-const std::array<TOption, 2> Options{{
+const std::array<TOption, 3> Options{{
     {"--format", "", "FORMAT",
      "gnu (the default): a line FILE:LINE:COLUMN: SEVERITY: TEXT for each\n"
      "message; json: one JSON array of objects with the fields file, line,\n"
@@ -27,6 +27,14 @@ const std::array<TOption, 2> Options{{
        else
          Error = "unknown format '" + std::string(Value) + "' (gnu or json)";
        return Error.empty();
+     }},
+    {"--conflicts", "", "",
+     "also a warning on a rule of each conflict of a yacc grammar (its kind,\n"
+     "state and token, then indented lines with the other rules and an example\n"
+     "input), and on each rule never reduced",
+     [](TCheckerOptions& O, std::string_view, std::string&) {
+       O.Conflicts = true;
+       return true;
      }},
     {"--help", "-h", "", "print this help and exit",
      [](TCheckerOptions& O, std::string_view, std::string&) {

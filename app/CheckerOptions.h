@@ -10,6 +10,8 @@ enum class TOutputFormat { ofGnu, ofJson };
 struct TCheckerOptions {
   TOutputFormat Format = TOutputFormat::ofGnu;
   bool Help = false;
+  // Also each conflict and each rule never reduced of a yacc grammar, on its rule.
+  bool Conflicts = false;
   std::vector<std::string> Files;  // as given, byte for byte
 };
 

@@ -93,6 +93,12 @@ std::string JsonString(std::string_view Text) {
   return Json + "\"";
 }
 
+std::string GnuLines(const TMessage& Message) {
+  std::string Lines = GnuLine(Message) + "\n";
+  for (const std::string& Detail : Message.Details) Lines += "    " + Detail + "\n";
+  return Lines;
+}
+
 std::string JsonMessages(const TMessageList& Messages) {
   if (Messages.empty()) return "[]\n";
   std::string Json = "[\n";
@@ -101,7 +107,14 @@ std::string JsonMessages(const TMessageList& Messages) {
     Json += "  {\"file\": " + JsonString(M.File) + ", \"line\": " + Place(M.Line) +
             ", \"column\": " + Place(M.Line > 0 ? M.Column : 0) +
             ", \"severity\": " + JsonString(SeverityName(M.Severity)) +
-            ", \"code\": " + JsonString(M.Code) + ", \"text\": " + JsonString(M.Text) + "}";
+            ", \"code\": " + JsonString(M.Code) + ", \"text\": " + JsonString(M.Text);
+    if (!M.Details.empty()) {
+      Json += ", \"details\": [";
+      for (std::size_t D = 0; D < M.Details.size(); ++D)
+        Json += (D ? ", " : "") + JsonString(M.Details[D]);
+      Json += "]";
+    }
+    Json += "}";
     Json += I + 1 < Messages.size() ? ",\n" : "\n";
   }
   return Json + "]\n";

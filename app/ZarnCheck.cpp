@@ -14,6 +14,7 @@
 
 #include "CheckerOptions.h"
 #include "CheckerOutput.h"
+#include "ConflictMessages.h"
 #include "GeneratorCheck.h"
 #include "GeneratorOutput.h"
 
@@ -41,7 +42,8 @@ QString ToolFor(const std::string& File) {
 
 class TChecker {
  public:
-  explicit TChecker(QString GeneratorDir) : FGeneratorDir(std::move(GeneratorDir)) {}
+  TChecker(QString GeneratorDir, bool Conflicts)
+      : FGeneratorDir(std::move(GeneratorDir)), FConflicts(Conflicts) {}
 
   // The messages about File; a file that could not be checked gives none, and its reason
   // on standard error.
@@ -59,6 +61,8 @@ class TChecker {
         QString::fromLocal8Bit(Slash == std::string::npos ? File : File.substr(Slash + 1));
     Request.Text = QByteArray::fromStdString(Text);
     Request.TimeoutMs = CheckTimeoutMs;
+    const bool WantsListing = FConflicts && Tool == QLatin1String("yacc");
+    if (WantsListing) Request.Switches << QStringLiteral("-v");
     const TCheckResult Result = RunCheck(Request);
 
     switch (Result.Status) {
@@ -95,6 +99,8 @@ class TChecker {
       Errors = true;
     }
     if (Errors && FStatus == esClean) FStatus = esErrors;
+    // A grammar with errors has no automaton to explain: its listing holds the errors.
+    if (WantsListing && !Errors) AddConflicts(File, Text, Result.Listing.toStdString(), Messages);
     return Messages;
   }
 
@@ -119,6 +125,22 @@ class TChecker {
     return true;
   }
 
+  // The conflicts and rules never reduced, as warnings on their rules; they change no status.
+  static void AddConflicts(const std::string& File, const std::string& Text,
+                           const std::string& Listing, TMessageList& Messages) {
+    TConflictReport Report = ConflictMessages(Text, Listing);
+    if (!Report.Error.empty()) {
+      Complain(File + ": " + Report.Error);
+      return;
+    }
+    for (TConflictMessage& Finding : Report.Messages) {
+      TMessage Message = std::move(Finding.Message);
+      Message.File = File;
+      Message.Details = std::move(Finding.Details);
+      Messages.push_back(std::move(Message));
+    }
+  }
+
   TMessageList NotChecked(const std::string& Why) {
     Complain(Why);
     FStatus = esNotChecked;
@@ -126,6 +148,7 @@ class TChecker {
   }
 
   QString FGeneratorDir;
+  bool FConflicts;
   std::set<std::string> FProblems;
   TExitStatus FStatus = esClean;
 };
@@ -149,7 +172,8 @@ int main(int Argc, char** Argv) {
     return esClean;
   }
 
-  TChecker Checker(FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
+  TChecker Checker(FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
+                   Options.Conflicts);
   TMessageList All;
   for (const std::string& File : Options.Files) {
     const TMessageList Messages = Checker.Check(File);
@@ -158,7 +182,7 @@ int main(int Argc, char** Argv) {
       continue;
     }
     // Line by line as the files are checked, so that a reader sees them as they come.
-    for (const TMessage& Message : Messages) Print(stdout, GnuLine(Message) + "\n");
+    for (const TMessage& Message : Messages) Print(stdout, GnuLines(Message));
     std::fflush(stdout);
   }
   if (Options.Format == TOutputFormat::ofJson) Print(stdout, JsonMessages(All));

@@ -23,6 +23,8 @@ class TLMDStarter;
 class TLMDIniCtrl;
 class TLexParser;
 class TYaccParser;
+class TRecentFiles;
+class TProblemsPanel;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -72,6 +74,26 @@ class TZarnMainForm : public QMainWindow {
   void Options2Click(QObject* Sender);
   void LoadEditorSettings();
   void SaveEditorSettings();
+
+  // Files from outside the window (the command line, the desktop, a drop) and the recent files
+  // of each page.
+  void OpenFiles(const QStringList& Paths);
+  void ReopenLexClick(QObject* Sender);
+  void ReopenYaccClick(QObject* Sender);
+
+  // The window's placement and the recent files, kept per user: loaded once before the window
+  // is first shown, saved when it closes.
+  void LoadWorkbenchSettings();
+  void SaveWorkbenchSettings();
+  // Messages: following them, the Problems panel, checking while typing.
+  void Problems1Click(QObject* Sender);
+  void CheckWhileTyping1Click(QObject* Sender);
+  void NextMessage1Click(QObject* Sender);
+  void PreviousMessage1Click(QObject* Sender);
+  void MemoLexMsgLineChosen(QObject* Sender, int Line);
+  void MemoYaccMsgLineChosen(QObject* Sender, int Line);
+  void LoadCheckSettings();
+  void SaveCheckSettings();
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end.
@@ -128,11 +150,24 @@ class TZarnMainForm : public QMainWindow {
   QAction* N3;
   QAction* Verbose1;
   QAction* Optimize1;
+  QAction* LexReopenSeparator;
+  QMenu* LexReopen;
   QMenu* YaccOptions1;
   QAction* YaccCompile;
   QAction* N4;
   QAction* Verbose2;
   QAction* Debug1;
+  QAction* YaccReopenSeparator;
+  QMenu* YaccReopen;
+  // Menus of the workbench's own, after the designed ones.
+  QMenu* ViewMenu;
+  QAction* Problems1;
+  QAction* N7;
+  QAction* CheckWhileTyping1;
+  QMenu* GoMenu;
+  QAction* NextMessage1;
+  QAction* PreviousMessage1;
+  TProblemsPanel* ProblemsPanel = nullptr;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -144,6 +179,8 @@ class TZarnMainForm : public QMainWindow {
 
   TDocumentSlot LexSlot;
   TDocumentSlot YaccSlot;
+  std::unique_ptr<TRecentFiles> LexRecent;
+  std::unique_ptr<TRecentFiles> YaccRecent;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -151,6 +188,7 @@ class TZarnMainForm : public QMainWindow {
  private:
   void CreateControls();
   void CreateMenu();
+  void CreateDiagnostics();
   void WireHandlers();
   void CommitDataRequest(class QSessionManager& Manager);
 

@@ -8,6 +8,7 @@
 
 #include "CommandLine.h"
 #include "DCMemo.h"
+#include "Diagnostics.h"
 #include "DocumentSlot.h"
 #include "FileServices.h"
 #include "LMDStarter.h"
@@ -93,6 +94,8 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
     Slot.MessagePane->SetLines(Pane);
     DeleteFile(Source);
   }
+  // The pane's lines so far are the tool's output: its messages go to the document's marks.
+  if (Slot.Diagnostics) Slot.Diagnostics->TakeCompileOutput(Pane);
 
   CopyFileOver(Unit, SourceDir + Base + QStringLiteral(".pas"));
   DeleteFile(Unit);

@@ -57,6 +57,18 @@ void TDocumentSlot::Open() {
   const QString Previous = OpenDialog->FileName();
   if (!OpenDialog->Execute()) return;
   if (ForgetsOpenDirectory) OpenDialog->SetInitialDir(QString());
+  ReadChosenFile(Previous);
+}
+
+bool TDocumentSlot::OpenFile(const QString& Path) {
+  if (QuerySave() == mrCancel) return false;
+  const QString Previous = OpenDialog->FileName();
+  OpenDialog->SetFileName(Path);
+  ReadChosenFile(Previous);
+  return true;
+}
+
+void TDocumentSlot::ReadChosenFile(const QString& Previous) {
   TSourceText Text;
   try {
     Text = ReadSourceFile(OpenDialog->FileName());
@@ -69,6 +81,7 @@ void TDocumentSlot::Open() {
   Memo->SetLines(Text.Lines);
   Encoding = Text.Encoding;
   SetModified(false);
+  if (OnFileNamed) OnFileNamed(FileName());
 }
 
 void TDocumentSlot::Save() {
@@ -84,6 +97,7 @@ bool TDocumentSlot::SaveAs() {
   if (!SaveDialog->Execute()) return false;
   OpenDialog->SetFileName(SaveDialog->FileName());
   Save();
+  if (OnFileNamed) OnFileNamed(FileName());
   return true;
 }
 

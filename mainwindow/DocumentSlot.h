@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "SourceFile.h"
 
@@ -8,6 +9,8 @@ class QAction;
 class QToolButton;
 class QWidget;
 class TDCMemo;
+class TDiagnostics;
+class TLiveCheck;
 class TMessagePane;
 class TOpenDialog;
 class TSaveDialog;
@@ -33,20 +36,35 @@ class TDocumentSlot {
   bool ForgetsOpenDirectory = false;
   // The encoding the text was read in; Save writes it back in the same one.
   TTextEncoding Encoding = TTextEncoding::teUtf8;
+  // The messages about the text, and its checking while the user types (owned by the window).
+  TDiagnostics* Diagnostics = nullptr;
+  TLiveCheck* LiveCheck = nullptr;
 
   const QString& FileName() const;
   bool Modified() const;
   // Sets or clears the modified flag; Save1 takes the same state.
   void SetModified(bool Value);
 
+  // Called with the file name once the document has been read from a file or saved under a
+  // name just chosen for it (the recent-files lists follow it).
+  std::function<void(const QString& Path)> OnFileNamed = nullptr;
+
   void New();
   void Open();
+  // Open without the dialog: the save prompt, then Path is read as if chosen in the dialog.
+  // Returns false when the prompt was cancelled; a failed read raises as Open's does.
+  bool OpenFile(const QString& Path);
   void Save();
   bool SaveAs();
   // Offers to save a modified document: mrYes (also when there is nothing to save), mrNo or
   // mrCancel.
   int QuerySave();
   void TextChanged();
+
+ private:
+  // Reads the file the open dialog names into the editor; on failure the dialog gets back the
+  // name it had before the choice (Previous).
+  void ReadChosenFile(const QString& Previous);
 };
 
 // The file part of a path: everything after its last "/".

@@ -87,6 +87,48 @@ QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const 
   return Bytes;
 }
 
+QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path) {
+  const auto Slow = [&] {
+    // Bytes that are no UTF-8, or a character Latin-1 cannot hold: the lines as the editor
+    // gives them, and EncodeSource's own answer.
+    return EncodeSource(Text.isEmpty() ? QStringList() : QString::fromUtf8(Text).split('\n'),
+                        Encoding, Path);
+  };
+  const auto* Byte = reinterpret_cast<const unsigned char*>(Text.constData());
+  const qsizetype Size = Text.size();
+  // Written through a pointer: appending byte by byte would cost more than the rest.
+  QByteArray Bytes(Size + Text.count('\n'), Qt::Uninitialized);
+  char* Out = Bytes.data();
+  for (qsizetype At = 0; At < Size;) {
+    const unsigned char First = Byte[At];
+    if (First < 0x80) {
+      if (First == '\n') *Out++ = '\r';
+      *Out++ = static_cast<char>(First);
+      ++At;
+      continue;
+    }
+    // One multi-byte character: its length, its smallest code point, and the code point.
+    const int Length = First >= 0xF0 ? 4 : First >= 0xE0 ? 3 : First >= 0xC0 ? 2 : 0;
+    if (Length == 0 || First > 0xF4 || At + Length > Size) return Slow();
+    char32_t Code = First & (0x7F >> Length);
+    for (int I = 1; I < Length; ++I) {
+      if ((Byte[At + I] & 0xC0) != 0x80) return Slow();
+      Code = (Code << 6) | (Byte[At + I] & 0x3F);
+    }
+    const char32_t Least = Length == 2 ? 0x80 : Length == 3 ? 0x800 : 0x10000;
+    if (Code < Least || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return Slow();
+    if (Encoding == TTextEncoding::teLatin1) {
+      if (Code > 0xFF) return Slow();
+      *Out++ = static_cast<char>(Code);
+    } else {
+      for (int I = 0; I < Length; ++I) *Out++ = static_cast<char>(Byte[At + I]);
+    }
+    At += Length;
+  }
+  Bytes.truncate(Out - Bytes.constData());
+  return Bytes;
+}
+
 namespace {
 
 QByteArray ReadAllBytes(const QString& Path) {

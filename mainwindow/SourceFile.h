@@ -25,6 +25,11 @@ TSourceText DecodeSource(const QByteArray& Bytes);
 // cannot hold; Path is only used in that message.
 QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const QString& Path);
 
+// The same bytes as EncodeSource over the lines of an editor's text given as the editor holds
+// it (UTF-8, lines joined by LF), in one pass over the bytes: for texts too long to split into
+// lines on every check. Throws as EncodeSource does.
+QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path);
+
 // Reads a whole file. Throws EFOpenError "Cannot open file %s" when it cannot be read.
 TSourceText ReadSourceFile(const QString& Path);
 // Reads a text file into lines the same way, for tool output and listings.

@@ -157,3 +157,47 @@ TEST_F(ZarnCheck, AMissingGeneratorIsNamedOnceAndTheOtherToolStillRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZarnCheck, ConflictsAreWarningsOnTheirRulesWithTheExampleUnder) {
+  Write("never.y", "%token NUM\n%%\ns : NUM ;\nx : NUM ;\n");
+  const QStringList Before = Entries();
+  const TRun Run = Check("--conflicts conflicts.y clean.l broken.y never.y");
+  // The warnings change no status: the error in broken.y makes it 1.
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_EQ(Run.Err.toStdString(), "");
+  const QList<QByteArray> Lines = Run.Out.split('\n');
+  ASSERT_GE(Lines.size(), 6) << Run.Out.toStdString();
+  EXPECT_EQ(Lines[0], "conflicts.y: warning: 1 shift/reduce conflicts");
+  EXPECT_EQ(Lines[1], "conflicts.y:3:5: warning: shift/reduce conflict in state 4 on '+'");
+  EXPECT_TRUE(Lines[2].startsWith("    competes with shifting '+' in rule 1 (line 3)"))
+      << Lines[2].toStdString();
+  EXPECT_TRUE(Run.Out.contains("    example: e '+' e \xe2\x80\xa2 '+'\n")) << Run.Out.toStdString();
+  // A grammar with errors has no automaton: its error only.
+  EXPECT_TRUE(Run.Out.contains("broken.y:3:13: error: error in rule\nnever.y"))
+      << Run.Out.toStdString();
+  EXPECT_TRUE(Run.Out.contains("never.y:4:5: warning: rule 2 never reduced: x : NUM\n"))
+      << Run.Out.toStdString();
+  EXPECT_EQ(Entries(), Before);
+
+  // Without the option the same grammar gives only the generator's summary.
+  EXPECT_EQ(Check("conflicts.y").Out.toStdString(),
+            "conflicts.y: warning: 1 shift/reduce conflicts\n");
+}
+
+TEST_F(ZarnCheck, JsonCarriesAConflictsDetails) {
+  const TRun Run = Check("--conflicts --format=json conflicts.y");
+  EXPECT_EQ(Run.Status, 0);
+  const QJsonArray Messages = QJsonDocument::fromJson(Run.Out).array();
+  ASSERT_EQ(Messages.size(), 2) << Run.Out.toStdString();
+  const QJsonObject Conflict = Messages[1].toObject();
+  EXPECT_EQ(Conflict["line"].toInt(), 3);
+  EXPECT_EQ(Conflict["code"].toString(), "conflict");
+  const QJsonArray Details = Conflict["details"].toArray();
+  ASSERT_GE(Details.size(), 2);
+  EXPECT_TRUE(Details[1].toString().startsWith("example: ")) << Run.Out.toStdString();
+  EXPECT_FALSE(Messages[0].toObject().contains("details"));
+}
+
+}  // namespace

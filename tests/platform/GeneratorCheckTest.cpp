@@ -183,7 +183,8 @@ TEST_F(GeneratorCheck, ANewStartEndsTheRunningCheckWhoseResultIsNeverDelivered) 
   New.Tag = 2;
   Check.Start(New);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Pid); })) << "the old tool still runs";
-  ASSERT_TRUE(Finished.wait(10000));
+  // The new check may have finished while the wait above ran the event loop.
+  ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
   QCoreApplication::processEvents();
   ASSERT_EQ(Finished.count(), 1);
   const auto Result = Finished.at(0).at(0).value<TCheckResult>();

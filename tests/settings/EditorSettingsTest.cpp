@@ -23,8 +23,10 @@ namespace {
 // A stored int, as QSettings writes a value that is not text.
 #define STORED_INT "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x4)"
 
+// The store after a close: the workbench's own switch for checking while typing (on unless the
+// user turned it off) sits beside the two editor settings.
 QByteArray Stored(bool Highlighting, int TabSize) {
-  return "[General]\nHighlighting=" + QByteArray(Highlighting ? "1" : "0") +
+  return "[General]\nCheckWhileTyping=1\nHighlighting=" + QByteArray(Highlighting ? "1" : "0") +
          "\nTabSize=" + QByteArray::number(TabSize) + "\n";
 }
 
@@ -124,7 +126,7 @@ TEST_P(EditorSettingsStartTest, LoadsShowsAndStores) {
   EXPECT_EQ(ShownHighlighting, Row.Colouring);
 
   Close();
-  EXPECT_EQ(StoreBytes(), Row.AtClose);
+  EXPECT_EQ(DesignedStoreBytes(), Row.AtClose);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +253,7 @@ TEST_F(EditorSettingsTest, ConfirmingWritesNothingUntilTheClose) {
   ExpectEditors(6, QStringLiteral("6"), false);
   EXPECT_TRUE(StoreBytes().isEmpty());
   Close();
-  EXPECT_EQ(StoreBytes(), Stored(false, 6));
+  EXPECT_EQ(DesignedStoreBytes(), Stored(false, 6));
 
   // The next run starts with what was stored.
   Props.reset();
