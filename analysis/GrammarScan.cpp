@@ -20,15 +20,20 @@ TLineMap::TLineMap(std::string_view Text) : Text(Text), Size(Text.size()) {
     }
     return;
   }
-  for (size_t I = 0; I < N; ++I) {
-    const char C = Data[I];
-    if (C > '\r') continue;
-    if (C == '\n') {
-      Starts.push_back(I + 1);
-    } else if (C == '\r') {
-      if (I + 1 < N && Data[I + 1] == '\n') ++I;
-      Starts.push_back(I + 1);
+  // CR LF, and lone CRs: each LF found with memchr, then the CRs before it.
+  const char* End = Data + N;
+  for (const char* P = Data; P < End;) {
+    const char* Lf = static_cast<const char*>(std::memchr(P, '\n', static_cast<size_t>(End - P)));
+    const char* Stop = Lf ? Lf : End;
+    for (const char* Cr;
+         (Cr = static_cast<const char*>(std::memchr(P, '\r', static_cast<size_t>(Stop - P))));) {
+      if (Cr + 1 == Lf) break;  // the CR of CR LF
+      P = Cr + 1;
+      Starts.push_back(static_cast<size_t>(P - Data));
     }
+    if (!Lf) break;
+    P = Lf + 1;
+    Starts.push_back(static_cast<size_t>(P - Data));
   }
 }
 

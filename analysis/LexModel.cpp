@@ -350,6 +350,8 @@ class TLexReader : public TModelBuilder {
     size_t Depth = 0;
     size_t P = Begin;
     while (P < N) {
+      while (P < N && !IsCodeSpecial(Text[P])) ++P;
+      if (P >= N) break;
       const char C0 = Text[P];
       if (C0 == '{') {
         ++Depth;
@@ -447,6 +449,7 @@ class TLexReader : public TModelBuilder {
   void ScanReturns(size_t Begin, size_t End) {
     ForEachIdentifier(Text, Begin, End, Model.Code, [&](size_t WordBegin, size_t WordEnd) {
       const std::string_view Word = Text.substr(WordBegin, WordEnd - WordBegin);
+      if (Word.size() < 5 || Word.size() > 7) return;  // start, BEGIN, return, returnc
       const bool Return = C ? Word == "return" : EqualsNoCase(Word, "return");
       const bool ReturnC = !C && EqualsNoCase(Word, "returnc");
       const bool Start = C ? Word == "BEGIN" : EqualsNoCase(Word, "start");
