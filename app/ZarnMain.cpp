@@ -18,6 +18,8 @@
 #include "FileDrop.h"
 #include "FileServices.h"
 #include "GeneratorCheck.h"
+#include "GrammarModels.h"
+#include "GrammarNavigation.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"
@@ -184,6 +186,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   CreateDiagnostics();
   WireHandlers();
   CreateRunControls();
+  CreateGrammarControls();
   Guard([this] { FormCreate(this); });
 }
 

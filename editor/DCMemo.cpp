@@ -16,9 +16,11 @@
 #include <algorithm>
 
 #include "MemoColourer.h"
+#include "MemoFolding.h"
 #include "MemoFont.h"
 #include "MemoIndent.h"
 #include "MemoMarkers.h"
+#include "MemoOccurrences.h"
 #include "MemoSearch.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -126,6 +128,9 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   FSearch = std::make_unique<TMemoSearch>(*this);
   FMarkers = new TMemoMarkers(*this);
   connect(FMarkers, &TMemoMarkers::MarginOpened, this, [this] { UpdateMargins(); });
+  FFolding = new TMemoFolding(*this);
+  connect(FFolding, &TMemoFolding::MarginChanged, this, [this] { UpdateMargins(); });
+  FOccurrences = new TMemoOccurrences(*this);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int Position, int Type, const char*, int, int, int, int, int, int, int) {
             OnModified(Position, Type);
@@ -202,6 +207,16 @@ void TDCMemo::UpdateMargins() {
     setMarginWidth(TMemoMarkers::Margin, MessagesWidth);
     setMarginMarkerMask(TMemoMarkers::Margin, TMemoMarkers::MarkerMask);
   }
+  // The fold margin, after the message marks', is open while the text has ranges to fold.
+  const int FoldWidth =
+      Gutter && FFolding && FFolding->MarginShown() ? TMemoFolding::MarginWidth : 0;
+  if (marginWidth(TMemoFolding::Margin) != FoldWidth ||
+      marginMarkerMask(TMemoFolding::Margin) != static_cast<int>(SC_MASK_FOLDERS)) {
+    setMarginType(TMemoFolding::Margin, SymbolMargin);
+    setMarginWidth(TMemoFolding::Margin, FoldWidth);
+    setMarginMarkerMask(TMemoFolding::Margin, static_cast<int>(SC_MASK_FOLDERS));
+    setMarginSensitivity(TMemoFolding::Margin, true);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,6 +236,8 @@ QByteArray TDCMemo::TextBytes() const {
 
 void TDCMemo::SetLines(const QStringList& NewLines) {
   FMarkers->Clear();
+  FOccurrences->Clear();
+  FFolding->SetRanges({});
   setText(NewLines.join(QLatin1Char('\n')));
   Q_EMIT TextReplaced();
   Q_EMIT OnChange();
@@ -228,6 +245,8 @@ void TDCMemo::SetLines(const QStringList& NewLines) {
 
 void TDCMemo::ClearLines() {
   FMarkers->Clear();
+  FOccurrences->Clear();
+  FFolding->SetRanges({});
   clear();
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   Q_EMIT TextReplaced();

@@ -89,7 +89,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   QStringList View;
   for (QAction* Item : Form->ViewMenu->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
-  EXPECT_EQ(View, (QStringList{"&Problems", "-", "Check while &typing"}));
+  EXPECT_EQ(View, (QStringList{"&Problems", "&Outline", "&References", "-", "Check while &typing",
+                               "-", "&Fold All", "&Unfold All"}));
   EXPECT_TRUE(Form->Problems1->isCheckable());
   EXPECT_FALSE(Form->Problems1->isChecked());
   EXPECT_TRUE(Form->CheckWhileTyping1->isChecked());
