@@ -78,14 +78,26 @@ void TMemoFolding::SetRanges(const std::vector<TFoldRange>& Ranges) {
 }
 
 void TMemoFolding::FoldAll() {
+  // A range inside one just folded is hidden already: it is only marked folded, so that it
+  // stays folded when the outer one is opened.
+  long HiddenTo = -1;
+  // Each fold asks for a repaint: one at the end does.
+  FEditor.setUpdatesEnabled(false);
   for (const TFoldRange& Range : FRanges) {
     const long Line = Range.FirstLine - 1;
     if (!(Send(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(Line)) &
           SB::SC_FOLDLEVELHEADERFLAG))
       continue;
-    Send(SB::SCI_FOLDLINE, static_cast<unsigned long>(Line),
-         IsContainer(Range.Kind) ? SB::SC_FOLDACTION_EXPAND : SB::SC_FOLDACTION_CONTRACT);
+    if (IsContainer(Range.Kind)) {
+      Send(SB::SCI_FOLDLINE, static_cast<unsigned long>(Line), SB::SC_FOLDACTION_EXPAND);
+    } else if (Line <= HiddenTo) {
+      Send(SB::SCI_SETFOLDEXPANDED, static_cast<unsigned long>(Line), 0);
+    } else {
+      Send(SB::SCI_FOLDLINE, static_cast<unsigned long>(Line), SB::SC_FOLDACTION_CONTRACT);
+      HiddenTo = Send(SB::SCI_GETLASTCHILD, static_cast<unsigned long>(Line), -1);
+    }
   }
+  FEditor.setUpdatesEnabled(true);
   KeepCaretVisible();
 }
 

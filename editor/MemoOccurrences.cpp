@@ -16,7 +16,8 @@ TMemoOccurrences::TMemoOccurrences(QsciScintilla& Editor) : QObject(&Editor), FE
   Send(SB::SCI_INDICSETALPHA, Indicator, 50);
   Send(SB::SCI_INDICSETOUTLINEALPHA, Indicator, 120);
   Send(SB::SCI_INDICSETUNDER, Indicator, 1);
-  FEditor.viewport()->installEventFilter(this);
+  FViewport = FEditor.viewport();
+  FViewport->installEventFilter(this);
 }
 
 long TMemoOccurrences::Send(unsigned Message, unsigned long W, long L) const {
@@ -51,7 +52,8 @@ bool TMemoOccurrences::HighlightedAt(long Position) const {
 }
 
 bool TMemoOccurrences::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched != FEditor.viewport() || Event->type() != QEvent::MouseButtonPress)
+  // Only the viewport known from the start is asked about: the editor may be on its way out.
+  if (Event->type() != QEvent::MouseButtonPress || Watched != FViewport)
     return QObject::eventFilter(Watched, Event);
   auto* Mouse = static_cast<QMouseEvent*>(Event);
   if (Mouse->button() != Qt::LeftButton ||

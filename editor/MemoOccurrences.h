@@ -39,5 +39,6 @@ class TMemoOccurrences : public QObject {
   long Send(unsigned Message, unsigned long W = 0, long L = 0) const;
 
   QsciScintilla& FEditor;
+  QWidget* FViewport = nullptr;
   int FCount = 0;
 };

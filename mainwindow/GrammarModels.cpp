@@ -64,6 +64,7 @@ TSnapshotPtr ReadSnapshot(QByteArray Text, TGrammarLanguage Language, quint64 Ve
   for (size_t I = 0; I < Model.Occurrences.size(); ++I)
     Snapshot->SymbolOccurrences[static_cast<size_t>(
         Next[static_cast<size_t>(Model.Occurrences[I].Symbol)]++)] = static_cast<int>(I);
+  Snapshot->Outline = GrammarOutline(Model);
   return Snapshot;
 }
 

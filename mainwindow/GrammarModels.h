@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GrammarModel.h"
+#include "GrammarOutline.h"
 #include "Messages.h"
 
 class TDocumentSlot;
@@ -25,6 +26,7 @@ struct TGrammarSnapshot {
   // SymbolOccurrences[SymbolStart[S] .. SymbolStart[S + 1]).
   std::vector<int> SymbolStart;
   std::vector<int> SymbolOccurrences;
+  std::vector<TOutlineEntry> Outline;
 
   std::span<const int> OccurrencesOf(int Symbol) const;
 };

@@ -90,14 +90,21 @@ void TGrammarNavigator::PutCaret(const TPlace& Place) {
   TDocumentSlot& Slot = *Place.Slot;
   TDCMemo& Memo = *Slot.Memo;
   FPages.setCurrentWidget(Slot.Page);
-  const long Lines = Memo.SendScintilla(SB::SCI_GETLINECOUNT);
+  const auto Send = [&Memo](unsigned Message, long W = 0, long L = 0) {
+    return Memo.SendScintilla(Message, static_cast<unsigned long>(W), L);
+  };
+  const long Lines = Send(SB::SCI_GETLINECOUNT);
   const long Line = std::clamp<long>(Place.Line, 0, std::max(Lines - 1, 0L));
-  const long Start = Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
-  const long End = Memo.SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(Line));
+  const long Start = Send(SB::SCI_POSITIONFROMLINE, Line);
+  const long End = Send(SB::SCI_GETLINEENDPOSITION, Line);
   Memo.Folding().Reveal(static_cast<int>(Line));
-  Memo.SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(
-                                          Start + std::clamp<long>(Place.Index, 0, End - Start)));
-  Memo.SendScintilla(SB::SCI_SCROLLCARET);
+  // A place out of view is shown a third down the editor, with the lines leading to it above.
+  const long Visible = Send(SB::SCI_VISIBLEFROMDOCLINE, Line);
+  const long First = Send(SB::SCI_GETFIRSTVISIBLELINE);
+  const long OnScreen = std::max(Send(SB::SCI_LINESONSCREEN), 1L);
+  if (Visible < First || Visible >= First + OnScreen)
+    Send(SB::SCI_SETFIRSTVISIBLELINE, std::max(Visible - OnScreen / 3, 0L));
+  Send(SB::SCI_GOTOPOS, Start + std::clamp<long>(Place.Index, 0, End - Start));
   Memo.setFocus(Qt::OtherFocusReason);
 }
 

@@ -22,9 +22,27 @@ constexpr quintptr TopId = 0;
 
 // ---- TOutlineModel
 
-void TOutlineModel::SetOutline(std::vector<TOutlineEntry> Outline, const QString& Filter) {
+bool TOutlineModel::SetOutline(const std::vector<TOutlineEntry>& Outline, const QString& Filter) {
+  const auto SameEntry = [](const TOutlineEntry& A, const TOutlineEntry& B) {
+    return A.Kind == B.Kind && A.Name == B.Name;
+  };
+  if (Filter == FFilter && Outline.size() == FOutline.size() &&
+      std::equal(Outline.begin(), Outline.end(), FOutline.begin(), SameEntry)) {
+    if (Outline == FOutline) return false;
+    FOutline = Outline;
+    if (!FTop.empty())
+      Q_EMIT dataChanged(index(0, ocLine), index(static_cast<int>(FTop.size()) - 1, ocLine));
+    for (size_t T = 0; T < FTop.size(); ++T)
+      if (!FTop[T].Children.empty()) {
+        const QModelIndex Parent = index(static_cast<int>(T), 0);
+        Q_EMIT dataChanged(index(0, ocLine, Parent),
+                           index(static_cast<int>(FTop[T].Children.size()) - 1, ocLine, Parent));
+      }
+    return false;
+  }
   beginResetModel();
-  FOutline = std::move(Outline);
+  FOutline = Outline;
+  FFilter = Filter;
   FTop.clear();
   const QByteArray Wanted = Filter.trimmed().toUtf8().toLower();
   const auto Matches = [&Wanted](const TOutlineEntry& Entry) {
@@ -48,6 +66,7 @@ void TOutlineModel::SetOutline(std::vector<TOutlineEntry> Outline, const QString
   }
   if (Section && !Wanted.isEmpty() && Section->Children.empty()) FTop.pop_back();
   endResetModel();
+  return true;
 }
 
 int TOutlineModel::EntryOf(const QModelIndex& Index) const {
@@ -175,8 +194,8 @@ void TOutlinePanel::Refresh() {
   if (!Snapshot) Snapshot = FModels.Current(*Slot);
   if (Snapshot == FShown) return;
   FShown = Snapshot;
-  FModel.SetOutline(GrammarOutline(Snapshot->Model), Filter->text());
-  List->expandAll();
+  // The rows stay open; only a list made anew has to be opened.
+  if (FModel.SetOutline(Snapshot->Outline, Filter->text())) List->expandAll();
 }
 
 void TOutlinePanel::Choose(const QModelIndex& Row) {
@@ -193,7 +212,7 @@ void TOutlinePanel::Choose(const QModelIndex& Row) {
       if (Old[static_cast<size_t>(I)].Kind == Chosen.Kind &&
           Old[static_cast<size_t>(I)].Name == Chosen.Name)
         ++Ordinal;
-    const std::vector<TOutlineEntry> Now = GrammarOutline(FModels.Current(*Slot)->Model);
+    const std::vector<TOutlineEntry> Now = FModels.Current(*Slot)->Outline;
     bool Found = false;
     for (const TOutlineEntry& E : Now)
       if (E.Kind == Chosen.Kind && E.Name == Chosen.Name && Ordinal-- == 0) {

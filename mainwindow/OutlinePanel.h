@@ -22,7 +22,9 @@ class TOutlineModel : public QAbstractItemModel {
  public:
   enum TColumn { ocName, ocKind, ocLine, ocColumnCount };
 
-  void SetOutline(std::vector<TOutlineEntry> Outline, const QString& Filter);
+  // A new outline. When only the entries' places changed (the text was edited inside them),
+  // the rows stay and only their places are told. Returns whether the rows were made anew.
+  bool SetOutline(const std::vector<TOutlineEntry>& Outline, const QString& Filter);
   const std::vector<TOutlineEntry>& Outline() const { return FOutline; }
   // The index into Outline() of the row's entry; -1 for none.
   int EntryOf(const QModelIndex& Index) const;
@@ -44,6 +46,7 @@ class TOutlineModel : public QAbstractItemModel {
   };
   std::vector<TOutlineEntry> FOutline;
   std::vector<TTop> FTop;
+  QString FFilter;
 };
 
 // The Outline panel: a dock of the main window, hidden at start, showing the outline of the

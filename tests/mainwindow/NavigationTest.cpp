@@ -367,8 +367,13 @@ TEST_F(Navigation, FoldingHidesLinesButEveryCommandSeesTheWholeText) {
   EXPECT_TRUE(Folding.LineHidden(Expr + 1));
   EXPECT_FALSE(Folding.LineHidden(Expr));
   EXPECT_EQ(Yacc->TextBytes(), Text);
+  // Deleting that first line leaves no line hidden without a folded range above it.
+  Yacc->setCursorPosition(Expr, 0);
+  Press(Qt::CTRL | Qt::Key_Y);
+  for (int Line = Expr; Line < Expr + 5; ++Line) EXPECT_FALSE(Folding.LineHidden(Line)) << Line;
 
   // A new document has nothing to fold: the margin closes.
+  Script.AnswerMessage(mrNo);
   Form->YaccSlot.New();
   EXPECT_EQ(Yacc->marginWidth(TMemoFolding::Margin), 0);
 }
