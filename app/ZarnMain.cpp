@@ -20,6 +20,8 @@
 #include "GeneratorCheck.h"
 #include "GrammarModels.h"
 #include "GrammarNavigation.h"
+#include "OutlinePanel.h"
+#include "ReferencesPanel.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"
@@ -191,6 +193,9 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
 }
 
 TZarnMainForm::~TZarnMainForm() {
+  // The panels that read the grammar models go before them.
+  delete OutlinePanel;
+  delete ReferencesPanel;
   // The scanners go before the editors that use them.
   MemoLex->SetSyntaxParser(nullptr);
   MemoYacc->SetSyntaxParser(nullptr);

@@ -409,6 +409,20 @@ TEST_F(Navigation, ThePairIsCheckedAndEachWarningStandsWhereTheFaultIs) {
   EXPECT_TRUE(Warnings(Form->YaccSlot).isEmpty());
   EXPECT_EQ(Form->MemoLex->Markers().Count(), 0);
 
+  // A scanner read as Latin-1, with a character before the token that is one byte on disk and
+  // two in the editor: the warning counts the file's bytes, its mark stands on the token.
+  const QString Latin = InSource("calclex.l");
+  const QStringList Accented{"%%", "[0-9]+   return(NUM);", "\"+\"      returnc('+');",
+                             "\"\u00e9\"      return(FOO);"};
+  WriteBytes(Latin, EncodeSource(Accented, TTextEncoding::teLatin1, Latin));
+  Script.AnswerMessage(mrNo);  // the typed fix is not kept
+  ASSERT_TRUE(Form->LexSlot.OpenFile(Latin));
+  ASSERT_EQ(Form->LexSlot.Encoding, TTextEncoding::teLatin1);
+  Settle();
+  EXPECT_EQ(Warnings(Form->LexSlot), QStringList{"4:17 unknown-token"});
+  ASSERT_EQ(Form->MemoLex->Markers().Count(), 1);
+  EXPECT_EQ(Form->MemoLex->Markers().Mark(0).Column, Find(Form->MemoLex, "FOO").second);
+
   // Alone, the grammar is checked on its own: a token nobody uses.
   SetDocument(Form->LexSlot, QString(), Scanner);
   Form->YaccSlot.Memo->SetLines({"%token NUM UNUSED", "%%", "e : NUM ;"});
