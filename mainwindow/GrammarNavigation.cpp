@@ -70,9 +70,13 @@ QString TGrammarNavigator::PageName(const TDocumentSlot& Slot) const {
 }
 
 TGrammarNavigator::TPlace TGrammarNavigator::CaretPlace(TDocumentSlot& Slot) const {
-  int Line = 0, Index = 0;
-  Slot.Memo->getCursorPosition(&Line, &Index);
-  return {&Slot, Line, Index};
+  // In bytes, as the model counts: the editor's own line and index count characters.
+  const TDCMemo& Memo = *Slot.Memo;
+  const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
+  const long Line =
+      Memo.SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position));
+  const long Start = Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
+  return {&Slot, static_cast<int>(Line), static_cast<int>(Position - Start)};
 }
 
 TGrammarNavigator::TSymbolAt TGrammarNavigator::SymbolAt(TDocumentSlot& Slot, int Line, int Index) {

@@ -188,12 +188,20 @@ TEST_F(Navigation, GoToDefinitionOnThePageAndBackAgain) {
   Press(Qt::Key_F12);
   EXPECT_EQ(QToolTip::text(), "No symbol at the caret");
 
+  // The model counts bytes; the caret after characters of two bytes still finds its name.
+  Yacc->SetLines({"%token NUM", "%%", "s : /* \u00e9\u00e9 */ NUM ;"});
+  const TPlace Num = Find(Yacc, "NUM", 1, 1);
+  Yacc->SendScintilla(SB::SCI_GOTOPOS,
+                      Yacc->SendScintilla(SB::SCI_POSITIONFROMLINE, 2) + Num.second);
+  Press(Qt::Key_F12);
+  EXPECT_EQ(Caret(Yacc), TPlace(0, 7));
+
   // A scanner: {NAME} to its definition, <S> and start(S) to the start condition.
   TDCMemo* Lex = Form->MemoLex;
   Form->LexSlot.Memo->SetLines(Golden("calclex.l"));
-  const TPlace Num = Find(Lex, "NUM ");
+  const TPlace Definition = Find(Lex, "NUM ");
   const TPlace Comment = Find(Lex, "COMMENT");
-  for (const auto& [From, To] : {std::pair{Find(Lex, "{NUM}", 0, 1), Num},
+  for (const auto& [From, To] : {std::pair{Find(Lex, "{NUM}", 0, 1), Definition},
                                  std::pair{Find(Lex, "{D}", 1, 2), Find(Lex, "D ")},
                                  std::pair{Find(Lex, "<COMMENT>", 1, 3), Comment},
                                  std::pair{Find(Lex, "start(COMMENT)", 0, 8), Comment}}) {
