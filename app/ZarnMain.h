@@ -25,6 +25,7 @@ class TLexParser;
 class TYaccParser;
 class TRecentFiles;
 class TProblemsPanel;
+class TConflictsPanel;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -87,6 +88,7 @@ class TZarnMainForm : public QMainWindow {
   void SaveWorkbenchSettings();
   // Messages: following them, the Problems panel, checking while typing.
   void Problems1Click(QObject* Sender);
+  void Conflicts1Click(QObject* Sender);
   void CheckWhileTyping1Click(QObject* Sender);
   void NextMessage1Click(QObject* Sender);
   void PreviousMessage1Click(QObject* Sender);
@@ -162,12 +164,14 @@ class TZarnMainForm : public QMainWindow {
   // Menus of the workbench's own, after the designed ones.
   QMenu* ViewMenu;
   QAction* Problems1;
+  QAction* Conflicts1;
   QAction* N7;
   QAction* CheckWhileTyping1;
   QMenu* GoMenu;
   QAction* NextMessage1;
   QAction* PreviousMessage1;
   TProblemsPanel* ProblemsPanel = nullptr;
+  TConflictsPanel* ConflictsPanel = nullptr;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -189,6 +193,7 @@ class TZarnMainForm : public QMainWindow {
   void CreateControls();
   void CreateMenu();
   void CreateDiagnostics();
+  void CreateConflicts();
   void WireHandlers();
   void CommitDataRequest(class QSessionManager& Manager);
 

@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <optional>
 
 #include "CommandLine.h"
 #include "DCMemo.h"
 #include "Diagnostics.h"
 #include "DocumentSlot.h"
 #include "FileServices.h"
+#include "GrammarConflicts.h"
 #include "LMDStarter.h"
 #include "MessagePane.h"
 #include "SourceFile.h"
@@ -38,6 +41,13 @@ class THourGlass {
   THourGlass(const THourGlass&) = delete;
   THourGlass& operator=(const THourGlass&) = delete;
 };
+
+// The listing's bytes as the tool wrote them; none when it wrote none or it cannot be read.
+std::optional<QByteArray> ReadListing(const QString& Name) {
+  QFile File(Name);
+  if (!FileExists(Name) || !File.open(QIODevice::ReadOnly)) return std::nullopt;
+  return File.readAll();
+}
 
 }  // namespace
 
@@ -96,6 +106,8 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   }
   // The pane's lines so far are the tool's output: its messages go to the document's marks.
   if (Slot.Diagnostics) Slot.Diagnostics->TakeCompileOutput(Pane);
+  // So does the listing, while it is still here, to the grammar's conflicts.
+  if (Slot.Conflicts) Slot.Conflicts->TakeCompile(Pane, ReadListing(Listing));
 
   CopyFileOver(Unit, SourceDir + Base + QStringLiteral(".pas"));
   DeleteFile(Unit);

@@ -39,9 +39,10 @@ using TRunStep = std::function<void(const QString&, bool, bool)>;
 //   ("$B.y") as Save writes a document; remove "output.txt", "$B.pas" and "$B.lst" left by an
 //   earlier run; 5. run the generator (errors dropped); 6. show "output.txt" in the pane and
 //   delete the temporary source (yacc: in the other order), and hand the output to the slot's
-//   diagnostics (its messages become the editor's marks); 7. copy "$B.pas" to D+B+".pas"
-//   and delete it; 8. append an empty line and "$B.lst:"; 9. when "$B.lst" exists, append its
-//   lines, copy it to D+B+".lst" and delete it.
+//   diagnostics (its messages become the editor's marks), and with it the listing, when the tool
+//   wrote one, to the slot's conflicts (which otherwise have one made privately); 7. copy "$B.pas"
+//   to D+B+".pas" and delete it; 8. append an empty line and "$B.lst:"; 9. when "$B.lst" exists,
+//   append its lines, copy it to D+B+".lst" and delete it.
 // The document's file, its modified flag and the editor text stay as they were.
 void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& ProgramDir,
                      const TRunStep& Run);

@@ -62,6 +62,10 @@ void TDiagnostics::TakeCheckOutput(const QByteArray& Output) {
   Set(TDiagnosticSource::dsGenerator, Report.Messages, CountProblems(Report));
 }
 
+void TDiagnostics::Remove(TDiagnosticSource Source) {
+  if (FSources.erase(Source) > 0) Rebuild();
+}
+
 void TDiagnostics::Clear() {
   FPaneReport = TGeneratorReport();
   if (FSources.empty() && FItems.empty()) return;
@@ -69,15 +73,38 @@ void TDiagnostics::Clear() {
   Rebuild();
 }
 
+bool TDiagnostics::Superseded(TDiagnosticSource Source, const TMessage& Message) const {
+  return Source == TDiagnosticSource::dsGenerator && Message.Line <= 0 &&
+         (Message.Code == ConflictCode || Message.Code == NeverReducedCode) &&
+         FSources.count(TDiagnosticSource::dsConflicts) > 0;
+}
+
 TProblemCount TDiagnostics::Count() const {
+  const bool Conflicts = FSources.count(TDiagnosticSource::dsConflicts) > 0;
   TProblemCount Sum;
-  for (const auto& [Source, Entry] : FSources) Sum += Entry.Count;
+  for (const auto& [Source, Entry] : FSources) {
+    TProblemCount Part = Entry.Count;
+    if (Conflicts && Source == TDiagnosticSource::dsGenerator) {
+      // Counted from the listing instead.
+      Part.ShiftReduceConflicts = 0;
+      Part.ReduceReduceConflicts = 0;
+      Part.RulesNeverReduced = 0;
+    }
+    Sum += Part;
+  }
   return Sum;
 }
 
-void TDiagnostics::SetNotice(const QString& Text) {
-  if (Text == FNotice) return;
-  FNotice = Text;
+QString TDiagnostics::Notice() const {
+  QStringList Lines;
+  for (const auto& [Source, Text] : FNotices)
+    if (!Text.isEmpty()) Lines << Text;
+  return Lines.join(QStringLiteral("; "));
+}
+
+void TDiagnostics::SetNotice(TDiagnosticSource Source, const QString& Text) {
+  if (Text == FNotices[Source]) return;
+  FNotices[Source] = Text;
   Q_EMIT Changed();
 }
 
@@ -90,13 +117,17 @@ TMemoMark TDiagnostics::MarkFor(const TMessage& Message) const {
   Mark.EndColumn = TokenEnd(Line, Mark.Column);
   Mark.Severity = Message.Severity;
   Mark.Text = QString::fromStdString(Message.Text);
+  // The further lines (a conflict's other rules and example) show under it, indented.
+  for (const std::string& Detail : Message.Details)
+    Mark.Text += QStringLiteral("\n    ") + QString::fromStdString(Detail);
   return Mark;
 }
 
 void TDiagnostics::Rebuild() {
   FItems.clear();
   for (const auto& [Source, Entry] : FSources)
-    for (const TMessage& Message : Entry.Messages) FItems.push_back({Source, Message, -1});
+    for (const TMessage& Message : Entry.Messages)
+      if (!Superseded(Source, Message)) FItems.push_back({Source, Message, -1});
   const auto Key = [](const TDiagnostic& D) {
     return std::make_tuple(D.Message.Line > 0, D.Message.Line, D.Message.Column);
   };

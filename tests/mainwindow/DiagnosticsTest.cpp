@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "CompileFixture.h"
+#include "ConflictsPanel.h"
 #include "Diagnostics.h"
 #include "LMDIniCtrl.h"
 #include "LiveCheck.h"
@@ -89,9 +90,11 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   QStringList View;
   for (QAction* Item : Form->ViewMenu->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
-  EXPECT_EQ(View, (QStringList{"&Problems", "-", "Check while &typing"}));
-  EXPECT_TRUE(Form->Problems1->isCheckable());
-  EXPECT_FALSE(Form->Problems1->isChecked());
+  EXPECT_EQ(View, (QStringList{"&Problems", "&Conflicts", "-", "Check while &typing"}));
+  for (QAction* Item : {Form->Problems1, Form->Conflicts1}) {
+    EXPECT_TRUE(Item->isCheckable());
+    EXPECT_FALSE(Item->isChecked());
+  }
   EXPECT_TRUE(Form->CheckWhileTyping1->isChecked());
   EXPECT_EQ(Form->NextMessage1->text(), "&Next Message");
   EXPECT_EQ(Form->PreviousMessage1->text(), "&Previous Message");
@@ -99,6 +102,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   EXPECT_EQ(Form->PreviousMessage1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
   EXPECT_TRUE(Form->ProblemsPanel->isHidden());
   EXPECT_EQ(Form->ProblemsPanel->objectName(), "ProblemsPanel");
+  EXPECT_TRUE(Form->ConflictsPanel->isHidden());
+  EXPECT_EQ(Form->ConflictsPanel->objectName(), "ConflictsPanel");
 
   // No other item of the window has either key, and the editor's key map leaves both free.
   for (QAction* Item : Form->findChildren<QAction*>()) {
