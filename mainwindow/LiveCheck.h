@@ -38,6 +38,7 @@ class TLiveCheck : public QObject {
   int TimeoutMs() const { return FTimeoutMs; }
   // Given to the generator after the source name (none by default).
   void SetSwitches(const QStringList& Switches) { FSwitches = Switches; }
+  const QStringList& Switches() const { return FSwitches; }
 
   // What the end of the pause does: checks the text as it is now.
   void CheckNow();

@@ -156,6 +156,13 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   EXPECT_EQ(MarkList(), QStringList{QStringLiteral("3:7 ") + DanglingConflict});
   EXPECT_TRUE(QFile::exists(InSource(QStringLiteral("dangle.lst"))));
   EXPECT_TRUE(Script.MessageTexts().isEmpty());
+
+  // A text deleted to the last character has no conflicts left.
+  Memo()->SendScintilla(SB::SCI_SELECTALL);
+  Memo()->removeSelectedText();
+  ASSERT_TRUE(WaitFor([&] { return Found().State() == TConflictState::stNotChecked; }));
+  EXPECT_EQ(Memo()->Markers().Count(), 0);
+  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 0);
 }
 
 // Checking while typing finds the same conflict on its own; declaring the precedences that
