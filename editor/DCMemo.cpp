@@ -4,6 +4,7 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscidocument.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QUuid>
 #include <algorithm>
+#include <new>
 
 #include "MemoColourer.h"
 #include "MemoFont.h"
@@ -201,8 +203,35 @@ QStringList TDCMemo::Lines() const {
 }
 
 void TDCMemo::SetLines(const QStringList& NewLines) {
-  setText(NewLines.join(QLatin1Char('\n')));
+  const QString Text = NewLines.join(QLatin1Char('\n'));
+  // The text goes into a new document of the engine; the old one is kept until the new one holds
+  // the whole text. An engine that runs out of memory half-way is left unusable (and may abort
+  // on the next paint), so a failed load goes back to the old document, whole.
+  const QsciDocument Old = document();
+  setDocument(QsciDocument());
+  ApplyDocumentSettings();
+  bool Loaded = false;
+  try {
+    setText(Text);
+    Loaded = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+  } catch (const std::bad_alloc&) {
+    Loaded = false;
+  }
+  if (!Loaded) {
+    SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+    setDocument(Old);
+    FColourer->Invalidate();
+    throw std::bad_alloc();
+  }
+  FBookmarkHandles.fill(-1);
+  FColourer->Invalidate();
+  UpdateMargins();
   Q_EMIT OnChange();
+}
+
+void TDCMemo::ApplyDocumentSettings() {
+  setTabWidth(FRack.Step());
+  setIndentationsUseTabs(true);
 }
 
 void TDCMemo::ClearLines() {

@@ -35,7 +35,9 @@ class TDCMemo : public QsciScintilla {
 
   // The text as lines. An editor holding no text has no lines.
   QStringList Lines() const;
-  // Replaces the whole text; the undo history is emptied. Raises OnChange.
+  // Replaces the whole text; the undo history and the bookmarks are emptied. Raises OnChange.
+  // When the editor engine cannot hold the text (memory runs out) the old text stays, with its
+  // history and bookmarks, and std::bad_alloc is raised.
   void SetLines(const QStringList& NewLines);
   // Removes every line; the undo history is emptied. Raises OnChange.
   void ClearLines();
@@ -122,6 +124,8 @@ class TDCMemo : public QsciScintilla {
   void InsertText(const std::string& Text);
   void InsertGuid();
 
+  // The settings the engine keeps per document, for a document that takes the old one's place.
+  void ApplyDocumentSettings();
   void OnModified(int Position, int ModificationType);
   void UpdateEventMask();
   void UpdateMargins();

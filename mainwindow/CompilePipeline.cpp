@@ -5,10 +5,14 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <exception>
 
 #include "CommandLine.h"
+#include "CompileLock.h"
 #include "DCMemo.h"
 #include "DocumentSlot.h"
+#include "Errors.h"
+#include "FileLayer.h"
 #include "FileServices.h"
 #include "LMDStarter.h"
 #include "MessagePane.h"
@@ -38,6 +42,43 @@ class THourGlass {
   THourGlass& operator=(const THourGlass&) = delete;
 };
 
+// The bytes of the temporary source: the editor text as Save writes it, but without a byte
+// order mark (it is no part of the text the generator reads), and in UTF-8 when the document's
+// Latin-1 cannot hold a character of it.
+QByteArray TemporarySourceBytes(const TDocumentSlot& Slot, const QString& Name) {
+  const QStringList Lines = Slot.Memo->Lines();
+  TTextEncoding Encoding =
+      Slot.Encoding == TTextEncoding::teUtf8Bom ? TTextEncoding::teUtf8 : Slot.Encoding;
+  if (FirstUnstorable(Lines, Encoding).Found()) Encoding = TTextEncoding::teUtf8;
+  return EncodeSource(Lines, Encoding, Name);
+}
+
+// What the pane says about the run after the designed output: what the run wrote to standard
+// error, and how it ended when that was not a clean exit.
+QStringList RunReport(const TLMDStarter& Starter, const TGeneratorKind& Kind) {
+  QStringList Lines;
+  if (!Starter.StandardError().isEmpty()) Lines << DecodeSource(Starter.StandardError()).Lines;
+  if (Starter.Cancelled())
+    Lines << Kind.Tool + QStringLiteral(" was cancelled");
+  else if (Starter.Crashed())
+    Lines << Kind.Tool + QStringLiteral(" was ended by a signal");
+  else if (Starter.ErrorCode() == 0 && Starter.ExitCode() != 0)
+    Lines << QStringLiteral("%1 ended with exit status %2").arg(Kind.Tool).arg(Starter.ExitCode());
+  return Lines;
+}
+
+void CheckGeneratorScripts(const TLMDStarter& Starter, const TGeneratorKind& Kind,
+                           const QString& ProgramDir) {
+  if (!Starter.SearchDir.isEmpty()) return;
+  const QStringList Folders = GeneratorDirCandidates(ProgramDir);
+  throw EInOutError(
+      QStringLiteral("Cannot run %1: the folder of the generator scripts is missing (%2)")
+          .arg(Kind.Tool, Folders.isEmpty()
+                              ? QStringLiteral("the program's folder is not known")
+                              : QStringLiteral("neither %1 nor %2 exists")
+                                    .arg(Folders.value(0), Folders.value(1))));
+}
+
 }  // namespace
 
 QString CompileDir(const QString& ProgramDir) {
@@ -58,8 +99,14 @@ void RunGenerator(TLMDStarter& Starter, const TGeneratorKind& Kind, const QStrin
 }
 
 void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& ProgramDir,
-                     const TRunStep& Run) {
-  SetCurrentDir(CompileDir(ProgramDir));
+                     TLMDStarter& Starter, const TRunStep& Run) {
+  CheckGeneratorScripts(Starter, Kind, ProgramDir);
+  const QString Dir = CompileDir(ProgramDir);
+  SetCurrentDir(Dir);
+  TCompileLock Lock;
+  if (!Lock.Acquire(Dir.isEmpty() ? QStringLiteral("./") : Dir,
+                    Slot.Page ? Slot.Page->window() : nullptr))
+    return;
   Slot.MessagePane->Clear();
 
   const QString FileName = Slot.FileName();
@@ -69,7 +116,8 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   const QString Unit = QLatin1Char('$') + Base + QStringLiteral(".pas");
   const QString Listing = QLatin1Char('$') + Base + QStringLiteral(".lst");
 
-  WriteSourceFile(Source, Slot.Memo->Lines(), Slot.Encoding);
+  // Created afresh: whatever has the name (a symbolic link, say) is removed, never followed.
+  WriteFreshFile(Source, TemporarySourceBytes(Slot, Source));
 
   // What an earlier run left behind must never pass for this run's results.
   DeleteFile(OutputFile);
@@ -94,7 +142,21 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
     DeleteFile(Source);
   }
 
-  CopyFileOver(Unit, SourceDir + Base + QStringLiteral(".pas"));
+  // A copy that cannot be written is reported once the compile is through; a tool that wrote
+  // no unit or listing leaves nothing to copy, and that is no failure.
+  std::exception_ptr CopyFailure;
+  const auto CopyBeside = [&CopyFailure](const QString& From, const QString& To) {
+    if (!FileExists(From)) return;
+    try {
+      CopyFileOver(From, To);
+    } catch (const EFCreateError&) {
+      if (!CopyFailure) CopyFailure = std::current_exception();
+    } catch (const EFOpenError&) {
+      // It vanished or cannot be read: like a unit that was never written.
+    }
+  };
+
+  CopyBeside(Unit, SourceDir + Base + QStringLiteral(".pas"));
   DeleteFile(Unit);
 
   Pane << QString() << Listing + QLatin1Char(':');
@@ -102,7 +164,14 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   if (FileExists(Listing)) {
     Pane << ReadTextLines(Listing);
     Slot.MessagePane->SetLines(Pane);
-    CopyFileOver(Listing, SourceDir + Base + QStringLiteral(".lst"));
+    CopyBeside(Listing, SourceDir + Base + QStringLiteral(".lst"));
     DeleteFile(Listing);
   }
+
+  const QStringList Report = RunReport(Starter, Kind);
+  if (!Report.isEmpty()) {
+    Pane << Report;
+    Slot.MessagePane->SetLines(Pane);
+  }
+  if (CopyFailure) std::rethrow_exception(CopyFailure);
 }

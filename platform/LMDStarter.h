@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,6 +23,7 @@ enum TStartOption { soSW_HIDE, soSW_SHOWNORMAL };
 // Cancel button ends the interpreter together with everything it started.
 //
 // A start that fails raises nothing: the starter records the failure (ErrorCode) and returns.
+// What the started program writes to standard error is kept (StandardError).
 class TLMDStarter {
  public:
   explicit TLMDStarter(QWidget* Owner = nullptr);
@@ -49,14 +52,21 @@ class TLMDStarter {
   bool Cancelled() const { return FCancelled; }
   // The exit code of the last program that ended by itself.
   int ExitCode() const { return FExitCode; }
+  // Whether the last program was ended by a signal that nobody here sent.
+  bool Crashed() const { return FCrashed; }
+  // What the last program wrote to standard error (its first MiB).
+  const QByteArray& StandardError() const { return FStandardError; }
 
  private:
   int FErrorCode = 0;
   bool FCancelled = false;
+  bool FCrashed = false;
   int FExitCode = 0;
+  QByteArray FStandardError;
 };
 
-// The folder of the generator scripts for a program directory (with its trailing "/"): the
-// first of "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" that exists, as a clean
-// absolute path; empty when neither does.
+// The folders that may hold the generator scripts for a program directory (with its trailing
+// "/"): "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" (cleaned), in that order.
+QStringList GeneratorDirCandidates(const QString& ProgramDir);
+// The first of those that exists, as a clean absolute path; empty when neither does.
 QString FindGeneratorDir(const QString& ProgramDir);
