@@ -195,13 +195,17 @@ void WriteInPlace(const QString& Target, const QByteArray& Bytes) {
     WriteAll(File.Get(), Bytes.constData(), static_cast<size_t>(Bytes.size()), 0);
     if (FileCalls().Truncate(File.Get(), static_cast<off_t>(Bytes.size())) != 0) Fail(errno);
     Sync(File.Get());
+    File.CheckedClose();
   } catch (const TFailure& Failure) {
     try {
       TDescriptor Old(FileCalls().Open(BackupNative.constData(), O_RDONLY | O_CLOEXEC, 0));
       if (Old.Get() < 0) Fail(errno);
-      CopyBytes(Old.Get(), File.Get(), OldSize);
-      if (FileCalls().Truncate(File.Get(), OldSize) != 0) Fail(errno);
-      Sync(File.Get());
+      TDescriptor Again(FileCalls().Open(Native(Target).constData(), O_RDWR | O_CLOEXEC, 0));
+      if (Again.Get() < 0) Fail(errno);
+      CopyBytes(Old.Get(), Again.Get(), OldSize);
+      if (FileCalls().Truncate(Again.Get(), OldSize) != 0) Fail(errno);
+      Sync(Again.Get());
+      Again.CheckedClose();
     } catch (const TFailure&) {
       Fail(Failure.Code,
            QStringLiteral("; its old contents are kept in %1")
@@ -209,12 +213,6 @@ void WriteInPlace(const QString& Target, const QByteArray& Bytes) {
     }
     FileCalls().Unlink(BackupNative.constData());
     throw;
-  }
-  try {
-    File.CheckedClose();
-  } catch (const TFailure& Failure) {
-    Fail(Failure.Code, QStringLiteral("; its old contents are kept in %1")
-                           .arg(QFileInfo(BackupName).absoluteFilePath()));
   }
   FileCalls().Unlink(BackupNative.constData());
 }
