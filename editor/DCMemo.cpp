@@ -121,6 +121,7 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   for (int Number = 1; Number <= 10; ++Number) markerDefine(BookmarkImage(Number), Number);
   FBookmarkHandles.fill(-1);
   ClearScintillaKeys();
+  UpdateVirtualSpace();
   UpdateMargins();
 
   FColourer = new TMemoColourer(this);
@@ -258,7 +259,38 @@ TDCMemo::TCaret TDCMemo::Caret() const {
   TCaret Result;
   Result.Line = SendScintilla(SCI_LINEFROMPOSITION, Position);
   Result.Index = Position - LineStart(Result.Line);
+  Result.Virtual =
+      SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SCI_GETMAINSELECTION));
   return Result;
+}
+
+void TDCMemo::MoveToColumn(long Line, int Column) {
+  const std::string Text = LineText(Line);
+  const int EndColumn = FRack.ColumnAt(Text, Text.size());
+  const long Start = LineStart(Line);
+  if (Column <= EndColumn || FStringsOptions.testFlag(soLimitEOL)) {
+    SendScintilla(SCI_GOTOPOS, Start + static_cast<long>(FRack.IndexAtColumn(Text, Column)));
+    return;
+  }
+  SendScintilla(SCI_GOTOPOS, Start + static_cast<long>(Text.size()));
+  SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, Column - EndColumn);
+  SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, Column - EndColumn);
+}
+
+void TDCMemo::RealizeVirtualSpace() {
+  const TCaret At = Caret();
+  if (At.Virtual <= 0 || HasSelection()) return;
+  const std::string Text = LineText(At.Line);
+  const long Start = LineStart(At.Line);
+  const int Column = FRack.ColumnAt(Text, Text.size()) + static_cast<int>(At.Virtual);
+  // A blank line is indented as Enter indents; text is followed by plain blanks.
+  const bool Blank = std::all_of(Text.begin(), Text.end(), MemoIndent::IsBlank);
+  const std::string Fill = Blank ? FRack.Fill(Column, FStringsOptions.testFlag(soUseTabCharacter) &&
+                                                          FStringsOptions.testFlag(soOptimalFill))
+                                 : std::string(static_cast<size_t>(At.Virtual), ' ');
+  const long From = Blank ? Start : Start + static_cast<long>(Text.size());
+  ReplaceRange(From, Start + static_cast<long>(Text.size()), Fill);
+  SendScintilla(SCI_GOTOPOS, From + static_cast<long>(Fill.size()));
 }
 
 bool TDCMemo::HasSelection() const {
@@ -278,6 +310,7 @@ void TDCMemo::ReplaceRange(long Start, long End, const std::string& Text) {
 
 // Typed or inserted text: it replaces the selection (soOverwriteBlocks) or goes in at the caret.
 void TDCMemo::InsertText(const std::string& Text) {
+  RealizeVirtualSpace();
   if (HasSelection()) {
     if (!FStringsOptions.testFlag(soOverwriteBlocks))
       SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
@@ -298,6 +331,17 @@ void TDCMemo::SetOptions(TMemoOptions NewOptions) {
   FOptions = NewOptions;
   UpdateMargins();
   if (ColourChanged) ApplyTextStyles();
+}
+
+void TDCMemo::SetStringsOptions(TStringsOptions NewOptions) {
+  FStringsOptions = NewOptions;
+  UpdateVirtualSpace();
+}
+
+void TDCMemo::UpdateVirtualSpace() {
+  SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, FStringsOptions.testFlag(soLimitEOL)
+                                                ? SCVS_NONE
+                                                : SCVS_USERACCESSIBLE | SCVS_NOWRAPLINESTART);
 }
 
 void TDCMemo::SetSpacesInTab(int Value) { FSpacesInTab = Value >= 1 && Value <= 10 ? Value : 8; }

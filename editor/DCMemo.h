@@ -45,7 +45,9 @@ class TDCMemo : public QsciScintilla {
   TMemoOptions Options() const { return FOptions; }
   void SetOptions(TMemoOptions NewOptions);
   TStringsOptions StringsOptions() const { return FStringsOptions; }
-  void SetStringsOptions(TStringsOptions NewOptions) { FStringsOptions = NewOptions; }
+  // Without soLimitEOL the cursor may stand past the end of a line (in virtual space): text put
+  // there is preceded by the blanks that reach it. The cursor never goes below the last line.
+  void SetStringsOptions(TStringsOptions NewOptions);
 
   // The tab width for expanding tabs to spaces: 1..10 kept, anything else stored as 8.
   int SpacesInTab() const { return FSpacesInTab; }
@@ -102,9 +104,14 @@ class TDCMemo : public QsciScintilla {
   friend class TMemoAccessObserver;
   struct TCaret {
     long Line = 0;
-    long Index = 0;  // bytes into the line
+    long Index = 0;    // bytes into the line
+    long Virtual = 0;  // columns past the end of the line
   };
   TCaret Caret() const;
+  // Puts the cursor at Column of Line: in the text, or past its end when the line is shorter.
+  void MoveToColumn(long Line, int Column);
+  // Fills the line up to a cursor that stands past its end, so that text can go in there.
+  void RealizeVirtualSpace();
   std::string LineText(long Line) const;
   long LineStart(long Line) const;
   long LineCount() const;
@@ -128,6 +135,7 @@ class TDCMemo : public QsciScintilla {
   void ApplyDocumentSettings();
   void OnModified(int Position, int ModificationType);
   void UpdateEventMask();
+  void UpdateVirtualSpace();
   void UpdateMargins();
   void StyleGutter();
   void ClearScintillaKeys();
