@@ -8,6 +8,7 @@
 #include <QSessionManager>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "AppDir.h"
 #include "DCMemo.h"
@@ -355,7 +356,15 @@ void TZarnMainForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-bool TZarnMainForm::QueryEndSession() {
+bool TZarnMainForm::QueryEndSession(bool MayInteract) {
+  if (!MayInteract) {
+    try {
+      FormClose(this);
+    } catch (const std::exception& E) {
+      qWarning("%s", E.what());
+    }
+    return true;
+  }
   // A compile or a dialog in progress cannot be interrupted by the save prompts: the session
   // is asked to wait, and nothing is lost.
   if (QApplication::activeModalWidget()) return false;
@@ -367,7 +376,10 @@ bool TZarnMainForm::QueryEndSession() {
 }
 
 void TZarnMainForm::CommitDataRequest(QSessionManager& Manager) {
-  if (!Manager.allowsInteraction()) return;
+  if (!Manager.allowsInteraction()) {
+    QueryEndSession(false);
+    return;
+  }
   const bool CanEnd = QueryEndSession();
   Manager.release();
   if (!CanEnd) Manager.cancel();

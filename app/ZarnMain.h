@@ -74,8 +74,9 @@ class TZarnMainForm : public QMainWindow {
   void SaveEditorSettings();
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
-  // Returns whether the session may end.
-  bool QueryEndSession();
+  // Returns whether the session may end. A session that allows no interaction ends without a
+  // question; the settings are written all the same (a failure goes to the log).
+  bool QueryEndSession(bool MayInteract = true);
 
   // The document slot whose page is shown.
   TDocumentSlot& ActiveSlot();

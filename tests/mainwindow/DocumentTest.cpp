@@ -335,6 +335,15 @@ TEST_F(DocumentTest, EndingTheSessionAsksLikeClosingAndKeepsTheSettingsWhenAllow
   EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
 }
 
+TEST_F(DocumentTest, EndingTheSessionWithoutInteractionStillKeepsTheSettings) {
+  const QString Store = Form->LMDIniCtrl->FileName();
+  QFile::remove(Store);
+  Type(Form->MemoLex, "l");
+  EXPECT_TRUE(Form->QueryEndSession(false));
+  EXPECT_TRUE(Script.Shown().empty());
+  EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
+}
+
 TEST(ErrorReport, AddsAFullStopWhenTheLastCharacterSortsAfterIt) {
   EXPECT_EQ(ErrorReportText("Cannot open file a.l"), "Cannot open file a.l.");
   EXPECT_EQ(ErrorReportText("Done."), "Done.");

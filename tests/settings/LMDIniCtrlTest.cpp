@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "Errors.h"
+#include "FaultyFileCalls.h"
 #include "LMDIniCtrl.h"
 #include "StoreFixture.h"
 #include "TestFiles.h"
@@ -80,14 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TReadRow{"Overflow", "[General]\nTabSize=4294967296\n", 2, true},
                     TReadRow{"Fraction", "[General]\nTabSize=4.5\n", 2, true},
                     TReadRow{"EmptyBytes", "[General]\nTabSize=@ByteArray()\n", 2, true},
-                    TReadRow{"OtherSection", "[Other]\nTabSize=4\nHighlighting=0\n", 2, true}),
+                    TReadRow{"OtherSection", "[Other]\nTabSize=4\nHighlighting=0\n", 2, true},
+                    // Text the store reads as a list is still text, and no integer.
+                    TReadRow{"ListShaped", "[General]\nHighlighting=0\nTabSize=4,5\n", 2, false}),
     [](const testing::TestParamInfo<TReadRow>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(StoreTest, DataOfAnotherTypeIsAReadError) {
   const QByteArray Stored[] = {
       "[General]\nTabSize=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x4)\n",  // a stored int
       "[General]\nTabSize=@ByteArray(4)\n",
-      "[General]\nTabSize=4, 8\n",  // a list
   };
   for (const QByteArray& Content : Stored) {
     SCOPED_TRACE(Content.toStdString());
@@ -161,4 +163,27 @@ TEST_F(StoreTest, DataThatCannotBeStoredFailsTheWrite) {
   setrlimit(RLIMIT_FSIZE, &Old);
   signal(SIGXFSZ, OldHandler);
   EXPECT_EQ(Message, QStringLiteral("Failed to set data for 'TabSize'"));
+}
+
+TEST_F(StoreTest, AWriteTheDiskFailsLeavesTheStoreWhole) {
+  const QByteArray Stored = "[General]\nHighlighting=0\nTabSize=4\n";
+  PrepareStore(Stored);
+  TFaultyFileCalls Calls;
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+  const int Syncs = Calls.Calls(TFaultyFileCalls::fkSync);
+  ASSERT_GT(Syncs, 0);
+  for (int N = 1; N <= Syncs; ++N) {
+    PrepareStore(Stored);
+    Calls.FailNth(TFaultyFileCalls::fkSync, N, ENOSPC);
+    try {
+      Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+      ADD_FAILURE() << "sync " << N << " failed unnoticed";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("Failed to set data for 'TabSize'"));
+    }
+    EXPECT_EQ(StoreBytes(), Stored);
+  }
+  Calls.Reset();
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+  EXPECT_EQ(StoreBytes(), QByteArray("[General]\nHighlighting=0\nTabSize=7\n"));
 }
