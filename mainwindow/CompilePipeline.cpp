@@ -73,10 +73,9 @@ void CheckGeneratorScripts(const TLMDStarter& Starter, const TGeneratorKind& Kin
   const QStringList Folders = GeneratorDirCandidates(ProgramDir);
   throw EInOutError(
       QStringLiteral("Cannot run %1: the folder of the generator scripts is missing (%2)")
-          .arg(Kind.Tool, Folders.isEmpty()
-                              ? QStringLiteral("the program's folder is not known")
-                              : QStringLiteral("neither %1 nor %2 exists")
-                                    .arg(Folders.value(0), Folders.value(1))));
+          .arg(Kind.Tool, Folders.isEmpty() ? QStringLiteral("the program's folder is not known")
+                                            : QStringLiteral("neither %1 nor %2 exists")
+                                                  .arg(Folders.value(0), Folders.value(1))));
 }
 
 }  // namespace

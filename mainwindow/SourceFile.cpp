@@ -82,15 +82,15 @@ TTextEncoding DecideEncoding(const QByteArray& Bytes) {
   if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(Bytes.constData()), End))
     return TTextEncoding::teLatin1;
   return QByteArrayView(Bytes.constData(), End).startsWith(Bom) ? TTextEncoding::teUtf8Bom
-                                                                 : TTextEncoding::teUtf8;
+                                                                : TTextEncoding::teUtf8;
 }
 
 TSourceText DecodeSource(const QByteArray& Bytes) {
   TSourceText Result;
   Result.Encoding = DecideEncoding(Bytes);
   const bool Latin1 = Result.Encoding == TTextEncoding::teLatin1;
-  const QList<QByteArray> Raw = SplitSourceLines(
-      Result.Encoding == TTextEncoding::teUtf8Bom ? Bytes.mid(3) : Bytes);
+  const QList<QByteArray> Raw =
+      SplitSourceLines(Result.Encoding == TTextEncoding::teUtf8Bom ? Bytes.mid(3) : Bytes);
   Result.Lines.reserve(Raw.size());
   for (const QByteArray& Line : Raw)
     Result.Lines.append(Latin1 ? QString::fromLatin1(Line) : QString::fromUtf8(Line));
@@ -129,8 +129,7 @@ QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const 
   if (Encoding == TTextEncoding::teUtf8Bom) Bytes.append(Bom);
   for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
     if (Row > 0) Bytes.append("\r\n", 2);
-    Bytes.append(Encoding == TTextEncoding::teLatin1 ? Lines[Row].toLatin1()
-                                                     : Lines[Row].toUtf8());
+    Bytes.append(Encoding == TTextEncoding::teLatin1 ? Lines[Row].toLatin1() : Lines[Row].toUtf8());
   }
   return Bytes;
 }

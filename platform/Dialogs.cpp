@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "QtFileDialog.h"
+
 namespace {
 
 TDialogs* CurrentDialogs = nullptr;
@@ -90,9 +92,8 @@ QString QtFileFilter(const QString& Filter) {
 }
 
 bool TQtDialogs::ExecuteFileDialog(TFileRequest& Request) {
-  QFileDialog Dialog(QApplication::activeWindow());
+  TQtFileDialog Dialog(QApplication::activeWindow());
   Dialog.setObjectName(Request.Name);
-  Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   Dialog.setOption(QFileDialog::ReadOnly, false);
   Dialog.setNameFilter(QtFileFilter(Request.Filter));
   if (Request.Kind == TFileRequest::fkSave) {
@@ -111,9 +112,9 @@ bool TQtDialogs::ExecuteFileDialog(TFileRequest& Request) {
     Dialog.selectFile(Info.isAbsolute() ? Info.absoluteFilePath() : Request.FileName);
   }
   if (Dialog.exec() != QDialog::Accepted) return false;
-  const QStringList Chosen = Dialog.selectedFiles();
+  const QString Chosen = Dialog.ChosenFile();
   if (Chosen.isEmpty()) return false;
-  Request.FileName = Chosen.first();
+  Request.FileName = Chosen;
   return true;
 }
 

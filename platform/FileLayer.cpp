@@ -133,9 +133,7 @@ void SyncFolder(const QString& Folder) {
   ::close(Fd);
 }
 
-QString RandomSuffix() {
-  return QString::number(QRandomGenerator::global()->generate64(), 36);
-}
+QString RandomSuffix() { return QString::number(QRandomGenerator::global()->generate64(), 36); }
 
 // Creates a new file next to nothing else of that name: Prefix + a random suffix.
 int CreateUnique(const QString& Prefix, mode_t Mode, QString& Created) {
@@ -207,9 +205,8 @@ void WriteInPlace(const QString& Target, const QByteArray& Bytes) {
       Sync(Again.Get());
       Again.CheckedClose();
     } catch (const TFailure&) {
-      Fail(Failure.Code,
-           QStringLiteral("; its old contents are kept in %1")
-               .arg(QFileInfo(BackupName).absoluteFilePath()));
+      Fail(Failure.Code, QStringLiteral("; its old contents are kept in %1")
+                             .arg(QFileInfo(BackupName).absoluteFilePath()));
     }
     FileCalls().Unlink(BackupNative.constData());
     throw;
@@ -223,9 +220,8 @@ bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct st
   const QFileInfo Info(Target);
   const QString Folder = Info.absolutePath();
   QString TempName;
-  const int Fd = CreateUnique(Folder + QStringLiteral("/.") + Info.fileName() +
-                                  QStringLiteral(".zarn-"),
-                              0666, TempName);
+  const int Fd = CreateUnique(
+      Folder + QStringLiteral("/.") + Info.fileName() + QStringLiteral(".zarn-"), 0666, TempName);
   if (Fd < 0) {
     const int Code = errno;
     if (Old && (Code == EACCES || Code == EPERM || Code == EROFS)) return false;
@@ -256,7 +252,8 @@ bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct st
 }
 
 QString CreateMessage(const QString& Path, const TFailure& Failure) {
-  return QStringLiteral("Cannot create file %1: %2%3").arg(Path, Reason(Failure.Code), Failure.Extra);
+  return QStringLiteral("Cannot create file %1: %2%3")
+      .arg(Path, Reason(Failure.Code), Failure.Extra);
 }
 
 }  // namespace
@@ -296,8 +293,8 @@ void WriteFreshFile(const QString& Path, const QByteArray& Bytes) {
       if (S_ISDIR(Info.st_mode)) Fail(EISDIR);
       if (FileCalls().Unlink(Name.constData()) != 0 && errno != ENOENT) Fail(errno);
     }
-    TDescriptor File(FileCalls().Open(
-        Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    TDescriptor File(FileCalls().Open(Name.constData(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (File.Get() < 0) Fail(errno);
     try {
       WriteAll(File.Get(), Bytes.constData(), static_cast<size_t>(Bytes.size()), 0);
@@ -314,8 +311,8 @@ void WriteFreshFile(const QString& Path, const QByteArray& Bytes) {
 
 QByteArray ReadFileContents(const QString& Path) {
   const auto Refuse = [&Path](int Code, const QString& Why = {}) {
-    return EFOpenError(QStringLiteral("Cannot open file %1: %2")
-                           .arg(Path, Why.isEmpty() ? Reason(Code) : Why));
+    return EFOpenError(
+        QStringLiteral("Cannot open file %1: %2").arg(Path, Why.isEmpty() ? Reason(Code) : Why));
   };
   if (Path.isEmpty()) throw Refuse(ENOENT);
   // Without waiting: opening a FIFO for reading would wait for a writer.

@@ -35,15 +35,14 @@ TEST_F(CompileFaults, TwoProgramsCompilingAtOnceEachGetTheirOwnResults) {
   B.setArguments({ProgramDir, Second, QStringLiteral("beta")});
   A.start();
   // The first one is in its run once its temporary source is there.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(InProgram(QStringLiteral("$calc.l"))); },
-                              20000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return QFile::exists(InProgram(QStringLiteral("$calc.l"))); }, 20000));
   B.start();
   for (QProcess* P : {&A, &B}) {
     ASSERT_TRUE(P->waitForFinished(30000));
     EXPECT_EQ(P->exitCode(), 0) << P->readAllStandardError().toStdString();
   }
-  const QByteArray Pane =
-      "fakegen: compiling $calc.l\nfakegen: done\n\n$calc.lst:\n";
+  const QByteArray Pane = "fakegen: compiling $calc.l\nfakegen: done\n\n$calc.lst:\n";
   EXPECT_EQ(A.readAllStandardOutput(), Pane);
   EXPECT_EQ(B.readAllStandardOutput(), Pane);
   EXPECT_EQ(ReadBytes(Tmp.path() + QStringLiteral("/one/calc.pas")), QByteArray("alpha"));
@@ -114,12 +113,12 @@ TEST_F(CompileFaults, AFailingGeneratorsStandardErrorAndExitStatusFollowTheOutpu
                 {QStringLiteral("text")});
     (Lex ? Form->CompileLexButton : Form->CompileYaccButton)->click();
     const QString Tool = Lex ? QStringLiteral("lex") : QStringLiteral("yacc");
-    EXPECT_EQ(Slot.MessagePane->Lines(),
-              (QStringList{QStringLiteral("fakegen: compiling $calc") + (Lex ? ".l" : ".y"),
-                           QString(), QStringLiteral("$calc.lst:"),
-                           QStringLiteral("fakegen: cannot go on"),
-                           QStringLiteral("fakegen: giving up"),
-                           Tool + QStringLiteral(" ended with exit status 1")}));
+    EXPECT_EQ(
+        Slot.MessagePane->Lines(),
+        (QStringList{QStringLiteral("fakegen: compiling $calc") + (Lex ? ".l" : ".y"), QString(),
+                     QStringLiteral("$calc.lst:"), QStringLiteral("fakegen: cannot go on"),
+                     QStringLiteral("fakegen: giving up"),
+                     Tool + QStringLiteral(" ended with exit status 1")}));
   }
   EXPECT_TRUE(Script.Shown().empty());
 }
@@ -134,10 +133,11 @@ TEST_F(CompileFaults, WithoutTheGeneratorScriptsNothingRunsAndTheFolderIsNamed) 
   Form->MemoLexMsg->SetLines({QStringLiteral("report of the last compile")});
   Script.AnswerMessage(mrOk);
   Form->CompileLexButton->click();
-  EXPECT_EQ(Script.MessageTexts(),
-            QStringList{QStringLiteral("Cannot run lex: the folder of the generator scripts is "
-                                       "missing (neither %1generators/ nor %2/libexec/zarn/ exists)")
-                            .arg(ProgramDir, Tmp.path())});
+  EXPECT_EQ(
+      Script.MessageTexts(),
+      QStringList{QStringLiteral("Cannot run lex: the folder of the generator scripts is "
+                                 "missing (neither %1generators/ nor %2/libexec/zarn/ exists)")
+                      .arg(ProgramDir, Tmp.path())});
   EXPECT_EQ(Form->MemoLexMsg->Lines(), QStringList{QStringLiteral("report of the last compile")});
   EXPECT_TRUE(ProgramFiles().isEmpty());
   EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("calc.pas"))));
@@ -172,9 +172,9 @@ TEST_F(CompileFaults, ACopyTheDiskFailsIsReportedAndTheOldUnitStaysWhole) {
   EXPECT_EQ(Script.MessageTexts(),
             QStringList{"Cannot create file " + Unit + ": No space left on device."});
   EXPECT_EQ(ReadBytes(Unit), QByteArray("the unit of an earlier compile"));
-  EXPECT_EQ(Form->MemoLexMsg->Lines(),
-            (QStringList{QStringLiteral("fakegen: compiling $calc.l"),
-                         QStringLiteral("fakegen: done"), QString(), QStringLiteral("$calc.lst:")}));
+  EXPECT_EQ(Form->MemoLexMsg->Lines(), (QStringList{QStringLiteral("fakegen: compiling $calc.l"),
+                                                    QStringLiteral("fakegen: done"), QString(),
+                                                    QStringLiteral("$calc.lst:")}));
   EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")});
 }
 

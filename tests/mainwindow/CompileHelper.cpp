@@ -39,6 +39,7 @@ int main(int Argc, char** Argv) {
   Form.LexSlot.OpenDialog->SetFileName(QString::fromLocal8Bit(Argv[2]));
   Form.MemoLex->SetLines({QString::fromLocal8Bit(Argv[3])});
   Form.CompileLexButtonClick(&Form);
-  for (const QString& Line : Form.MemoLexMsg->Lines()) std::printf("%s\n", Line.toUtf8().constData());
+  for (const QString& Line : Form.MemoLexMsg->Lines())
+    std::printf("%s\n", Line.toUtf8().constData());
   return 0;
 }

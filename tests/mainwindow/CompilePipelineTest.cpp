@@ -150,11 +150,11 @@ TEST_F(CompilePipeline, AToolThatWritesNoUnitLeavesTheEarlierCopyAlone) {
   WriteBytes(InSource(QStringLiteral("calc.pas")), "unit of an earlier compile");
   SetDocument(Form->LexSlot, InSource(QStringLiteral("calc.l")), {QStringLiteral("text")});
   Form->CompileLexButton->click();
-  EXPECT_EQ(Form->MemoLexMsg->Lines(),
-            (QStringList{QStringLiteral("fakegen: compiling $calc.l"),
-                         QStringLiteral("fakegen: no unit written"), QString(),
-                         QStringLiteral("$calc.lst:"),
-                         QStringLiteral("lex ended with exit status 1")}));
+  EXPECT_EQ(
+      Form->MemoLexMsg->Lines(),
+      (QStringList{QStringLiteral("fakegen: compiling $calc.l"),
+                   QStringLiteral("fakegen: no unit written"), QString(),
+                   QStringLiteral("$calc.lst:"), QStringLiteral("lex ended with exit status 1")}));
   EXPECT_EQ(ReadBytes(InSource(QStringLiteral("calc.pas"))),
             QByteArray("unit of an earlier compile"));
   EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("calc.lst"))));
@@ -174,9 +174,9 @@ TEST_F(CompilePipeline, ACopyThatFailsIsReportedOnceTheCompileIsThrough) {
     QString File;
     QString Report;
   } Cases[] = {
-      {InSource(QStringLiteral("gone/calc.l")),
-       "Cannot create file " + InSource(QStringLiteral("gone/calc.pas")) +
-           ": No such file or directory."},
+      {InSource(QStringLiteral("gone/calc.l")), "Cannot create file " +
+                                                    InSource(QStringLiteral("gone/calc.pas")) +
+                                                    ": No such file or directory."},
       {InSource(QStringLiteral("calc.l")),
        "Cannot create file " + InSource(QStringLiteral("calc.pas")) + ": Is a directory."},
   };
@@ -190,8 +190,7 @@ TEST_F(CompilePipeline, ACopyThatFailsIsReportedOnceTheCompileIsThrough) {
               (FakeOutput("$calc.l") + QStringList{QString(), QStringLiteral("$calc.lst:"),
                                                    QStringLiteral("listing of $calc.l"),
                                                    QStringLiteral("end")}));
-    EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")})
-        << Case.File.toStdString();
+    EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")}) << Case.File.toStdString();
   }
   EXPECT_TRUE(QFileInfo(InSource(QStringLiteral("calc.pas"))).isDir());
   EXPECT_TRUE(QFileInfo(InSource(QStringLiteral("calc.lst"))).isDir());
@@ -229,8 +228,9 @@ TEST_F(CompilePipeline, AFailedStartEndsInTheMissingOutput) {
                 {QStringLiteral("text")});
     Script.AnswerMessage(mrOk);
     (Lex ? Form->CompileLexButton : Form->CompileYaccButton)->click();
-    EXPECT_EQ(Script.MessageTexts(),
-              QStringList{QStringLiteral("Cannot open file output.txt: No such file or directory.")});
+    EXPECT_EQ(
+        Script.MessageTexts(),
+        QStringList{QStringLiteral("Cannot open file output.txt: No such file or directory.")});
     Script.Clear();
     EXPECT_TRUE(Slot.MessagePane->Lines().isEmpty());
     // Lex leaves its temporary source behind, Yacc has deleted it already; nothing is copied.

@@ -262,8 +262,9 @@ TEST_F(DocumentTest, FailedOpenKeepsTextFlagAndFileName) {
   Type(Form->MemoLex, "more ");
   Script.AnswerMessage(mrNo).ChooseFile(Path("missing.l")).AnswerMessage(mrOk);
   Form->OpenLexButton->click();
-  EXPECT_EQ(Script.MessageTexts().last().toStdString(),
-            ("Cannot open file " + Path("missing.l") + ": No such file or directory.").toStdString());
+  EXPECT_EQ(
+      Script.MessageTexts().last().toStdString(),
+      ("Cannot open file " + Path("missing.l") + ": No such file or directory.").toStdString());
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList{"more good"});
   EXPECT_TRUE(Form->LexSlot.Modified());
   EXPECT_EQ(Form->LexSlot.FileName(), Path("good.l"));

@@ -1,7 +1,7 @@
 // The file layer under faults: every failing system call, a real full disk, hard links, another
 // owner, symbolic links and files that are not regular files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,8 +69,8 @@ TEST_F(FileLayer, EveryFailingCallKeepsTheOldBytesWhole) {
   const struct {
     F::TKind Kind;
     int Code;
-  } Faults[] = {{F::fkOpen, ENOSPC},    {F::fkRead, EIO},     {F::fkWrite, ENOSPC},
-                {F::fkSync, EIO},       {F::fkClose, EIO},    {F::fkRename, EIO},
+  } Faults[] = {{F::fkOpen, ENOSPC},    {F::fkRead, EIO},    {F::fkWrite, ENOSPC},
+                {F::fkSync, EIO},       {F::fkClose, EIO},   {F::fkRename, EIO},
                 {F::fkReserve, ENOSPC}, {F::fkTruncate, EIO}};
   const QString File = Path("calc.l");
   const QString Link = Path("link.l");
@@ -101,8 +101,8 @@ TEST_F(FileLayer, EveryFailingCallKeepsTheOldBytesWhole) {
           WriteFileContents(File, S.New);
         } catch (const EFCreateError& E) {
           Failed = true;
-          EXPECT_EQ(E.Message(),
-                    "Cannot create file " + File + ": " + QString::fromLocal8Bit(strerror(Fault.Code)));
+          EXPECT_EQ(E.Message(), "Cannot create file " + File + ": " +
+                                     QString::fromLocal8Bit(strerror(Fault.Code)));
         }
         EXPECT_TRUE(Calls.Fired());
         Calls.Reset();
@@ -143,8 +143,8 @@ TEST_F(FileLayer, AFullDiskIsReportedAndTheOldFileStaysWhole) {
   ASSERT_EQ(::link(QFile::encodeName(Linked), QFile::encodeName(Mount + "/second.l")), 0);
   {
     // Fill the disk up.
-    const int Filler = ::open(QFile::encodeName(Mount + "/filler").constData(),
-                              O_WRONLY | O_CREAT, 0644);
+    const int Filler =
+        ::open(QFile::encodeName(Mount + "/filler").constData(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(Filler, 0);
     const QByteArray Block(4096, 'f');
     while (::write(Filler, Block.constData(), Block.size()) > 0) {

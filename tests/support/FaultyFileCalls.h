@@ -10,8 +10,8 @@
 class TFaultyFileCalls : public TFileCalls {
  public:
   enum TKind { fkOpen, fkRead, fkWrite, fkSync, fkClose, fkRename, fkReserve, fkTruncate, fkCount };
-  static constexpr const char* KindNames[fkCount] = {"open",   "read",    "write",   "sync",
-                                                     "close",  "rename",  "reserve", "truncate"};
+  static constexpr const char* KindNames[fkCount] = {"open",  "read",   "write",   "sync",
+                                                     "close", "rename", "reserve", "truncate"};
 
   TFaultyFileCalls() : FOverride(*this) {}
 
