@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,6 +49,14 @@ constexpr TButtonDef ButtonDefs[] = {
 };
 
 }  // namespace
+
+int CaptionWidth(const QString& Caption) {
+  // Window managers draw titles in a bold face of about the application's size, between the
+  // window's icon and its three buttons.
+  QFont Title = QApplication::font();
+  Title.setBold(true);
+  return QFontMetrics(Title).horizontalAdvance(Caption) * 5 / 4 + 120;
+}
 
 TDialogs& Dialogs() {
   if (CurrentDialogs) return *CurrentDialogs;
@@ -123,6 +134,11 @@ bool TQtDialogs::InputQuery(const QString& Caption, const QString& Prompt, QStri
   Dialog.setWindowTitle(Caption);
   Dialog.setLabelText(Prompt);
   Dialog.setTextValue(Value);
+  // The dialog's layout sizes it to its contents: the field is made as wide as the caption needs.
+  if (auto* Field = Dialog.findChild<QLineEdit*>()) {
+    const QMargins Margins = Dialog.layout() ? Dialog.layout()->contentsMargins() : QMargins();
+    Field->setMinimumWidth(CaptionWidth(Caption) - Margins.left() - Margins.right());
+  }
   if (Dialog.exec() != QDialog::Accepted) return false;
   Value = Dialog.textValue();
   return true;

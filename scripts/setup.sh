@@ -16,7 +16,7 @@ packages=(
   fp-utils fp-compiler libx11-dev
 )
 if [ "$mode" = test ]; then
-  packages+=(xvfb xauth xdotool imagemagick x11-utils cppcheck)
+  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck)
 fi
 
 missing=()
