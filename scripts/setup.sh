@@ -6,7 +6,7 @@ set -euo pipefail
 
 mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ZARN_JOBS:-$(nproc 2>/dev/null || echo 2)}  # ZARN_JOBS: a machine shared with others
 
 packages=(
   build-essential cmake ninja-build pkg-config
