@@ -209,6 +209,7 @@ void TDCMemo::SetLines(const QStringList& NewLines) {
   // the whole text. An engine that runs out of memory half-way is left unusable (and may abort
   // on the next paint), so a failed load goes back to the old document, whole.
   const QsciDocument Old = document();
+  void* const OldPointer = SendScintillaPtrResult(SCI_GETDOCPOINTER);
   setDocument(QsciDocument());
   ApplyDocumentSettings();
   bool Loaded = false;
@@ -221,6 +222,9 @@ void TDCMemo::SetLines(const QStringList& NewLines) {
   if (!Loaded) {
     SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
     setDocument(Old);
+    // Putting the old document aside took an extra reference on it that its return does not
+    // give back.
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, OldPointer);
     FColourer->Invalidate();
     throw std::bad_alloc();
   }
