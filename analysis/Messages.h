@@ -20,6 +20,8 @@ struct TMessage {
   std::string Code;
   // The message text as a user reads it, without place or code.
   std::string Text;
+  // Further lines a client shows under the message (a conflict's other rule and example).
+  std::vector<std::string> Details = {};
 
   bool operator==(const TMessage&) const = default;
 };

@@ -16,10 +16,14 @@
 #include "MessagePane.h"
 #include "Splitter.h"
 
+#include "FileDrop.h"
 #include "FileServices.h"
+#include "GeneratorCheck.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"
+#include "RecentFiles.h"
+#include "TabToolTips.h"
 #include "YaccColorParse.h"
 
 TZarnMainForm* ZarnMainForm = nullptr;
@@ -173,6 +177,10 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   CommandExec->StartOption = soSW_HIDE;
   CommandExec->Wait = true;
   LMDIniCtrl = std::make_unique<TLMDIniCtrl>(QStringLiteral("Software\\Zarn"));
+  LexRecent = std::make_unique<TRecentFiles>(*PageControl1, LexSlot, *LexReopen,
+                                             QStringLiteral("LexRecent"));
+  YaccRecent = std::make_unique<TRecentFiles>(*PageControl1, YaccSlot, *YaccReopen,
+                                              QStringLiteral("YaccRecent"));
   WireHandlers();
   Guard([this] { FormCreate(this); });
 }
@@ -276,6 +284,14 @@ void TZarnMainForm::CreateMenu() {
   N4 = AddMenuSeparator(YaccOptions1, "N4");
   Verbose2 = AddCheckItem(YaccOptions1, "Verbose2", "&Verbose");
   Debug1 = AddCheckItem(YaccOptions1, "Debug1", "&Debug");
+
+  // Each page's recent files, after the designed items of its own menu.
+  LexReopenSeparator = AddMenuSeparator(Options1, "LexReopenSeparator");
+  LexReopen = Options1->addMenu(QStringLiteral("&Reopen"));
+  LexReopen->setObjectName(QStringLiteral("LexReopen"));
+  YaccReopenSeparator = AddMenuSeparator(YaccOptions1, "YaccReopenSeparator");
+  YaccReopen = YaccOptions1->addMenu(QStringLiteral("&Reopen"));
+  YaccReopen->setObjectName(QStringLiteral("YaccReopen"));
 }
 
 void TZarnMainForm::WireHandlers() {
@@ -325,6 +341,22 @@ void TZarnMainForm::WireHandlers() {
   connect(PageControl1, &QTabWidget::currentChanged, this,
           [this] { ActiveSlot().Memo->setFocus(Qt::TabFocusReason); });
 
+  // Additions: files dropped on the window or on an editor, the recent files, the tabs'
+  // tooltips.
+  auto* Drop = new TFileDrop(this, [this](const QStringList& Paths) { OpenFiles(Paths); });
+  for (QWidget* Target : {static_cast<QWidget*>(this), MemoLex->viewport(), MemoYacc->viewport(),
+                          MemoLexMsg->viewport(), MemoYaccMsg->viewport()})
+    Drop->Watch(Target);
+  LexSlot.OnFileNamed = [this](const QString& Path) { LexRecent->Add(Path); };
+  YaccSlot.OnFileNamed = [this](const QString& Path) { YaccRecent->Add(Path); };
+  const auto OnReopen = [this](QMenu* Menu, void (TZarnMainForm::*Handler)(QObject*)) {
+    connect(Menu, &QMenu::triggered, this,
+            [this, Handler](QAction* Item) { Guard([&] { (this->*Handler)(Item); }); });
+  };
+  OnReopen(LexReopen, &TZarnMainForm::ReopenLexClick);
+  OnReopen(YaccReopen, &TZarnMainForm::ReopenYaccClick);
+  new TTabToolTips(*PageControl1, {&LexSlot, &YaccSlot});
+
   // Ending the desktop session asks the same questions as closing the window.
   connect(qApp, &QGuiApplication::commitDataRequest, this,
           [this](QSessionManager& Manager) { CommitDataRequest(Manager); });
@@ -351,8 +383,8 @@ void TZarnMainForm::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
-  // A settings store that cannot be written is reported, and the close goes on.
-  Guard([&] { FormClose(this); });
+  // A settings store that cannot be written is reported (once), and the close goes on.
+  if (Guard([&] { FormClose(this); })) Guard([&] { SaveWorkbenchSettings(); });
   Event->accept();
 }
 
@@ -371,7 +403,7 @@ bool TZarnMainForm::QueryEndSession(bool MayInteract) {
   bool CanClose = true;
   if (!Guard([&] { FormCloseQuery(this, CanClose); })) CanClose = false;
   // The session may end the program without closing its window: keep the settings now.
-  if (CanClose) Guard([&] { FormClose(this); });
+  if (CanClose && Guard([&] { FormClose(this); })) Guard([&] { SaveWorkbenchSettings(); });
   return CanClose;
 }
 

@@ -23,6 +23,7 @@ class TLMDStarter;
 class TLMDIniCtrl;
 class TLexParser;
 class TYaccParser;
+class TRecentFiles;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -72,6 +73,17 @@ class TZarnMainForm : public QMainWindow {
   void Options2Click(QObject* Sender);
   void LoadEditorSettings();
   void SaveEditorSettings();
+
+  // Files from outside the window (the command line, the desktop, a drop) and the recent files
+  // of each page.
+  void OpenFiles(const QStringList& Paths);
+  void ReopenLexClick(QObject* Sender);
+  void ReopenYaccClick(QObject* Sender);
+
+  // The window's placement and the recent files, kept per user: loaded once before the window
+  // is first shown, saved when it closes.
+  void LoadWorkbenchSettings();
+  void SaveWorkbenchSettings();
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end. A session that allows no interaction ends without a
@@ -129,11 +141,15 @@ class TZarnMainForm : public QMainWindow {
   QAction* N3;
   QAction* Verbose1;
   QAction* Optimize1;
+  QAction* LexReopenSeparator;
+  QMenu* LexReopen;
   QMenu* YaccOptions1;
   QAction* YaccCompile;
   QAction* N4;
   QAction* Verbose2;
   QAction* Debug1;
+  QAction* YaccReopenSeparator;
+  QMenu* YaccReopen;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -145,6 +161,8 @@ class TZarnMainForm : public QMainWindow {
 
   TDocumentSlot LexSlot;
   TDocumentSlot YaccSlot;
+  std::unique_ptr<TRecentFiles> LexRecent;
+  std::unique_ptr<TRecentFiles> YaccRecent;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;

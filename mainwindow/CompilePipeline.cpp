@@ -14,6 +14,7 @@
 #include "Errors.h"
 #include "FileLayer.h"
 #include "FileServices.h"
+#include "GeneratorCheck.h"
 #include "LMDStarter.h"
 #include "MessagePane.h"
 #include "SourceFile.h"

@@ -58,6 +58,18 @@ void TDocumentSlot::Open() {
   const QString Previous = OpenDialog->FileName();
   if (!OpenDialog->Execute()) return;
   if (ForgetsOpenDirectory) OpenDialog->SetInitialDir(QString());
+  ReadChosenFile(Previous);
+}
+
+bool TDocumentSlot::OpenFile(const QString& Path) {
+  if (QuerySave() == mrCancel) return false;
+  const QString Previous = OpenDialog->FileName();
+  OpenDialog->SetFileName(Path);
+  ReadChosenFile(Previous);
+  return true;
+}
+
+void TDocumentSlot::ReadChosenFile(const QString& Previous) {
   // The document takes the chosen name only once its text is in the editor: until then a Save
   // writes the old text under the old name.
   const QString Chosen = OpenDialog->FileName();
@@ -74,6 +86,7 @@ void TDocumentSlot::Open() {
   }
   OpenDialog->SetFileName(Chosen);
   SetModified(false);
+  if (OnFileNamed) OnFileNamed(FileName());
 }
 
 bool TDocumentSlot::Save() {
@@ -104,7 +117,9 @@ bool TDocumentSlot::MayStore(const QStringList& Lines) {
 bool TDocumentSlot::SaveAs() {
   if (!SaveDialog->Execute()) return false;
   OpenDialog->SetFileName(SaveDialog->FileName());
-  return Save();
+  const bool Saved = Save();
+  if (Saved && OnFileNamed) OnFileNamed(FileName());
+  return Saved;
 }
 
 QString EncodingQuestion(const QString& Name, const QString& Line, const TTextPlace& Place) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,7 @@ struct TCheckRequest {
   QString SourceName;    // the name the source has in the private folder, such as "calc.y"
   QByteArray Text;       // the source's bytes, as Save would write them
   QStringList Switches;  // given to the tool after the source name, such as {"-v"}
-  int TimeoutMs = 5000;  // a run still going after this is ended
+  int TimeoutMs = 5000;  // a run still going after this is ended; 0 or less: no limit
   quint64 Tag = 0;       // handed back in the result, so the caller can tell its checks apart
 };
 
@@ -57,5 +58,14 @@ class TGeneratorCheck : public QObject {
 
  private:
   class TRun;
+  friend TCheckResult RunCheck(const TCheckRequest& Request);
   TRun* FRun = nullptr;
 };
+
+Q_DECLARE_METATYPE(TCheckResult)
+
+// The folders that may hold the generator scripts for a program directory (with its trailing
+// "/"): "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" (cleaned), in that order.
+QStringList GeneratorDirCandidates(const QString& ProgramDir);
+// The first of those that exists, as a clean absolute path; empty when neither does.
+QString FindGeneratorDir(const QString& ProgramDir);

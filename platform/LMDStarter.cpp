@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 #include <unistd.h>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -113,18 +112,4 @@ void TLMDStarter::Execute() {
     FExitCode = Process.exitCode();
   else
     FCrashed = true;
-}
-
-QStringList GeneratorDirCandidates(const QString& ProgramDir) {
-  if (ProgramDir.isEmpty()) return {};
-  return {ProgramDir + QStringLiteral("generators/"),
-          QDir::cleanPath(ProgramDir + QStringLiteral("../libexec/zarn")) + QLatin1Char('/')};
-}
-
-QString FindGeneratorDir(const QString& ProgramDir) {
-  for (const QString& Candidate : GeneratorDirCandidates(ProgramDir)) {
-    const QFileInfo Info(Candidate);
-    if (Info.isDir()) return QDir::cleanPath(Info.absoluteFilePath());
-  }
-  return {};
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -64,9 +63,3 @@ class TLMDStarter {
   int FExitCode = 0;
   QByteArray FStandardError;
 };
-
-// The folders that may hold the generator scripts for a program directory (with its trailing
-// "/"): "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" (cleaned), in that order.
-QStringList GeneratorDirCandidates(const QString& ProgramDir);
-// The first of those that exists, as a clean absolute path; empty when neither does.
-QString FindGeneratorDir(const QString& ProgramDir);

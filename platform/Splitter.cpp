@@ -77,3 +77,8 @@ int TSplitter::SnappedPosition(int Index, int Position) const {
 void TSplitter::DragTo(int Index, int Position) {
   moveSplitter(SnappedPosition(Index, Position), Index);
 }
+
+void TSplitter::showEvent(QShowEvent* Event) {
+  FHasBeenShown = true;
+  QSplitter::showEvent(Event);
+}

@@ -20,12 +20,18 @@ class TSplitter : public QSplitter {
   // Moves the bar of handle Index as a drag that ends at Position does.
   void DragTo(int Index, int Position);
 
+  // Whether the splitter has been on the screen: until then its panes have no sizes of their
+  // own (a page never shown has never been laid out).
+  bool HasBeenShown() const { return FHasBeenShown; }
+
  protected:
   QSplitterHandle* createHandle() override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
   friend class TSplitterHandle;
   void ShowDragLine(int Position) { setRubberBand(Position); }
 
   int FMinSize = 30;
+  bool FHasBeenShown = false;
 };

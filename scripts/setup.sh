@@ -6,7 +6,9 @@ set -euo pipefail
 
 mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${ZARN_JOBS:-$(nproc 2>/dev/null || echo 2)}  # ZARN_JOBS: a machine shared with others
+# ZARN_JOBS and ZARN_TEST_JOBS limit the parallel builds and tests on a shared machine.
+jobs=${ZARN_JOBS:-$(nproc 2>/dev/null || echo 2)}
+test_jobs=${ZARN_TEST_JOBS:-$jobs}
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -16,7 +18,7 @@ packages=(
   fp-utils fp-compiler libx11-dev
 )
 if [ "$mode" = test ]; then
-  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck)
+  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev)
 fi
 
 missing=()
@@ -50,9 +52,9 @@ case "$mode" in
     echo "== Tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
-      ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$jobs" -LE nosanitize
+      ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$test_jobs" -LE nosanitize
     echo "== Tests"
-    ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+    ctest --test-dir "$root/build" --output-on-failure -j"$test_jobs"
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -133,3 +133,14 @@ void TLMDIniCtrl::WriteInteger(const QString& Section, const QString& Name, int 
 void TLMDIniCtrl::WriteBool(const QString& Section, const QString& Name, bool Value) {
   WriteText(Section, Name, Value ? QStringLiteral("1") : QStringLiteral("0"));
 }
+
+QString TLMDIniCtrl::ReadString(const QString& Section, const QString& Name,
+                                const QString& Default) const {
+  bool Found = false;
+  const QString Text = ReadText(Section, Name, Found);
+  return Found && !Text.isEmpty() ? Text : Default;
+}
+
+void TLMDIniCtrl::WriteString(const QString& Section, const QString& Name, const QString& Value) {
+  WriteText(Section, Name, Value);
+}

@@ -25,12 +25,15 @@ class TLMDIniCtrl {
   // "Invalid data type for '<Name>'". A flag is on when its integer is not 0.
   bool ReadBool(const QString& Section, const QString& Name, bool Default) const;
   int ReadInteger(const QString& Section, const QString& Name, int Default) const;
+  // Text as stored; missing or empty text gives Default.
+  QString ReadString(const QString& Section, const QString& Name, const QString& Default) const;
 
   // Writing: a flag is stored as "1" or "0", an integer as its decimal text. Raises
   // ERegistryException "Failed to create key <RegPath>" when the key cannot be opened and
   // "Failed to set data for '<Name>'" when the value cannot be stored.
   void WriteBool(const QString& Section, const QString& Name, bool Value);
   void WriteInteger(const QString& Section, const QString& Name, int Value);
+  void WriteString(const QString& Section, const QString& Name, const QString& Value);
 
  private:
   bool OpenKey() const;

@@ -65,7 +65,7 @@ else
            share/icons/hicolor/scalable/apps/zarn.svg; do
     [ -e "$prefix/$f" ] || fail "the install holds no $f"
   done
-  grep -q '^Exec=zarn$' "$prefix/share/applications/zarn.desktop" || fail "the desktop entry runs no zarn"
+  grep -q '^Exec=zarn %F$' "$prefix/share/applications/zarn.desktop" || fail "the desktop entry runs no zarn"
   chmod a-w "$prog"
   compiledir=$XDG_CACHE_HOME/zarn
   if [ "$(id -u)" -eq 0 ]; then
@@ -210,4 +210,23 @@ conf=$XDG_CONFIG_HOME/Zarn/Zarn.conf
 [ -f "$conf" ] || fail "no settings file at $conf"
 grep -q '^Highlighting=1' "$conf" || fail "the settings file holds no Highlighting=1: $(cat "$conf")"
 grep -q '^TabSize=2' "$conf" || fail "the settings file holds no TabSize=2: $(cat "$conf")"
+# 5. What the run kept for the next one, and a new start with files named on the command line:
+# each opens on its page, and the first one's page is shown, ready for typing and Ctrl+S.
+grep -qxF "LexRecent1=$work/words.l" "$conf" || fail "the settings file keeps no recent lex file: $(cat "$conf")"
+grep -qxF "YaccRecent1=$work/calc.y" "$conf" || fail "the settings file keeps no recent yacc file: $(cat "$conf")"
+grep -q '^WindowWidth=[1-9]' "$conf" || fail "the settings file keeps no window size: $(cat "$conf")"
+(cd "$tmp" && exec "${runner[@]}" "$prog/zarn" "$work/words.l" "$work/calc.y") >"$tmp/zarn.log" 2>&1 &
+app=$!
+main=$(timeout 30 xdotool search --sync --name '^ZARN 2\.0 - GUI for Lexx and Yacc with Delphi$' | head -n 1)
+[ -n "$main" ] || fail "the main window did not appear with files on the command line"
+focus_main
+key ctrl+End Return
+typetext "/* again */"
+key ctrl+s
+wait_for 100 sh -c "tail -c 11 '$work/words.l' | grep -qx '/\* again \*/'" ||
+  fail "words.l named on the command line was not the shown document: $(od -c "$work/words.l" | tail -n 3)"
+"$closer" "$main"
+wait_for 200 sh -c "! kill -0 $app" || fail "the program did not end after the second close"
+wait "$app" || fail "the second run ended with status $?: $(cat "$tmp/zarn.log")"
+app=""
 echo "e2e: the workbench did all it was asked in a real window"

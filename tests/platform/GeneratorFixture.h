@@ -30,3 +30,12 @@ inline bool LinkFakeGenerators(const QString& Dir) {
   }
   return true;
 }
+
+// Whether the process with the id in Pid is gone (a zombie nobody has reaped yet counts as gone).
+inline bool ProcessGone(const QByteArray& Pid) {
+  QFile Stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(Pid.trimmed())));
+  if (!Stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray Line = Stat.readAll();
+  const qsizetype Paren = Line.lastIndexOf(')');
+  return Paren >= 0 && Line.mid(Paren + 2, 1) == "Z";
+}

@@ -140,15 +140,6 @@ TEST_F(LMDStarter, ALongRunShowsAModalIndicatorThatClosesItselfWhenTheRunEnds) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// Whether the process is gone (a zombie that nobody has reaped yet counts as gone).
-bool ProcessGone(const QByteArray& Pid) {
-  QFile Stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(Pid.trimmed())));
-  if (!Stat.open(QIODevice::ReadOnly)) return true;
-  const QByteArray Line = Stat.readAll();
-  const qsizetype Paren = Line.lastIndexOf(')');
-  return Paren >= 0 && Line.mid(Paren + 2, 1) == "Z";
-}
-
 TEST_F(LMDStarter, CancelEndsTheInterpreterAndEverythingItStarted) {
   TScriptedDialogs Script;
   TEnvVar Mode("ZARN_FAKEGEN", QByteArray("hang"));
@@ -176,21 +167,6 @@ TEST_F(LMDStarter, CancelEndsTheInterpreterAndEverythingItStarted) {
   EXPECT_TRUE(Gone) << "the tool still runs";
   if (!Gone) ::kill(Pid.trimmed().toInt(), SIGKILL);
   EXPECT_FALSE(QFileInfo::exists(InRun(QStringLiteral("after.txt"))));
-}
-
-TEST(GeneratorDir, TheFirstOfTheTwoFoldersThatExists) {
-  QTemporaryDir Root;
-  ASSERT_TRUE(Root.isValid());
-  const QString Bin = Root.path() + QStringLiteral("/bin/");
-  ASSERT_TRUE(QDir().mkpath(Bin));
-  EXPECT_EQ(FindGeneratorDir(Bin), QString());
-
-  ASSERT_TRUE(QDir().mkpath(Root.path() + QStringLiteral("/libexec/zarn")));
-  EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Root.path() + QStringLiteral("/libexec/zarn")));
-
-  ASSERT_TRUE(QDir().mkpath(Bin + QStringLiteral("generators")));
-  EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Bin + QStringLiteral("generators")));
-  EXPECT_EQ(FindGeneratorDir(QString()), QString());
 }
 
 }  // namespace

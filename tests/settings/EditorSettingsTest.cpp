@@ -124,7 +124,7 @@ TEST_P(EditorSettingsStartTest, LoadsShowsAndStores) {
   EXPECT_EQ(ShownHighlighting, Row.Colouring);
 
   Close();
-  EXPECT_EQ(StoreBytes(), Row.AtClose);
+  EXPECT_EQ(DesignedStoreBytes(), Row.AtClose);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +251,7 @@ TEST_F(EditorSettingsTest, ConfirmingWritesNothingUntilTheClose) {
   ExpectEditors(6, QStringLiteral("6"), false);
   EXPECT_TRUE(StoreBytes().isEmpty());
   Close();
-  EXPECT_EQ(StoreBytes(), Stored(false, 6));
+  EXPECT_EQ(DesignedStoreBytes(), Stored(false, 6));
 
   // The next run starts with what was stored.
   Props.reset();

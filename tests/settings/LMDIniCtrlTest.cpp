@@ -187,3 +187,20 @@ TEST_F(StoreTest, AWriteTheDiskFailsLeavesTheStoreWhole) {
   Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
   EXPECT_EQ(StoreBytes(), QByteArray("[General]\nHighlighting=0\nTabSize=7\n"));
 }
+
+TEST_F(StoreTest, TextValuesOfAGroupRoundTripAndLeaveTheTopLevelAlone) {
+  PrepareStore("[General]\nHighlighting=0\nTabSize=4\n");
+  const QString Section = QStringLiteral("Workbench");
+  // Characters that the file format quotes or escapes: a comma would otherwise read back as a
+  // list.
+  const QString Tricky = QStringLiteral("/home/u/a, \"b\" & c;d=e #f\\g ") + QChar(0xE9) +
+                         QChar(0x4E2D) + QStringLiteral(".l");
+  Ini.WriteString(Section, QStringLiteral("Path"), Tricky);
+  EXPECT_EQ(TLMDIniCtrl(QStringLiteral("Software\\Zarn"))
+                .ReadString(Section, QStringLiteral("Path"), QStringLiteral("none")),
+            Tricky);
+  EXPECT_EQ(Ini.ReadString(Section, QStringLiteral("Other"), QStringLiteral("none")), "none");
+  Ini.WriteString(Section, QStringLiteral("Path"), QString());
+  EXPECT_EQ(Ini.ReadString(Section, QStringLiteral("Path"), QStringLiteral("none")), "none");
+  EXPECT_TRUE(StoreBytes().startsWith("[General]\nHighlighting=0\nTabSize=4\n"));
+}

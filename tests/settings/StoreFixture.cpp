@@ -34,3 +34,15 @@ QByteArray StoreBytes() {
   if (!QFileInfo::exists(StorePath())) return {};
   return ReadBytes(StorePath());
 }
+
+QByteArray DesignedStoreBytes() {
+  QByteArray Kept;
+  bool InWorkbench = false;
+  for (const QByteArray& Line : StoreBytes().split('\n')) {
+    if (Line.startsWith('[')) InWorkbench = Line == "[Workbench]";
+    if (!InWorkbench) Kept += Line + '\n';
+  }
+  Kept.chop(1);  // split() gave one piece more than there are line ends
+  while (Kept.endsWith("\n\n")) Kept.chop(1);  // the blank line before the group
+  return Kept;
+}

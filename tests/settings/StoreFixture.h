@@ -14,3 +14,6 @@ void RemoveStore();
 void PrepareStore(const QByteArray& Content);
 // The store's bytes, or an empty array when there is no store.
 QByteArray StoreBytes();
+// The store's bytes without the group "[Workbench]" that the window's own additions (its
+// placement, the recent files) keep there: what the designed settings look like on disk.
+QByteArray DesignedStoreBytes();

@@ -1,0 +1,498 @@
+#include "GrammarChecks.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+#include "GrammarScan.h"
+
+using namespace GrammarScan;
+
+namespace {
+
+using TNames = std::unordered_set<std::string>;
+
+std::string Lower(std::string_view Name) {
+  std::string Out(Name);
+  for (char& C : Out)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return Out;
+}
+
+// Pascal names compare without regard to case.
+std::string Key(std::string_view Name, TCodeLanguage Code) {
+  return Code == TCodeLanguage::clPascal ? Lower(Name) : std::string(Name);
+}
+
+template <typename TVisit>
+void ForEachCodeSpan(const TGrammarModel& Model, TVisit Visit) {
+  for (const TCodeSpan& Span : Model.CodeBlocks) Visit(Span);
+  for (const TCodeSpan& Span : Model.CodeLines) Visit(Span);
+  for (const TDeclaration& D : Model.Declarations)
+    for (const TCodeSpan& Span : D.Code) Visit(Span);
+  for (const TAction& Action : Model.Actions) Visit(Action.Code);
+  for (const TLexRule& Rule : Model.LexRules) Visit(Rule.Action);
+  if (Model.HasTail) Visit(Model.Tail);
+}
+
+// Every identifier of the source's code (actions, code blocks, the code after the rules), as
+// keys under the given code language's rule of case.
+TNames CodeNames(const TGrammarSource& Source, TCodeLanguage Code) {
+  TNames Names;
+  ForEachCodeSpan(Source.Model, [&](const TCodeSpan& Span) {
+    ForEachIdentifier(
+        Source.Text, Span.Begin, Span.End, Source.Model.Code,
+        [&](size_t B, size_t E) { Names.insert(Key(Source.Text.substr(B, E - B), Code)); });
+  });
+  return Names;
+}
+
+// Names the scanner's own code declares: Pascal "a, b : integer" (and parameters); for C, any
+// name without a capital letter, which by custom is no token.
+bool DeclaredByScanner(std::string_view Name, const TNames& PascalDeclared, TCodeLanguage Code) {
+  if (Code == TCodeLanguage::clC)
+    return std::none_of(Name.begin(), Name.end(), [](char C) { return C >= 'A' && C <= 'Z'; });
+  return PascalDeclared.count(Lower(Name)) > 0;
+}
+
+TNames PascalDeclarations(const TGrammarSource& Source) {
+  TNames Declared;
+  if (Source.Model.Code != TCodeLanguage::clPascal) return Declared;
+  std::vector<std::string> Pending;
+  ForEachCodeSpan(Source.Model, [&](const TCodeSpan& Span) {
+    Pending.clear();
+    ForEachIdentifier(
+        Source.Text, Span.Begin, Span.End, TCodeLanguage::clPascal, [&](size_t B, size_t E) {
+          const size_t P = SkipBlanks(Source.Text, E);
+          const char Next = P < Span.End ? Source.Text[P] : '\0';
+          const std::string Name = Lower(Source.Text.substr(B, E - B));
+          if (Next == ',') {
+            Pending.push_back(Name);
+          } else if (Next == ':' && (P + 1 >= Span.End || Source.Text[P + 1] != '=')) {
+            Declared.insert(Pending.begin(), Pending.end());
+            Declared.insert(Name);
+            Pending.clear();
+          } else {
+            Pending.clear();
+          }
+        });
+  });
+  return Declared;
+}
+
+// The character a quoted literal stands for: 'x', C's escapes ('\n', '\047', '\x27'),
+// Pascal's '''' and #43; -1 for anything else.
+int CharValue(std::string_view Literal, TCodeLanguage Code) {
+  if (Literal.size() >= 2 && Literal[0] == '#' && Code == TCodeLanguage::clPascal) {
+    int Value = 0;
+    for (char C : Literal.substr(1)) {
+      if (!IsDigit(C) || (Value = Value * 10 + (C - '0')) > 255) return -1;
+    }
+    return Value;
+  }
+  if (Literal.size() < 3 || Literal.front() != '\'' || Literal.back() != '\'') return -1;
+  const std::string_view Body = Literal.substr(1, Literal.size() - 2);
+  if (Body == "''") return '\'';
+  if (Body.size() == 1) return static_cast<unsigned char>(Body[0]);
+  if (Code == TCodeLanguage::clPascal || Body[0] != '\\') return -1;
+  const std::string_view Escape = Body.substr(1);
+  if (Escape.size() == 1) {
+    switch (Escape[0]) {
+      case 'n':
+        return '\n';
+      case 't':
+        return '\t';
+      case 'r':
+        return '\r';
+      case 'f':
+        return '\f';
+      case 'v':
+        return '\v';
+      case 'b':
+        return '\b';
+      case 'a':
+        return '\a';
+      case '0':
+        return 0;
+      default:
+        return static_cast<unsigned char>(Escape[0]);
+    }
+  }
+  const bool Hex = Escape[0] == 'x' || Escape[0] == 'X';
+  int Value = 0;
+  for (char C : Hex ? Escape.substr(1) : Escape) {
+    int Digit;
+    if (IsDigit(C))
+      Digit = C - '0';
+    else if (Hex && C >= 'a' && C <= 'f')
+      Digit = C - 'a' + 10;
+    else if (Hex && C >= 'A' && C <= 'F')
+      Digit = C - 'A' + 10;
+    else
+      return -1;
+    if (!Hex && Digit > 7) return -1;
+    Value = Value * (Hex ? 16 : 8) + Digit;
+    if (Value > 255) return -1;
+  }
+  return Value;
+}
+
+TMessage Warning(int Line, int Column, std::string Code, std::string Text) {
+  TMessage M;
+  M.Line = Line;
+  M.Column = Column;
+  M.Severity = TSeverity::svWarning;
+  M.Code = std::move(Code);
+  M.Text = std::move(Text);
+  return M;
+}
+
+TMessage WarningAt(const TGrammarModel& Model, int Occurrence, std::string Code, std::string Text) {
+  const TOccurrence& O = Model.Occurrences[static_cast<size_t>(Occurrence)];
+  return Warning(O.Line, O.Column, std::move(Code), std::move(Text));
+}
+
+void SortByPlace(TMessageList& List) {
+  std::stable_sort(List.begin(), List.end(), [](const TMessage& A, const TMessage& B) {
+    return A.Line != B.Line ? A.Line < B.Line : A.Column < B.Column;
+  });
+}
+
+bool IsGrammarUse(TOccurrenceRole Role) {
+  return Role == TOccurrenceRole::orUse || Role == TOccurrenceRole::orPrec;
+}
+
+// For each symbol of a grammar: whether its rules use it (directly or through a string alias),
+// and whether it is the left side of a rule.
+struct TGrammarFacts {
+  std::vector<bool> Used;
+  std::vector<bool> HasRule;
+};
+
+TGrammarFacts FactsOf(const TGrammarModel& Model) {
+  TGrammarFacts Facts;
+  Facts.Used.assign(Model.Symbols.size(), false);
+  Facts.HasRule.assign(Model.Symbols.size(), false);
+  for (const TOccurrence& O : Model.Occurrences) {
+    const size_t S = static_cast<size_t>(O.Symbol);
+    if (IsGrammarUse(O.Role)) {
+      Facts.Used[S] = true;
+      const int Alias = Model.Symbols[S].AliasOf;
+      if (Alias >= 0) Facts.Used[static_cast<size_t>(Alias)] = true;
+    }
+    if (O.Role == TOccurrenceRole::orRule) Facts.HasRule[S] = true;
+  }
+  return Facts;
+}
+
+bool IsNamedToken(const TSymbol& Symbol) {
+  return Symbol.Kind == TSymbolKind::skToken && Symbol.Name != "error" && Symbol.Definition >= 0;
+}
+
+void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TMessageList& Out) {
+  for (size_t I = 0; I < Model.Occurrences.size(); ++I) {
+    const TOccurrence& O = Model.Occurrences[I];
+    if (!IsGrammarUse(O.Role) && O.Role != TOccurrenceRole::orStart) continue;
+    const TSymbol& Symbol = Model.Symbols[static_cast<size_t>(O.Symbol)];
+    const bool Undeclared =
+        Symbol.Kind == TSymbolKind::skUndeclared || (Symbol.Kind == TSymbolKind::skNonterminal &&
+                                                     !Facts.HasRule[static_cast<size_t>(O.Symbol)]);
+    if (Undeclared)
+      Out.push_back(WarningAt(Model, static_cast<int>(I), "undeclared",
+                              Symbol.Name + " is neither a token nor a nonterminal with a rule"));
+  }
+}
+
+void CheckReachable(const TGrammarModel& Model, const TGrammarFacts& Facts, TMessageList& Out) {
+  if (Model.StartSymbol < 0 || !Facts.HasRule[static_cast<size_t>(Model.StartSymbol)]) return;
+  std::vector<std::vector<const TRule*>> RulesOf(Model.Symbols.size());
+  for (const TRule& Rule : Model.Rules)
+    RulesOf[static_cast<size_t>(Model.Occurrences[static_cast<size_t>(Rule.Lhs)].Symbol)].push_back(
+        &Rule);
+  std::vector<bool> Reached(Model.Symbols.size(), false);
+  std::vector<int> Work{Model.StartSymbol};
+  Reached[static_cast<size_t>(Model.StartSymbol)] = true;
+  while (!Work.empty()) {
+    const int Symbol = Work.back();
+    Work.pop_back();
+    for (const TRule* Rule : RulesOf[static_cast<size_t>(Symbol)])
+      for (const TAlternative& Alternative : Rule->Alternatives)
+        for (const TRuleItem& Item : Alternative.Items) {
+          if (Item.Occurrence < 0) continue;
+          const int Used = Model.Occurrences[static_cast<size_t>(Item.Occurrence)].Symbol;
+          if (!Reached[static_cast<size_t>(Used)]) {
+            Reached[static_cast<size_t>(Used)] = true;
+            Work.push_back(Used);
+          }
+        }
+  }
+  const std::string& Start = Model.Symbols[static_cast<size_t>(Model.StartSymbol)].Name;
+  for (size_t S = 0; S < Model.Symbols.size(); ++S) {
+    const TSymbol& Symbol = Model.Symbols[S];
+    if (Reached[S] || !Facts.HasRule[S] || Symbol.Kind != TSymbolKind::skNonterminal) continue;
+    Out.push_back(WarningAt(Model, Symbol.Definition, "unreachable",
+                            Symbol.Name + " cannot be reached from the start symbol " + Start));
+  }
+}
+
+void CheckDollars(const TGrammarModel& Model, TMessageList& Out) {
+  for (const TRule& Rule : Model.Rules)
+    for (const TAlternative& Alternative : Rule.Alternatives)
+      for (size_t I = 0; I < Alternative.Items.size(); ++I) {
+        const int Action = Alternative.Items[I].Action;
+        if (Action < 0) continue;
+        // The items before an action, mid-rule actions among them, are what $N can name.
+        const int Before = static_cast<int>(I);
+        for (const TDollarRef& Ref : Model.Actions[static_cast<size_t>(Action)].Dollars) {
+          if (Ref.Number <= Before) continue;
+          Out.push_back(
+              Warning(Ref.Line, Ref.Column, "dollar",
+                      "$" + std::to_string(Ref.Number) +
+                          " is past the end of the alternative: " + std::to_string(Before) +
+                          (Before == 1 ? " symbol" : " symbols") + " before this action"));
+        }
+      }
+}
+
+}  // namespace
+
+TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* Scanner) {
+  const TGrammarModel& Model = Grammar.Model;
+  TMessageList Out;
+  const TGrammarFacts Facts = FactsOf(Model);
+  CheckSymbols(Model, Facts, Out);
+  CheckReachable(Model, Facts, Out);
+  CheckDollars(Model, Out);
+
+  // Names compare under the scanner's rule of case when there is one.
+  const TCodeLanguage Case = Scanner ? Scanner->Model.Code : Model.Code;
+  const TNames GrammarCode = CodeNames(Grammar, Case);
+  TNames ScannerCode;
+  if (Scanner) ScannerCode = CodeNames(*Scanner, Case);
+  for (size_t S = 0; S < Model.Symbols.size(); ++S) {
+    const TSymbol& Symbol = Model.Symbols[S];
+    if (!IsNamedToken(Symbol)) continue;
+    const std::string Name = Key(Symbol.Name, Case);
+    const bool InCode = GrammarCode.count(Name) > 0;
+    if (!Facts.Used[S]) {
+      if (!InCode && !ScannerCode.count(Name))
+        Out.push_back(WarningAt(Model, Symbol.Definition, "unused-token",
+                                "token " + Symbol.Name + " is declared but never used"));
+    } else if (Scanner && !InCode && !ScannerCode.count(Name)) {
+      Out.push_back(WarningAt(Model, Symbol.Definition, "unreturned-token",
+                              "the scanner never returns token " + Symbol.Name));
+    }
+  }
+  SortByPlace(Out);
+  return Out;
+}
+
+TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& Grammar) {
+  const TGrammarModel& Lex = Scanner.Model;
+  const TGrammarModel& Yacc = Grammar.Model;
+  const TCodeLanguage Case = Lex.Code;
+  TNames Tokens;
+  std::vector<bool> CharUsed(256, false);
+  const TGrammarFacts Facts = FactsOf(Yacc);
+  for (size_t S = 0; S < Yacc.Symbols.size(); ++S) {
+    const TSymbol& Symbol = Yacc.Symbols[S];
+    if (Symbol.Kind == TSymbolKind::skToken) Tokens.insert(Key(Symbol.Name, Case));
+    if (Symbol.Kind == TSymbolKind::skLiteral && Facts.Used[S]) {
+      const int Value = CharValue(Symbol.Name, TCodeLanguage::clC);
+      if (Value >= 0) CharUsed[static_cast<size_t>(Value)] = true;
+    }
+  }
+  const TNames Declared = PascalDeclarations(Scanner);
+  TMessageList Out;
+  for (const TLexRule& Rule : Lex.LexRules)
+    for (const TLexReturn& Returned : Rule.Returns) {
+      if (Returned.Occurrence < 0) continue;
+      const TOccurrence& O = Lex.Occurrences[static_cast<size_t>(Returned.Occurrence)];
+      const std::string& Name = Lex.Symbols[static_cast<size_t>(O.Symbol)].Name;
+      if (Returned.Character) {
+        const int Value = CharValue(Name, Lex.Code);
+        if (Value >= 0 && !CharUsed[static_cast<size_t>(Value)])
+          Out.push_back(Warning(O.Line, O.Column, "unused-character",
+                                "the grammar never uses the character " + Name));
+      } else if (!Tokens.count(Key(Name, Case)) && !DeclaredByScanner(Name, Declared, Lex.Code)) {
+        Out.push_back(
+            Warning(O.Line, O.Column, "unknown-token", "the grammar declares no token " + Name));
+      }
+    }
+  SortByPlace(Out);
+  return Out;
+}
+
+// ---- pairing
+
+namespace {
+
+// Text[P] at "{$" or "(*$": adds an include directive's file.
+void ReadCompilerDirective(std::string_view Text, size_t P, size_t End,
+                           std::vector<TScannerReference>& Out) {
+  const bool Paren = Text[P] == '(';
+  const size_t Begin = P + (Paren ? 3 : 2);
+  const size_t Close = Text.substr(0, End).find(Paren ? "*)" : "}", Begin);
+  if (Close == std::string_view::npos) return;
+  size_t Q = Begin;
+  while (Q < Close && IsIdentChar(Text[Q])) ++Q;
+  const std::string_view Word = Text.substr(Begin, Q - Begin);
+  if (!EqualsNoCase(Word, "I") && !EqualsNoCase(Word, "INCLUDE")) return;
+  size_t A = SkipBlanks(Text, Q);
+  size_t B = Close;
+  while (B > A && IsBlank(Text[B - 1])) --B;
+  if (A >= B || A == Q || Text[A] == '+' || Text[A] == '-' || Text[A] == '%') return;
+  if (B - A >= 2 && Text[A] == '\'' && Text[B - 1] == '\'') {
+    ++A;
+    --B;
+  }
+  TScannerReference Ref;
+  Ref.Name = std::string(Text.substr(A, B - A));
+  Out.push_back(std::move(Ref));
+}
+
+// P after the word "uses": the units up to ";" ("unit in 'file'" names the unit).
+size_t ReadUses(std::string_view Text, size_t P, size_t End, std::vector<TScannerReference>& Out,
+                const TLineMap& Lines) {
+  while (P < End) {
+    const char C = Text[P];
+    if (IsBlank(C) || IsLineBreak(C) || C == ',') {
+      ++P;
+    } else if (C == '{') {
+      const size_t Close = SkipBraceComment(Text.substr(0, End), P);
+      P = Close == NoEnd ? End : Close;
+    } else if (C == '(' && P + 1 < End && Text[P + 1] == '*') {
+      const size_t Close = SkipParenComment(Text.substr(0, End), P);
+      P = Close == NoEnd ? End : Close;
+    } else if (C == '/' && P + 1 < End && Text[P + 1] == '/') {
+      P = LineEnd(Text, P);
+    } else if (C == '\'') {
+      P = SkipPascalString(Text, P);
+    } else if (IsIdentStart(C)) {
+      const size_t Begin = P;
+      while (P < End && IsIdentChar(Text[P])) ++P;
+      const std::string_view Word = Text.substr(Begin, P - Begin);
+      if (EqualsNoCase(Word, "in")) continue;
+      TScannerReference Ref;
+      Ref.Name = std::string(Word);
+      Ref.Unit = true;
+      Lines.Place(Begin, Ref.Line, Ref.Column);
+      Out.push_back(std::move(Ref));
+    } else {
+      break;  // ";" or anything unexpected
+    }
+  }
+  return P;
+}
+
+std::vector<TScannerReference> ReferencesIn(const TGrammarSource& Source) {
+  std::vector<TScannerReference> Out;
+  const std::string_view Text = Source.Text;
+  const TLineMap Lines(Text);
+  ForEachCodeSpan(Source.Model, [&](const TCodeSpan& Span) {
+    const size_t End = Span.End;
+    size_t P = Span.Begin;
+    while (P < End) {
+      const char C = Text[P];
+      if ((C == '{' && P + 1 < End && Text[P + 1] == '$') ||
+          (C == '(' && P + 2 < End && Text[P + 1] == '*' && Text[P + 2] == '$')) {
+        const size_t Count = Out.size();
+        ReadCompilerDirective(Text, P, End, Out);
+        if (Out.size() > Count) Lines.Place(P, Out.back().Line, Out.back().Column);
+      }
+      if (C == '{') {
+        const size_t Close = SkipBraceComment(Text.substr(0, End), P);
+        P = Close == NoEnd ? End : Close;
+      } else if (C == '(' && P + 1 < End && Text[P + 1] == '*') {
+        const size_t Close = SkipParenComment(Text.substr(0, End), P);
+        P = Close == NoEnd ? End : Close;
+      } else if (C == '/' && P + 1 < End && Text[P + 1] == '/') {
+        P = LineEnd(Text, P);
+      } else if (C == '\'') {
+        P = SkipPascalString(Text.substr(0, End), P);
+      } else if (IsIdentStart(C)) {
+        const size_t Begin = P;
+        while (P < End && IsIdentChar(Text[P])) ++P;
+        if (EqualsNoCase(Text.substr(Begin, P - Begin), "uses"))
+          P = ReadUses(Text, P, End, Out, Lines);
+      } else {
+        ++P;
+      }
+    }
+  });
+  return Out;
+}
+
+std::filesystem::path Folder(std::string_view Path) {
+  return std::filesystem::path(Path).parent_path().lexically_normal();
+}
+
+std::string StemWithout(const std::filesystem::path& File,
+                        std::initializer_list<std::string_view> Extensions) {
+  const std::string Name = File.filename().string();
+  const std::string Extension = File.extension().string();
+  for (std::string_view E : Extensions)
+    if (EqualsNoCase(Extension, E)) return File.stem().string();
+  return Name;
+}
+
+std::string UnitOf(std::string_view ScannerText) {
+  const TGrammarModel Model = ParseLexScanner(ScannerText);
+  std::string Unit;
+  bool AfterUnit = false;
+  ForEachCodeSpan(Model, [&](const TCodeSpan& Span) {
+    ForEachIdentifier(ScannerText, Span.Begin, Span.End, TCodeLanguage::clPascal,
+                      [&](size_t B, size_t E) {
+                        const std::string_view Word = ScannerText.substr(B, E - B);
+                        if (AfterUnit && Unit.empty()) Unit = std::string(Word);
+                        AfterUnit = EqualsNoCase(Word, "unit");
+                      });
+  });
+  return Unit;
+}
+
+}  // namespace
+
+std::vector<TScannerReference> ScannerReferences(std::string_view GrammarText) {
+  const TGrammarModel Model = ParseYaccGrammar(GrammarText);
+  if (Model.Code != TCodeLanguage::clPascal) return {};
+  return ReferencesIn({Model, GrammarText});
+}
+
+bool IsScannerOf(std::string_view GrammarText, std::string_view GrammarPath,
+                 std::string_view ScannerText, std::string_view ScannerPath) {
+  const std::filesystem::path Scanner = std::filesystem::path(ScannerPath).lexically_normal();
+  const std::filesystem::path GrammarFolder = Folder(GrammarPath);
+  const std::string ScannerStem = StemWithout(Scanner, {".l"});
+  std::string Unit;
+  bool UnitRead = false;
+  for (const TScannerReference& Ref : ScannerReferences(GrammarText)) {
+    if (!Ref.Unit) {
+      const std::filesystem::path Included = (GrammarFolder / Ref.Name).lexically_normal();
+      if (Included.parent_path() == Scanner.parent_path() &&
+          EqualsNoCase(StemWithout(Included, {".pas", ".pp", ".inc"}), ScannerStem))
+        return true;
+      continue;
+    }
+    if (GrammarFolder != Scanner.parent_path()) continue;
+    if (!UnitRead) {
+      Unit = UnitOf(ScannerText);
+      UnitRead = true;
+    }
+    if (!Unit.empty() && EqualsNoCase(Unit, Ref.Name)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ScannerCandidates(std::string_view GrammarText,
+                                           std::string_view GrammarPath) {
+  const std::filesystem::path GrammarFolder = Folder(GrammarPath);
+  std::vector<std::string> Out;
+  for (const TScannerReference& Ref : ScannerReferences(GrammarText)) {
+    const std::filesystem::path Named = (GrammarFolder / Ref.Name).lexically_normal();
+    const std::string Stem = Ref.Unit ? Ref.Name : StemWithout(Named, {".pas", ".pp", ".inc"});
+    const std::string Candidate = (Ref.Unit ? GrammarFolder : Named.parent_path()) / (Stem + ".l");
+    if (std::find(Out.begin(), Out.end(), Candidate) == Out.end()) Out.push_back(Candidate);
+  }
+  return Out;
+}

@@ -1,0 +1,190 @@
+// zarn-check FILE...: runs the right generator over each lex (.l) and yacc (.y) source in a
+// private folder and prints the messages in the form of GNU tools, or as JSON. A client of the
+// message model and the generator check, like the window; it needs no widgets.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "CheckerOptions.h"
+#include "CheckerOutput.h"
+#include "ConflictMessages.h"
+#include "GeneratorCheck.h"
+#include "GeneratorOutput.h"
+
+namespace {
+
+// From the command line a large grammar may take its time; the window's limit is for typing.
+constexpr int CheckTimeoutMs = 60000;
+
+enum TExitStatus { esClean = 0, esErrors = 1, esNotChecked = 2 };
+
+void Print(std::FILE* To, const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), To); }
+
+void Complain(const std::string& Text) { Print(stderr, "zarn-check: " + Text + "\n"); }
+
+// "lex" for "*.l", "yacc" for "*.y"; empty for any other name.
+QString ToolFor(const std::string& File) {
+  const std::size_t Dot = File.rfind('.');
+  const std::size_t Slash = File.rfind('/');
+  if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return {};
+  const std::string Extension = File.substr(Dot + 1);
+  if (Extension == "l" || Extension == "L") return QStringLiteral("lex");
+  if (Extension == "y" || Extension == "Y") return QStringLiteral("yacc");
+  return {};
+}
+
+class TChecker {
+ public:
+  TChecker(QString GeneratorDir, bool Conflicts)
+      : FGeneratorDir(std::move(GeneratorDir)), FConflicts(Conflicts) {}
+
+  // The messages about File; a file that could not be checked gives none, and its reason
+  // on standard error.
+  TMessageList Check(const std::string& File) {
+    const QString Tool = ToolFor(File);
+    if (Tool.isEmpty()) return NotChecked(File + ": not a lex (.l) or yacc (.y) source");
+    std::string Text;
+    if (!Read(File, Text)) return {};
+
+    TCheckRequest Request;
+    Request.Tool = Tool;
+    Request.GeneratorDir = FGeneratorDir;
+    const std::size_t Slash = File.rfind('/');
+    Request.SourceName =
+        QString::fromLocal8Bit(Slash == std::string::npos ? File : File.substr(Slash + 1));
+    Request.Text = QByteArray::fromStdString(Text);
+    Request.TimeoutMs = CheckTimeoutMs;
+    const bool WantsListing = FConflicts && Tool == QLatin1String("yacc");
+    if (WantsListing) Request.Switches << QStringLiteral("-v");
+    const TCheckResult Result = RunCheck(Request);
+
+    switch (Result.Status) {
+      case TCheckResult::csFinished:
+        break;
+      case TCheckResult::csGeneratorMissing:
+        // Once, however many files wanted it.
+        if (FProblems.insert(Result.Problem.toStdString()).second)
+          Print(stderr, Result.Problem.toStdString() + "\n");
+        FStatus = esNotChecked;
+        return {};
+      case TCheckResult::csNotStarted:
+        return NotChecked(File + ": " + Result.Problem.toStdString());
+      case TCheckResult::csTimedOut:
+        return NotChecked(File + ": the " + Tool.toStdString() + " generator did not finish in " +
+                          std::to_string(CheckTimeoutMs / 1000) + " s");
+      case TCheckResult::csCrashed:
+        return NotChecked(File + ": the " + Tool.toStdString() + " generator crashed");
+    }
+
+    TMessageList Messages = ParseGeneratorOutput(Result.Output.toStdString()).Messages;
+    bool Errors = false;
+    for (TMessage& Message : Messages) {
+      if (Message.File.empty()) Message.File = File;
+      Errors = Errors || Message.Severity == TSeverity::svError;
+    }
+    // A failure the tool gave no message for is still a failure.
+    if (Result.ExitCode != 0 && !Errors) {
+      TMessage Failed;
+      Failed.File = File;
+      Failed.Code = "exit";
+      Failed.Text = "the generator failed with status " + std::to_string(Result.ExitCode);
+      Messages.push_back(Failed);
+      Errors = true;
+    }
+    if (Errors && FStatus == esClean) FStatus = esErrors;
+    // A grammar with errors has no automaton to explain: its listing holds the errors.
+    if (WantsListing && !Errors) AddConflicts(File, Text, Result.Listing.toStdString(), Messages);
+    return Messages;
+  }
+
+  TExitStatus Status() const { return FStatus; }
+
+ private:
+  bool Read(const std::string& File, std::string& Text) {
+    if (QFileInfo(QString::fromLocal8Bit(File)).isDir()) {
+      NotChecked(File + ": is a folder");
+      return false;
+    }
+    std::ifstream In(File, std::ios::binary);
+    if (!In) {
+      NotChecked(File + ": " + std::strerror(errno));
+      return false;
+    }
+    Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    if (In.bad()) {
+      NotChecked(File + ": could not be read");
+      return false;
+    }
+    return true;
+  }
+
+  // The conflicts and rules never reduced, as warnings on their rules; they change no status.
+  static void AddConflicts(const std::string& File, const std::string& Text,
+                           const std::string& Listing, TMessageList& Messages) {
+    TConflictReport Report = ConflictMessages(Text, Listing);
+    if (!Report.Error.empty()) {
+      Complain(File + ": " + Report.Error);
+      return;
+    }
+    for (TConflictMessage& Finding : Report.Messages) {
+      TMessage Message = std::move(Finding.Message);
+      Message.File = File;
+      Message.Details = std::move(Finding.Details);
+      Messages.push_back(std::move(Message));
+    }
+  }
+
+  TMessageList NotChecked(const std::string& Why) {
+    Complain(Why);
+    FStatus = esNotChecked;
+    return {};
+  }
+
+  QString FGeneratorDir;
+  bool FConflicts;
+  std::set<std::string> FProblems;
+  TExitStatus FStatus = esClean;
+};
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  // The arguments byte for byte, before anything decodes them.
+  const std::vector<std::string> Arguments(Argv + 1, Argv + Argc);
+  QCoreApplication App(Argc, Argv);
+
+  TCheckerOptions Options;
+  std::string Error;
+  if (!ParseCheckerOptions(Arguments, Options, Error)) {
+    Complain(Error);
+    Print(stderr, CheckerUsage());
+    return esNotChecked;
+  }
+  if (Options.Help) {
+    Print(stdout, CheckerUsage());
+    return esClean;
+  }
+
+  TChecker Checker(FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
+                   Options.Conflicts);
+  TMessageList All;
+  for (const std::string& File : Options.Files) {
+    const TMessageList Messages = Checker.Check(File);
+    if (Options.Format == TOutputFormat::ofJson) {
+      All.insert(All.end(), Messages.begin(), Messages.end());
+      continue;
+    }
+    // Line by line as the files are checked, so that a reader sees them as they come.
+    for (const TMessage& Message : Messages) Print(stdout, GnuLines(Message));
+    std::fflush(stdout);
+  }
+  if (Options.Format == TOutputFormat::ofJson) Print(stdout, JsonMessages(All));
+  return Checker.Status();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTabWidget;
+class TDocumentSlot;
+
+// The page a file belongs on, by its extension (in any letter case): ".l" on the Lex page,
+// ".y" on the Yacc page.
+enum class TSourceKind { skLex, skYacc, skOther };
+TSourceKind SourceKindOf(const QString& Path);
+
+// Shows the slot's page and opens Path there through the slot's Open steps (the save prompt,
+// then the read). Returns whether the file was read; a failed read raises as Open's does.
+bool OpenOnItsPage(QTabWidget& Pages, TDocumentSlot& Slot, const QString& Path);
+
+// Opens files named from outside the window (the command line, the desktop, a drop): the first
+// lex source on the Lex page, the first yacc source on the Yacc page, each through its page's
+// Open steps, relative names taken from the working directory. Files of any other kind and
+// further files for a page that already took one are not opened: one message names them all.
+// An error opening one file is reported and the others still open. Afterwards the page of the
+// first file read is shown.
+void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
+                     const QStringList& Paths);

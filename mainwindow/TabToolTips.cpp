@@ -1,0 +1,32 @@
+#include "TabToolTips.h"
+
+#include <QEvent>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "DocumentSlot.h"
+
+QString DocumentToolTip(const QString& FileName, bool Modified) {
+  QString Text = FileName.isEmpty() ? QStringLiteral("Untitled") : FileName;
+  if (Modified) Text += QStringLiteral(" (modified)");
+  return Text;
+}
+
+TTabToolTips::TTabToolTips(QTabWidget& Pages, QList<const TDocumentSlot*> Slots)
+    : QObject(&Pages), FPages(Pages), FSlots(std::move(Slots)) {
+  FPages.tabBar()->installEventFilter(this);
+  Refresh();
+}
+
+void TTabToolTips::Refresh() {
+  for (const TDocumentSlot* Slot : FSlots) {
+    const int Index = FPages.indexOf(Slot->Page);
+    if (Index >= 0)
+      FPages.setTabToolTip(Index, DocumentToolTip(Slot->FileName(), Slot->Modified()));
+  }
+}
+
+bool TTabToolTips::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::ToolTip) Refresh();
+  return QObject::eventFilter(Watched, Event);
+}

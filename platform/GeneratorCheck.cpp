@@ -1,0 +1,268 @@
+#include "GeneratorCheck.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A tool that prints without end is not kept in memory: the output and the listing keep at
+// most this much; the rest is read and dropped.
+constexpr qsizetype OutputLimit = 16 * 1024 * 1024;
+
+// The script's status when it cannot find the generator it runs (the shell's "not found").
+constexpr int GeneratorNotFound = 127;
+
+// A name the tool can take as it is: one plain file name that does not look like an option.
+// Any other name (a path, "..", a leading "-", a NUL) becomes "source" with its extension.
+QString PrivateName(const QString& SourceName) {
+  const bool Plain = !SourceName.isEmpty() && SourceName != QStringLiteral(".") &&
+                     SourceName != QStringLiteral("..") && !SourceName.contains(QLatin1Char('/')) &&
+                     !SourceName.contains(QChar()) && !SourceName.startsWith(QLatin1Char('-')) &&
+                     SourceName.toUtf8().size() <= 200;
+  if (Plain) return SourceName;
+  const QString Suffix = QFileInfo(SourceName).suffix();
+  return Suffix.isEmpty() || Suffix.contains(QChar()) ? QStringLiteral("source")
+                                                      : QStringLiteral("source.") + Suffix;
+}
+
+QString BaseName(const QString& Name) {
+  const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
+  return Dot <= 0 ? Name : Name.left(Dot);
+}
+
+QString LastLine(const QByteArray& Output) {
+  const QList<QByteArray> Lines = Output.trimmed().split('\n');
+  return Lines.isEmpty() ? QString() : QString::fromLocal8Bit(Lines.last().trimmed());
+}
+
+}  // namespace
+
+// One check: its private folder, the tool's process and what it printed.
+class TGeneratorCheck::TRun : public QObject {
+ public:
+  explicit TRun(const TCheckRequest& Request, QObject* Parent = nullptr)
+      : QObject(Parent), FRequest(Request) {
+    FResult.Tag = Request.Tag;
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    FProcess.setStandardInputFile(QProcess::nullDevice());
+    // Its own process group: ending the check ends the script, the tool and all they started.
+    FProcess.setChildProcessModifier([] { ::setpgid(0, 0); });
+  }
+  ~TRun() override { Kill(); }
+
+  // Makes the private folder, writes the source into it and starts the tool. False when
+  // nothing could be started; Result() then says why.
+  bool Begin() {
+    const QString Tool = FRequest.Tool;
+    const QString Script =
+        FRequest.GeneratorDir.isEmpty() ? QString() : QDir(FRequest.GeneratorDir).filePath(Tool);
+    if (Tool.isEmpty() || Tool.contains(QLatin1Char('/')) || Script.isEmpty() ||
+        !QFileInfo(Script).isExecutable() || QFileInfo(Script).isDir()) {
+      FResult.Status = TCheckResult::csGeneratorMissing;
+      FResult.Problem = QStringLiteral(
+                            "%1: the workbench's generator script was not found%2; reinstall the "
+                            "workbench")
+                            .arg(Tool, FRequest.GeneratorDir.isEmpty()
+                                           ? QString()
+                                           : QStringLiteral(" in ") + FRequest.GeneratorDir);
+      return false;
+    }
+
+    FFolder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zarn-check-XXXXXX"));
+    FName = PrivateName(FRequest.SourceName);
+    if (!FFolder->isValid()) return NotStarted(FFolder->errorString());
+    QFile Source(FFolder->filePath(FName));
+    if (!Source.open(QIODevice::WriteOnly) || Source.write(FRequest.Text) != FRequest.Text.size() ||
+        !Source.flush())
+      return NotStarted(Source.errorString());
+    Source.close();
+
+    FProcess.setWorkingDirectory(FFolder->path());
+    FProcess.setProgram(Script);
+    FProcess.setArguments(QStringList{FName} + FRequest.Switches);
+    FProcess.start();
+    if (!FProcess.waitForStarted(-1)) return NotStarted(FProcess.errorString());
+    FGroup = static_cast<pid_t>(FProcess.processId());
+    return true;
+  }
+
+  // Waits for the tool, at most the request's time.
+  void Wait() {
+    const QDeadlineTimer Deadline = Limit();
+    while (FProcess.state() != QProcess::NotRunning && !Deadline.hasExpired()) {
+      const int Left = static_cast<int>(Deadline.remainingTime());
+      if (FProcess.waitForReadyRead(Left))
+        Collect();
+      else if (FProcess.state() != QProcess::NotRunning)
+        FProcess.waitForFinished(Left);  // the tool closed its output and goes on
+    }
+    if (FProcess.state() != QProcess::NotRunning)
+      TimedOut();
+    else
+      End();
+  }
+
+  // Runs in the background: Done gets the result, unless the run is abandoned first.
+  void StartWatching(std::function<void(const TCheckResult&)> Done) {
+    FDone = std::move(Done);
+    connect(&FProcess, &QProcess::readyReadStandardOutput, this, &TRun::Collect);
+    connect(&FProcess, &QProcess::finished, this, [this] { Deliver(&TRun::End); });
+    FTimer.setSingleShot(true);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Deliver(&TRun::TimedOut); });
+    if (FRequest.TimeoutMs > 0) FTimer.start(FRequest.TimeoutMs);
+  }
+
+  // Reports a check that could not start, from the event loop like any other result.
+  void DeliverLater(std::function<void(const TCheckResult&)> Done) {
+    FDone = std::move(Done);
+    QTimer::singleShot(0, this, [this] {
+      if (!FAbandoned) FDone(FResult);
+    });
+  }
+
+  // Ends the run without a result.
+  void Abandon() {
+    FAbandoned = true;
+    Kill();
+  }
+
+  const TCheckResult& Result() const { return FResult; }
+
+ private:
+  QDeadlineTimer Limit() const {
+    return FRequest.TimeoutMs > 0 ? QDeadlineTimer(FRequest.TimeoutMs)
+                                  : QDeadlineTimer(QDeadlineTimer::Forever);
+  }
+
+  bool NotStarted(const QString& Why) {
+    FResult.Status = TCheckResult::csNotStarted;
+    FResult.Problem =
+        QStringLiteral("%1: the check could not be started: %2").arg(FRequest.Tool, Why);
+    return false;
+  }
+
+  void Collect() {
+    const QByteArray Chunk = FProcess.readAll();
+    if (FResult.Output.size() < OutputLimit)
+      FResult.Output += Chunk.left(OutputLimit - FResult.Output.size());
+  }
+
+  // Ends the run once (ending it by the timeout makes the process finish as well).
+  void Deliver(void (TRun::*Ending)()) {
+    if (FAbandoned || FEnded) return;
+    FEnded = true;
+    (this->*Ending)();
+    FDone(FResult);
+  }
+
+  // Ends the tool's whole process group, if it still runs.
+  void Kill() {
+    if (FProcess.state() == QProcess::NotRunning) return;
+    if (FGroup > 0) ::kill(-FGroup, SIGKILL);
+    FProcess.waitForFinished(-1);
+  }
+
+  void TimedOut() {
+    Kill();
+    Collect();
+    FTimer.stop();
+    FResult.Status = TCheckResult::csTimedOut;
+    FFolder.reset();
+  }
+
+  // The tool has ended by itself: its status, its output and its listing.
+  void End() {
+    FTimer.stop();
+    Collect();
+    // Whatever the tool left running in its group goes with it, before its folder does.
+    if (FGroup > 0) ::kill(-FGroup, SIGKILL);
+    if (FProcess.exitStatus() == QProcess::CrashExit) {
+      FResult.Status = TCheckResult::csCrashed;
+    } else {
+      FResult.Status = TCheckResult::csFinished;
+      FResult.ExitCode = FProcess.exitCode();
+      if (FResult.ExitCode == GeneratorNotFound) {
+        FResult.Status = TCheckResult::csGeneratorMissing;
+        FResult.Problem = LastLine(FResult.Output);
+        if (FResult.Problem.isEmpty())
+          FResult.Problem = QStringLiteral(
+                                "%1: the generator was not found; install the Debian "
+                                "package fp-utils")
+                                .arg(FRequest.Tool);
+      }
+    }
+    QFile Listing(FFolder->filePath(BaseName(FName) + QStringLiteral(".lst")));
+    if (Listing.open(QIODevice::ReadOnly)) FResult.Listing = Listing.read(OutputLimit);
+    FFolder.reset();
+  }
+
+  TCheckRequest FRequest;
+  TCheckResult FResult;
+  std::unique_ptr<QTemporaryDir> FFolder;
+  QString FName;
+  QProcess FProcess;
+  pid_t FGroup = 0;  // the tool's process group, the script's process id
+  QTimer FTimer;
+  std::function<void(const TCheckResult&)> FDone;
+  bool FAbandoned = false;
+  bool FEnded = false;
+};
+
+TCheckResult RunCheck(const TCheckRequest& Request) {
+  TGeneratorCheck::TRun Run(Request);
+  if (Run.Begin()) Run.Wait();
+  return Run.Result();
+}
+
+TGeneratorCheck::TGeneratorCheck(QObject* Parent) : QObject(Parent) {}
+
+TGeneratorCheck::~TGeneratorCheck() { Cancel(); }
+
+void TGeneratorCheck::Start(const TCheckRequest& Request) {
+  Cancel();
+  FRun = new TRun(Request, this);
+  const auto Done = [this](const TCheckResult& Result) {
+    // The run is done with before anyone hears of it: a slot of Finished may start the next.
+    FRun->deleteLater();
+    FRun = nullptr;
+    Q_EMIT Finished(Result);
+  };
+  if (FRun->Begin())
+    FRun->StartWatching(Done);
+  else
+    FRun->DeliverLater(Done);
+}
+
+void TGeneratorCheck::Cancel() {
+  if (!FRun) return;
+  FRun->Abandon();
+  delete FRun;
+  FRun = nullptr;
+}
+
+bool TGeneratorCheck::Running() const { return FRun != nullptr; }
+
+QStringList GeneratorDirCandidates(const QString& ProgramDir) {
+  if (ProgramDir.isEmpty()) return {};
+  return {ProgramDir + QStringLiteral("generators/"),
+          QDir::cleanPath(ProgramDir + QStringLiteral("../libexec/zarn")) + QLatin1Char('/')};
+}
+
+QString FindGeneratorDir(const QString& ProgramDir) {
+  for (const QString& Candidate : GeneratorDirCandidates(ProgramDir)) {
+    const QFileInfo Info(Candidate);
+    if (Info.isDir()) return QDir::cleanPath(Info.absoluteFilePath());
+  }
+  return {};
+}

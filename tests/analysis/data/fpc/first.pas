@@ -1,0 +1,3 @@
+programm first;
+begin
+end.

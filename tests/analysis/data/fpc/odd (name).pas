@@ -1,0 +1,4 @@
+program odd;
+begin
+  writeln(1
+end.

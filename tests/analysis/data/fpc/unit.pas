@@ -1,0 +1,4 @@
+program unitmissing;
+uses nosuchunit;
+begin
+end.

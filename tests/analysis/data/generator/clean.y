@@ -1,0 +1,6 @@
+%token NUM
+%left '+'
+%%
+expr : expr '+' expr
+     | NUM
+     ;

@@ -1,0 +1,3 @@
+x%token NUM
+%%
+expr : NUM ;

@@ -1,0 +1,6 @@
+%token NUM
+%%
+s : a | b ;
+a : NUM ;
+b : NUM ;
+c : NUM ;

@@ -1,0 +1,203 @@
+// The built zarn-check on real sources with the real generators.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  QByteArray Out;
+  QByteArray Err;
+};
+
+class ZarnCheck : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Work.isValid());
+    Write("broken.y", "%token NUM\n%%\nexpr : expr + NUM\n     | NUM ;\n");
+    Write("clean.y", "%token NUM\n%%\nexpr : expr '+' NUM\n     | NUM ;\n");
+    Write("conflicts.y", "%token NUM\n%%\ne : e '+' e | NUM ;\n");
+    Write("broken.l", "%%\n[0-9+   return(1);\n");
+    Write("clean.l", "%%\n[0-9]+   return(1);\n");
+    Write("notes.txt", "not a grammar\n");
+  }
+
+  // Writes a file whose name is taken byte for byte.
+  void Write(const std::string& Name, const std::string& Text) {
+    std::ofstream(Work.path().toStdString() + "/" + Name, std::ios::binary) << Text;
+  }
+  // A name that is not UTF-8, which the folder's own clean-up cannot remove.
+  const std::string Latin = "latin\xe9.y";
+  void TearDown() override { std::remove((Work.path().toStdString() + "/" + Latin).c_str()); }
+
+  QStringList Entries() const {
+    return QDir(Work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+
+  // Runs zarn-check in the work folder with Arguments as shell words (so that names of any
+  // bytes can be given), with the extra Environment.
+  TRun Check(const QByteArray& Arguments, const QStringList& Environment = {}) const {
+    QProcess Process;
+    Process.setWorkingDirectory(Work.path());
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    for (const QString& Pair : Environment)
+      Env.insert(Pair.section(QLatin1Char('='), 0, 0), Pair.section(QLatin1Char('='), 1));
+    Process.setProcessEnvironment(Env);
+    const QString Program = QDir(qEnvironmentVariable("ZARN_TEST_BIN")).filePath("zarn-check");
+    Process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("exec '%1' ").arg(Program) + QString::fromLatin1(Arguments)});
+    TRun Run;
+    if (!Process.waitForFinished(120000)) return Run;
+    Run.Status = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
+    Run.Out = Process.readAllStandardOutput();
+    Run.Err = Process.readAllStandardError();
+    return Run;
+  }
+
+  QTemporaryDir Work;
+};
+
+TEST_F(ZarnCheck, PrintsOneGnuLinePerMessageAndWritesNothingBesideTheSources) {
+  const QStringList Before = Entries();
+  const TRun Run = Check("broken.y clean.y conflicts.y broken.l clean.l");
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_EQ(Run.Out.toStdString(),
+            "broken.y:3:13: error: error in rule\n"
+            "conflicts.y: warning: 1 shift/reduce conflicts\n"
+            "broken.l:2:19: error: syntax error\n");
+  EXPECT_EQ(Run.Err.toStdString(), "");
+  EXPECT_EQ(Entries(), Before);
+}
+
+TEST_F(ZarnCheck, ExitStatusesAndUsage) {
+  const struct {
+    QByteArray Arguments;
+    int Status;
+    const char* Out;  // a part of standard output; "" for an empty one
+    const char* Err;  // the same for standard error
+  } Cases[] = {
+      {"clean.y clean.l", 0, "", ""},
+      {"conflicts.y", 0, "conflicts.y: warning:", ""},
+      {"broken.l clean.y", 1, "broken.l:2:19: error: syntax error", ""},
+      {"missing.y clean.y", 2, "", "zarn-check: missing.y: No such file or directory\n"},
+      {"broken.y missing.l", 2, "broken.y:3:13:", "zarn-check: missing.l:"},
+      {"notes.txt", 2, "", "zarn-check: notes.txt: not a lex (.l) or yacc (.y) source"},
+      {".", 2, "", "zarn-check: .: not a lex"},
+      {"", 2, "", "zarn-check: no file to check\nUsage: zarn-check [OPTION]... FILE..."},
+      {"--format=xml clean.y", 2, "", "unknown format 'xml'"},
+      {"--help", 0, "Usage: zarn-check [OPTION]... FILE...", ""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments.toStdString());
+    const TRun Run = Check(Case.Arguments);
+    EXPECT_EQ(Run.Status, Case.Status);
+    if (*Case.Out)
+      EXPECT_TRUE(Run.Out.contains(Case.Out)) << Run.Out.toStdString();
+    else
+      EXPECT_TRUE(Run.Out.isEmpty()) << Run.Out.toStdString();
+    if (*Case.Err)
+      EXPECT_TRUE(Run.Err.contains(Case.Err)) << Run.Err.toStdString();
+    else
+      EXPECT_TRUE(Run.Err.isEmpty()) << Run.Err.toStdString();
+  }
+}
+
+TEST_F(ZarnCheck, JsonIsOneWellFormedArrayWhateverTheNames) {
+  Write("q\"uo\\te.y", "%token NUM\n%%\nexpr : expr + NUM ;\n");
+  Write(Latin, "%token NUM\n%%\nexpr : NUM + ;\n");
+  const TRun Run = Check("--format=json conflicts.y 'q\"uo\\te.y' latin*.y clean.l");
+  EXPECT_EQ(Run.Status, 1);
+  QJsonParseError Error;
+  const QJsonDocument Document = QJsonDocument::fromJson(Run.Out, &Error);
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << Run.Out.toStdString();
+  ASSERT_TRUE(Document.isArray());
+  const QJsonArray Messages = Document.array();
+  ASSERT_EQ(Messages.size(), 3) << Run.Out.toStdString();
+
+  const QJsonObject Conflicts = Messages[0].toObject();
+  EXPECT_EQ(Conflicts.keys(), (QStringList{"code", "column", "file", "line", "severity", "text"}));
+  EXPECT_EQ(Conflicts["file"].toString(), "conflicts.y");
+  EXPECT_TRUE(Conflicts["line"].isNull());
+  EXPECT_TRUE(Conflicts["column"].isNull());
+  EXPECT_EQ(Conflicts["severity"].toString(), "warning");
+  EXPECT_EQ(Conflicts["code"].toString(), "conflict");
+  EXPECT_EQ(Conflicts["text"].toString(), "1 shift/reduce conflicts");
+
+  const QJsonObject Quoted = Messages[1].toObject();
+  EXPECT_EQ(Quoted["file"].toString(), "q\"uo\\te.y");
+  EXPECT_EQ(Quoted["line"].toInt(), 3);
+  EXPECT_EQ(Quoted["column"].toInt(), 13);
+  EXPECT_EQ(Quoted["severity"].toString(), "error");
+  EXPECT_EQ(Quoted["code"].toString(), "111");
+  EXPECT_EQ(Quoted["text"].toString(), "error in rule");
+
+  // The byte 0xE9 comes back as the character of that number.
+  EXPECT_EQ(Messages[2].toObject()["file"].toString(), QStringLiteral("latin\u00e9.y"));
+
+  const TRun Clean = Check("--format=json clean.y clean.l");
+  EXPECT_EQ(Clean.Status, 0);
+  EXPECT_EQ(Clean.Out, "[]\n");
+}
+
+TEST_F(ZarnCheck, AMissingGeneratorIsNamedOnceAndTheOtherToolStillRuns) {
+  const TRun Run =
+      Check("broken.y clean.y broken.l", {QStringLiteral("ZARN_YACC=zarn-no-such-generator")});
+  EXPECT_EQ(Run.Status, 2);
+  EXPECT_EQ(Run.Err.toStdString(),
+            "yacc: the generator zarn-no-such-generator named by ZARN_YACC was not found\n");
+  EXPECT_EQ(Run.Out.toStdString(), "broken.l:2:19: error: syntax error\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZarnCheck, ConflictsAreWarningsOnTheirRulesWithTheExampleUnder) {
+  Write("never.y", "%token NUM\n%%\ns : NUM ;\nx : NUM ;\n");
+  const QStringList Before = Entries();
+  const TRun Run = Check("--conflicts conflicts.y clean.l broken.y never.y");
+  // The warnings change no status: the error in broken.y makes it 1.
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_EQ(Run.Err.toStdString(), "");
+  const QList<QByteArray> Lines = Run.Out.split('\n');
+  ASSERT_GE(Lines.size(), 6) << Run.Out.toStdString();
+  EXPECT_EQ(Lines[0], "conflicts.y: warning: 1 shift/reduce conflicts");
+  EXPECT_EQ(Lines[1], "conflicts.y:3:5: warning: shift/reduce conflict in state 4 on '+'");
+  EXPECT_TRUE(Lines[2].startsWith("    competes with shifting '+' in rule 1 (line 3)"))
+      << Lines[2].toStdString();
+  EXPECT_TRUE(Run.Out.contains("    example: e '+' e \xe2\x80\xa2 '+'\n")) << Run.Out.toStdString();
+  // A grammar with errors has no automaton: its error only.
+  EXPECT_TRUE(Run.Out.contains("broken.y:3:13: error: error in rule\nnever.y"))
+      << Run.Out.toStdString();
+  EXPECT_TRUE(Run.Out.contains("never.y:4:5: warning: rule 2 never reduced: x : NUM\n"))
+      << Run.Out.toStdString();
+  EXPECT_EQ(Entries(), Before);
+
+  // Without the option the same grammar gives only the generator's summary.
+  EXPECT_EQ(Check("conflicts.y").Out.toStdString(),
+            "conflicts.y: warning: 1 shift/reduce conflicts\n");
+}
+
+TEST_F(ZarnCheck, JsonCarriesAConflictsDetails) {
+  const TRun Run = Check("--conflicts --format=json conflicts.y");
+  EXPECT_EQ(Run.Status, 0);
+  const QJsonArray Messages = QJsonDocument::fromJson(Run.Out).array();
+  ASSERT_EQ(Messages.size(), 2) << Run.Out.toStdString();
+  const QJsonObject Conflict = Messages[1].toObject();
+  EXPECT_EQ(Conflict["line"].toInt(), 3);
+  EXPECT_EQ(Conflict["code"].toString(), "conflict");
+  const QJsonArray Details = Conflict["details"].toArray();
+  ASSERT_GE(Details.size(), 2);
+  EXPECT_TRUE(Details[1].toString().startsWith("example: ")) << Run.Out.toStdString();
+  EXPECT_FALSE(Messages[0].toObject().contains("details"));
+}
+
+}  // namespace
