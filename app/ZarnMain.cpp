@@ -23,6 +23,7 @@
 #include "LMDStarter.h"
 #include "LexColorParse.h"
 #include "RecentFiles.h"
+#include "RunSession.h"
 #include "TabToolTips.h"
 #include "YaccColorParse.h"
 
@@ -181,7 +182,9 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
                                              QStringLiteral("LexRecent"));
   YaccRecent = std::make_unique<TRecentFiles>(*PageControl1, YaccSlot, *YaccReopen,
                                               QStringLiteral("YaccRecent"));
+  CreateDiagnostics();
   WireHandlers();
+  CreateRunControls();
   Guard([this] { FormCreate(this); });
 }
 
@@ -292,6 +295,18 @@ void TZarnMainForm::CreateMenu() {
   YaccReopenSeparator = AddMenuSeparator(YaccOptions1, "YaccReopenSeparator");
   YaccReopen = YaccOptions1->addMenu(QStringLiteral("&Reopen"));
   YaccReopen->setObjectName(QStringLiteral("YaccReopen"));
+  ViewMenu = MainMenu1->addMenu(QStringLiteral("&View"));
+  ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+  Problems1 = AddCheckItem(ViewMenu, "Problems1", "&Problems");
+  N7 = AddMenuSeparator(ViewMenu, "N7");
+  CheckWhileTyping1 = AddCheckItem(ViewMenu, "CheckWhileTyping1", "Check while &typing");
+  CheckWhileTyping1->setChecked(true);
+
+  GoMenu = MainMenu1->addMenu(QStringLiteral("&Go"));
+  GoMenu->setObjectName(QStringLiteral("GoMenu"));
+  NextMessage1 = AddItem(GoMenu, "NextMessage1", "&Next Message", QKeySequence(Qt::Key_F8));
+  PreviousMessage1 = AddItem(GoMenu, "PreviousMessage1", "&Previous Message",
+                             QKeySequence(Qt::SHIFT | Qt::Key_F8));
 }
 
 void TZarnMainForm::WireHandlers() {
@@ -311,6 +326,14 @@ void TZarnMainForm::WireHandlers() {
   On(YaccCompile, &QAction::triggered, &TZarnMainForm::YaccCompileClick);
   for (QAction* Item : {Verbose1, Optimize1, Verbose2, Debug1})
     On(Item, &QAction::triggered, &TZarnMainForm::OptionItemClick);
+  On(Problems1, &QAction::triggered, &TZarnMainForm::Problems1Click);
+  On(CheckWhileTyping1, &QAction::triggered, &TZarnMainForm::CheckWhileTyping1Click);
+  On(NextMessage1, &QAction::triggered, &TZarnMainForm::NextMessage1Click);
+  On(PreviousMessage1, &QAction::triggered, &TZarnMainForm::PreviousMessage1Click);
+  connect(MemoLexMsg, &TMessagePane::LineChosen, this,
+          [this](int Line) { Guard([&] { MemoLexMsgLineChosen(MemoLexMsg, Line); }); });
+  connect(MemoYaccMsg, &TMessagePane::LineChosen, this,
+          [this](int Line) { Guard([&] { MemoYaccMsgLineChosen(MemoYaccMsg, Line); }); });
 
   On(NewLexButton, &QToolButton::clicked, &TZarnMainForm::NewLexButtonClick);
   On(OpenLexButton, &QToolButton::clicked, &TZarnMainForm::OpenLexButtonClick);
@@ -372,9 +395,13 @@ void TZarnMainForm::FormCreate(QObject*) {
   YaccParser = std::make_unique<TYaccParser>();
   MemoYacc->SetSyntaxParser(YaccParser.get());
   LoadEditorSettings();
+  LoadCheckSettings();
 }
 
-void TZarnMainForm::FormClose(QObject*) { SaveEditorSettings(); }
+void TZarnMainForm::FormClose(QObject*) {
+  SaveEditorSettings();
+  SaveCheckSettings();
+}
 
 void TZarnMainForm::closeEvent(QCloseEvent* Event) {
   bool CanClose = true;

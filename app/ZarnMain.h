@@ -24,6 +24,9 @@ class TLMDIniCtrl;
 class TLexParser;
 class TYaccParser;
 class TRecentFiles;
+class TProblemsPanel;
+class TRunPanel;
+class TRunSession;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -69,6 +72,13 @@ class TZarnMainForm : public QMainWindow {
   void OptionClick(QObject* Sender);
   void OptionItemClick(QObject* Sender);
 
+  // Building and running the grammar.
+  void RunBuildClick(QObject* Sender);
+  void RunRunClick(QObject* Sender);
+  void RunStopClick(QObject* Sender);
+  void RunInputFromFileClick(QObject* Sender);
+  void RunSaveOutputClick(QObject* Sender);
+
   // Editor settings.
   void Options2Click(QObject* Sender);
   void LoadEditorSettings();
@@ -84,6 +94,15 @@ class TZarnMainForm : public QMainWindow {
   // is first shown, saved when it closes.
   void LoadWorkbenchSettings();
   void SaveWorkbenchSettings();
+  // Messages: following them, the Problems panel, checking while typing.
+  void Problems1Click(QObject* Sender);
+  void CheckWhileTyping1Click(QObject* Sender);
+  void NextMessage1Click(QObject* Sender);
+  void PreviousMessage1Click(QObject* Sender);
+  void MemoLexMsgLineChosen(QObject* Sender, int Line);
+  void MemoYaccMsgLineChosen(QObject* Sender, int Line);
+  void LoadCheckSettings();
+  void SaveCheckSettings();
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end. A session that allows no interaction ends without a
@@ -150,6 +169,15 @@ class TZarnMainForm : public QMainWindow {
   QAction* Debug1;
   QAction* YaccReopenSeparator;
   QMenu* YaccReopen;
+  // Menus of the workbench's own, after the designed ones.
+  QMenu* ViewMenu;
+  QAction* Problems1;
+  QAction* N7;
+  QAction* CheckWhileTyping1;
+  QMenu* GoMenu;
+  QAction* NextMessage1;
+  QAction* PreviousMessage1;
+  TProblemsPanel* ProblemsPanel = nullptr;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -164,13 +192,27 @@ class TZarnMainForm : public QMainWindow {
   std::unique_ptr<TRecentFiles> LexRecent;
   std::unique_ptr<TRecentFiles> YaccRecent;
 
+  // The "&Run" menu and the Run panel, hidden at start.
+  QMenu* RunMenu = nullptr;
+  QAction* RunBuild = nullptr;
+  QAction* RunRun = nullptr;
+  QAction* RunStop = nullptr;
+  QAction* N8 = nullptr;
+  QAction* RunInputFromFile = nullptr;
+  QAction* RunSaveOutput = nullptr;
+  QAction* RunShowPanel = nullptr;
+  TRunPanel* RunPanel = nullptr;
+  std::unique_ptr<TRunSession> RunSession;  // goes before the controls it uses
+
  protected:
   void closeEvent(QCloseEvent* Event) override;
 
  private:
   void CreateControls();
   void CreateMenu();
+  void CreateDiagnostics();
   void WireHandlers();
+  void CreateRunControls();
   void CommitDataRequest(class QSessionManager& Manager);
 
   std::unique_ptr<TLexParser> LexParser;

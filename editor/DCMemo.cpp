@@ -20,6 +20,7 @@
 #include "MemoColourer.h"
 #include "MemoFont.h"
 #include "MemoIndent.h"
+#include "MemoMarkers.h"
 #include "MemoSearch.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -126,6 +127,8 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
 
   FColourer = new TMemoColourer(this);
   FSearch = std::make_unique<TMemoSearch>(*this);
+  FMarkers = new TMemoMarkers(*this);
+  connect(FMarkers, &TMemoMarkers::MarginOpened, this, [this] { UpdateMargins(); });
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int Position, int Type, const char*, int, int, int, int, int, int, int) {
             OnModified(Position, Type);
@@ -192,6 +195,15 @@ void TDCMemo::UpdateMargins() {
     setMarginMarkerMask(1, BookmarkMask);
     setMarginMarkerMask(0, 0);
   }
+  // The message marks' margin, beside the bookmarks', opens with the first mark.
+  const int MessagesWidth =
+      Gutter && FMarkers && FMarkers->MarginShown() ? TMemoMarkers::MarginWidth : 0;
+  if (marginWidth(TMemoMarkers::Margin) != MessagesWidth ||
+      marginMarkerMask(TMemoMarkers::Margin) != TMemoMarkers::MarkerMask) {
+    setMarginType(TMemoMarkers::Margin, SymbolMargin);
+    setMarginWidth(TMemoMarkers::Margin, MessagesWidth);
+    setMarginMarkerMask(TMemoMarkers::Margin, TMemoMarkers::MarkerMask);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,6 +213,12 @@ QStringList TDCMemo::Lines() const {
   const QString All = text();
   if (All.isEmpty()) return {};
   return All.split(QLatin1Char('\n'));
+}
+
+QByteArray TDCMemo::TextBytes() const {
+  const long Length = SendScintilla(SCI_GETLENGTH);
+  const char* Text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  return Text ? QByteArray(Text, Length) : QByteArray();
 }
 
 void TDCMemo::SetLines(const QStringList& NewLines) {
@@ -229,8 +247,10 @@ void TDCMemo::SetLines(const QStringList& NewLines) {
     throw std::bad_alloc();
   }
   FBookmarkHandles.fill(-1);
+  FMarkers->Clear();
   FColourer->Invalidate();
   UpdateMargins();
+  Q_EMIT TextReplaced();
   Q_EMIT OnChange();
 }
 
@@ -240,8 +260,10 @@ void TDCMemo::ApplyDocumentSettings() {
 }
 
 void TDCMemo::ClearLines() {
+  FMarkers->Clear();
   clear();
   SendScintilla(SCI_EMPTYUNDOBUFFER);
+  Q_EMIT TextReplaced();
   Q_EMIT OnChange();
 }
 

@@ -13,6 +13,7 @@
 class TSimpleParser;
 class TMemoColourer;
 class TMemoSearch;
+class TMemoMarkers;
 
 // The source editor: our own editor widget on QScintilla. The document's text is a list of
 // lines; the widget never opens or writes files itself.
@@ -35,9 +36,11 @@ class TDCMemo : public QsciScintilla {
 
   // The text as lines. An editor holding no text has no lines.
   QStringList Lines() const;
-  // Replaces the whole text; the undo history and the bookmarks are emptied. Raises OnChange.
-  // When the editor engine cannot hold the text (memory runs out) the old text stays, with its
-  // history and bookmarks, and std::bad_alloc is raised.
+  // The text as the editor holds it: UTF-8, lines joined by LF; without copying it into lines.
+  QByteArray TextBytes() const;
+  // Replaces the whole text; the undo history, the bookmarks and the marks are emptied. Raises
+  // OnChange. When the editor engine cannot hold the text (memory runs out) the old text stays,
+  // with its history and bookmarks, and std::bad_alloc is raised.
   void SetLines(const QStringList& NewLines);
   // Removes every line; the undo history is emptied. Raises OnChange.
   void ClearLines();
@@ -83,6 +86,10 @@ class TDCMemo : public QsciScintilla {
   void ToggleBookmark(int Number);
   void JumpToBookmark(int Number);
 
+  // The marks of messages about the text (symbols, underlines, tooltips).
+  TMemoMarkers& Markers() { return *FMarkers; }
+  const TMemoMarkers& Markers() const { return *FMarkers; }
+
   // Runs one command of the keyboard map.
   void ExecuteCommand(TMemoCommand Command, int Argument = 0);
   TMemoSearch& Search() { return *FSearch; }
@@ -93,6 +100,9 @@ class TDCMemo : public QsciScintilla {
  Q_SIGNALS:
   // Raised on every change of the text: typing, deleting, pasting, undoing, loading, clearing.
   void OnChange();
+  // Raised before OnChange when SetLines or ClearLines replaced the whole text; the message
+  // marks are gone with the old text.
+  void TextReplaced();
 
  protected:
   bool event(QEvent* Event) override;
@@ -150,6 +160,7 @@ class TDCMemo : public QsciScintilla {
   TMemoColourer* FColourer = nullptr;
   TMemoKeyMap FKeyMap;
   std::unique_ptr<TMemoSearch> FSearch;
+  TMemoMarkers* FMarkers = nullptr;        // a child of the editor
   std::array<int, 11> FBookmarkHandles{};  // marker handles, index 1..10; -1 when unset
   std::array<long, 11> FBookmarkIndex{};   // the byte index in the line when set
   int FNumberDigits = 0;

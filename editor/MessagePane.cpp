@@ -1,5 +1,7 @@
 #include "MessagePane.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -44,3 +46,20 @@ QStringList TMessagePane::Lines() const {
 }
 
 QSize TMessagePane::minimumSizeHint() const { return QSize(30, 30); }
+
+void TMessagePane::mouseDoubleClickEvent(QMouseEvent* Event) {
+  QPlainTextEdit::mouseDoubleClickEvent(Event);
+  if (Event->button() != Qt::LeftButton || !HasLines) return;
+  const QTextCursor At = cursorForPosition(Event->position().toPoint());
+  Q_EMIT LineChosen(At.blockNumber());
+}
+
+void TMessagePane::keyPressEvent(QKeyEvent* Event) {
+  const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+  if (Enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    Event->accept();
+    if (HasLines) Q_EMIT LineChosen(textCursor().blockNumber());
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(Event);
+}

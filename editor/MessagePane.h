@@ -17,6 +17,16 @@ class TMessagePane : public QPlainTextEdit {
 
   QSize minimumSizeHint() const override;
 
+ Q_SIGNALS:
+  // A double click on a line, or Enter while the pane has the keyboard (on the line of the
+  // text cursor, where the user last clicked): the 0-based line, as Lines() counts them. The
+  // text stays as it is.
+  void LineChosen(int Line);
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+
  private:
   bool HasLines = false;  // an empty document holds no line, or one empty line
 };

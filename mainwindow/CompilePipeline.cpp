@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "CompileLock.h"
 #include "DCMemo.h"
+#include "Diagnostics.h"
 #include "DocumentSlot.h"
 #include "Errors.h"
 #include "FileLayer.h"
@@ -42,17 +43,6 @@ class THourGlass {
   THourGlass(const THourGlass&) = delete;
   THourGlass& operator=(const THourGlass&) = delete;
 };
-
-// The bytes of the temporary source: the editor text as Save writes it, but without a byte
-// order mark (it is no part of the text the generator reads), and in UTF-8 when the document's
-// Latin-1 cannot hold a character of it.
-QByteArray TemporarySourceBytes(const TDocumentSlot& Slot, const QString& Name) {
-  const QStringList Lines = Slot.Memo->Lines();
-  TTextEncoding Encoding =
-      Slot.Encoding == TTextEncoding::teUtf8Bom ? TTextEncoding::teUtf8 : Slot.Encoding;
-  if (FirstUnstorable(Lines, Encoding).Found()) Encoding = TTextEncoding::teUtf8;
-  return EncodeSource(Lines, Encoding, Name);
-}
 
 // What the pane says about the run after the designed output: what the run wrote to standard
 // error, and how it ended when that was not a clean exit.
@@ -117,7 +107,7 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   const QString Listing = QLatin1Char('$') + Base + QStringLiteral(".lst");
 
   // Created afresh: whatever has the name (a symbolic link, say) is removed, never followed.
-  WriteFreshFile(Source, TemporarySourceBytes(Slot, Source));
+  WriteFreshFile(Source, GeneratorText(Slot.Memo->TextBytes(), Slot.Encoding, Source));
 
   // What an earlier run left behind must never pass for this run's results.
   DeleteFile(OutputFile);
@@ -141,6 +131,8 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
     Slot.MessagePane->SetLines(Pane);
     DeleteFile(Source);
   }
+  // The pane's lines so far are the tool's output: its messages go to the document's marks.
+  if (Slot.Diagnostics) Slot.Diagnostics->TakeCompileOutput(Pane);
 
   // A copy that cannot be written is reported once the compile is through; a tool that wrote
   // no unit or listing leaves nothing to copy, and that is no failure.

@@ -9,6 +9,8 @@ class QAction;
 class QToolButton;
 class QWidget;
 class TDCMemo;
+class TDiagnostics;
+class TLiveCheck;
 class TMessagePane;
 class TOpenDialog;
 class TSaveDialog;
@@ -34,6 +36,9 @@ class TDocumentSlot {
   bool ForgetsOpenDirectory = false;
   // The encoding the text was read in; Save writes it back in the same one.
   TTextEncoding Encoding = TTextEncoding::teUtf8;
+  // The messages about the text, and its checking while the user types (owned by the window).
+  TDiagnostics* Diagnostics = nullptr;
+  TLiveCheck* LiveCheck = nullptr;
 
   const QString& FileName() const;
   bool Modified() const;

@@ -1,5 +1,6 @@
 #include "SourceFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -9,6 +10,8 @@
 namespace {
 
 QString CannotOpen(const QString& Path) { return QStringLiteral("Cannot open file %1").arg(Path); }
+
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -32,9 +35,62 @@ QList<QByteArray> SplitSourceLines(const QByteArray& Bytes) {
   return Lines;
 }
 
-namespace {
+QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path) {
+  const auto Slow = [&] {
+    // Bytes that are no UTF-8, or a character Latin-1 cannot hold: the lines as the editor
+    // gives them, and EncodeSource's own answer.
+    return EncodeSource(Text.isEmpty() ? QStringList() : QString::fromUtf8(Text).split('\n'),
+                        Encoding, Path);
+  };
+  const auto* Byte = reinterpret_cast<const unsigned char*>(Text.constData());
+  const qsizetype Size = Text.size();
+  // Written through a pointer: appending byte by byte would cost more than the rest.
+  const bool Bom = Encoding == TTextEncoding::teUtf8Bom;
+  QByteArray Bytes(Size + Text.count('\n') + (Bom ? 3 : 0), Qt::Uninitialized);
+  char* Out = Bytes.data();
+  if (Bom) Out = std::copy_n(ByteOrderMark, 3, Out);
+  for (qsizetype At = 0; At < Size;) {
+    const unsigned char First = Byte[At];
+    if (First < 0x80) {
+      if (First == '\n') *Out++ = '\r';
+      *Out++ = static_cast<char>(First);
+      ++At;
+      continue;
+    }
+    // One multi-byte character: its length, its smallest code point, and the code point.
+    const int Length = First >= 0xF0 ? 4 : First >= 0xE0 ? 3 : First >= 0xC0 ? 2 : 0;
+    if (Length == 0 || First > 0xF4 || At + Length > Size) return Slow();
+    char32_t Code = First & (0x7F >> Length);
+    for (int I = 1; I < Length; ++I) {
+      if ((Byte[At + I] & 0xC0) != 0x80) return Slow();
+      Code = (Code << 6) | (Byte[At + I] & 0x3F);
+    }
+    const char32_t Least = Length == 2 ? 0x80 : Length == 3 ? 0x800 : 0x10000;
+    if (Code < Least || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return Slow();
+    if (Encoding == TTextEncoding::teLatin1) {
+      if (Code > 0xFF) return Slow();
+      *Out++ = static_cast<char>(Code);
+    } else {
+      for (int I = 0; I < Length; ++I) *Out++ = static_cast<char>(Byte[At + I]);
+    }
+    At += Length;
+  }
+  Bytes.truncate(Out - Bytes.constData());
+  return Bytes;
+}
 
-constexpr char Bom[] = "\xEF\xBB\xBF";
+QByteArray GeneratorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path) {
+  if (Encoding == TTextEncoding::teLatin1) {
+    try {
+      return EncodeEditorText(Text, Encoding, Path);
+    } catch (const EFCreateError&) {
+      // A character Latin-1 cannot hold: the generator reads UTF-8.
+    }
+  }
+  return EncodeEditorText(Text, TTextEncoding::teUtf8, Path);
+}
+
+namespace {
 
 qsizetype TextEnd(const QByteArray& Bytes) {
   const qsizetype Nul = Bytes.indexOf('\0');
@@ -81,8 +137,8 @@ TTextEncoding DecideEncoding(const QByteArray& Bytes) {
   const qsizetype End = TextEnd(Bytes);
   if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(Bytes.constData()), End))
     return TTextEncoding::teLatin1;
-  return QByteArrayView(Bytes.constData(), End).startsWith(Bom) ? TTextEncoding::teUtf8Bom
-                                                                : TTextEncoding::teUtf8;
+  return QByteArrayView(Bytes.constData(), End).startsWith(ByteOrderMark) ? TTextEncoding::teUtf8Bom
+                                                                          : TTextEncoding::teUtf8;
 }
 
 TSourceText DecodeSource(const QByteArray& Bytes) {
@@ -126,7 +182,7 @@ QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const 
                      ? QStringLiteral("the file's Latin-1 encoding cannot store")
                      : QStringLiteral("UTF-8 cannot store")));
   QByteArray Bytes;
-  if (Encoding == TTextEncoding::teUtf8Bom) Bytes.append(Bom);
+  if (Encoding == TTextEncoding::teUtf8Bom) Bytes.append(ByteOrderMark);
   for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
     if (Row > 0) Bytes.append("\r\n", 2);
     Bytes.append(Encoding == TTextEncoding::teLatin1 ? Lines[Row].toLatin1() : Lines[Row].toUtf8());

@@ -39,6 +39,15 @@ TTextPlace FirstUnstorable(const QStringList& Lines, TTextEncoding Encoding);
 // cannot hold; Path is only used in that message.
 QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const QString& Path);
 
+// The same bytes as EncodeSource over the lines of an editor's text given as the editor holds
+// it (UTF-8, lines joined by LF), in one pass over the bytes: for texts too long to split into
+// lines on every check. Throws as EncodeSource does.
+QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path);
+// The bytes a generator reads of an editor's text (as EncodeEditorText takes it): as Save writes
+// them, but without a byte order mark (no part of the text), and in UTF-8 when the document's
+// Latin-1 cannot hold the text. Throws only for text that UTF-8 cannot store either.
+QByteArray GeneratorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path);
+
 // Reads a whole regular file. Throws EFOpenError "Cannot open file %s: <reason>" when it cannot
 // be read.
 TSourceText ReadSourceFile(const QString& Path);

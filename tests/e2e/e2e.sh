@@ -2,7 +2,8 @@
 # The workbench as a person uses it: the built program in a real X window (Xvfb) under a window
 # manager (openbox, as a desktop has one), driven only with real key events (xdotool). Writes a lex source, saves it through the real Save As dialog,
 # compiles it with the real generator, opens a yacc source through the real Open dialog, sets two
-# switches from the Yacc menu, compiles it, and closes the window with a modified document.
+# switches from the Yacc menu, compiles it, runs the calculator with F9, and closes the window
+# with a modified document.
 # Usage: e2e.sh ZARN CLOSE-WINDOW OUTPUT-DIR DATA-DIR [installed]
 # With "installed", the program is installed to a prefix of its own and used as its users get it:
 # its folder
@@ -165,6 +166,18 @@ wait_for 300 test -s "$work/words.pas" || fail "the lex compile left no words.pa
 sleep 0.5
 shot "e2e${prefix:+-installed}-lex.png"
 
+# 2b. A failing compile, then F8 takes the caret to the message's place, where the fix is typed.
+key ctrl+Home Down Down
+typetext "[a-z"
+key Return
+key ctrl+F9
+wait_for 300 grep -q 'syntax error' "$compiledir/output.txt" || fail "the broken lex source compiled without an error: $(cat "$compiledir/output.txt" 2>&1)"
+sleep 0.5
+key F8
+typetext "]+ return(3);"
+key ctrl+s
+wait_for 100 grep -q 'return(3)' "$work/words.l" || fail "the fix typed after F8 was not saved"
+
 # 3. The Yacc page, a source opened through the Open dialog, two switches from the Yacc menu.
 key ctrl+Tab
 key ctrl+o
@@ -178,6 +191,39 @@ key ctrl+F9
 wait_for 300 test -s "$work/calc.lst" || fail "the yacc compile left no calc.lst: $(cat "$compiledir/output.txt" 2>&1)"
 sleep 0.5
 shot "e2e${prefix:+-installed}-yacc.png"
+
+# 3b. F9 on the calculator: its scanner opened on the Lex page, the sample from a file through
+# the Run menu, the output saved from it and checked.
+cp "$data/calc.l" "$work/calclex.l"
+printf '2+3*4\n' >"$work/sample.txt"
+key ctrl+Tab
+key ctrl+o
+dialog 'Open'
+typetext "$work/calclex.l"
+key Return
+focus_main
+key alt+r i
+dialog 'Open'
+typetext "$work/sample.txt"
+key Return
+focus_main
+key F9
+wait_for 600 sh -c "ls '$XDG_CACHE_HOME'/zarn/build/calc-*/calc" || fail "F9 built no calculator"
+saved=""
+for attempt in 1 2 3 4 5; do
+  key alt+r o
+  dialog 'Save As'
+  typetext "$work/run$attempt.txt"
+  key Return
+  focus_main
+  wait_for 50 test -f "$work/run$attempt.txt" || continue
+  if grep -q '^calc: ' "$work/run$attempt.txt"; then saved=$work/run$attempt.txt; break; fi
+done
+[ -n "$saved" ] || fail "the Run panel shows no end of the calculator's run"
+grep -qx '14' "$saved" || fail "the calculator printed no 14: $(cat "$saved")"
+grep -q '^calc: exit status 0 after ' "$saved" || fail "the run did not end well: $(cat "$saved")"
+shot "e2e${prefix:+-installed}-run.png"
+key ctrl+Tab
 
 # 4. A change, then the window's close command; the save prompt is answered Yes (its default).
 key ctrl+End Return
@@ -197,7 +243,7 @@ expect_bytes() { # file, expected bytes (printf format)
   [ "$(od -An -tx1 <"$1")" = "$want" ] || fail "$1 holds $(od -c <"$1" | head -n 5)"
 }
 [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$tmp/zarn.log")"
-expect_bytes "$work/words.l" '%%%%\r\n[0-9]+ return(1);\r\n[a-z]+ return(2);\r\n%%%%'
+expect_bytes "$work/words.l" '%%%%\r\n[0-9]+ return(1);\r\n[a-z]+ return(3);\r\n[a-z]+ return(2);\r\n%%%%'
 grep -q 'yylex' "$work/words.pas" || fail "words.pas is not a generated scanner"
 [ -s "$work/calc.pas" ] || fail "no calc.pas beside calc.y"
 grep -q 'yyparse' "$work/calc.pas" || fail "calc.pas is not a generated parser"
@@ -212,7 +258,9 @@ grep -q '^Highlighting=1' "$conf" || fail "the settings file holds no Highlighti
 grep -q '^TabSize=2' "$conf" || fail "the settings file holds no TabSize=2: $(cat "$conf")"
 # 5. What the run kept for the next one, and a new start with files named on the command line:
 # each opens on its page, and the first one's page is shown, ready for typing and Ctrl+S.
-grep -qxF "LexRecent1=$work/words.l" "$conf" || fail "the settings file keeps no recent lex file: $(cat "$conf")"
+# The calculator's scanner (step 3b) was opened after words.l.
+grep -qxF "LexRecent1=$work/calclex.l" "$conf" || fail "the settings file keeps no recent lex file: $(cat "$conf")"
+grep -qxF "LexRecent2=$work/words.l" "$conf" || fail "the settings file keeps no earlier lex file: $(cat "$conf")"
 grep -qxF "YaccRecent1=$work/calc.y" "$conf" || fail "the settings file keeps no recent yacc file: $(cat "$conf")"
 grep -q '^WindowWidth=[1-9]' "$conf" || fail "the settings file keeps no window size: $(cat "$conf")"
 (cd "$tmp" && exec "${runner[@]}" "$prog/zarn" "$work/words.l" "$work/calc.y") >"$tmp/zarn.log" 2>&1 &

@@ -88,6 +88,41 @@ TEST(SourceFileWrite, CharacterOutsideLatin1NamesLineAndColumn) {
   }
 }
 
+// The one-pass encoder of an editor's text gives what EncodeSource gives over its lines,
+// errors included.
+TEST(SourceFileWrite, EditorTextEncodesAsItsLinesDo) {
+  const QByteArray Texts[] = {
+      "",
+      "a\nb",
+      "a\n",
+      "\n\n",
+      "\tx := 'caf\xC3\xA9' \xC3\xBF\n\xE2\x82\xAC",  // é, ÿ, and € (not in Latin-1)
+      "\xF0\x9F\x98\x80 four bytes",
+      "bad \xC3 byte",      // a lead byte without its continuation
+      "overlong \xC0\xAF",  // no UTF-8
+      "surrogate \xED\xA0\x80",
+      "cr\rinside",
+  };
+  for (const QByteArray& Text : Texts)
+    for (TTextEncoding Encoding : {TTextEncoding::teUtf8, TTextEncoding::teLatin1}) {
+      const QStringList Lines =
+          Text.isEmpty() ? QStringList() : QString::fromUtf8(Text).split(QLatin1Char('\n'));
+      QString Expected, Got;
+      try {
+        Expected = QString::fromLatin1(EncodeSource(Lines, Encoding, "x.y").toHex());
+      } catch (const EFCreateError& E) {
+        Expected = E.Message();
+      }
+      try {
+        Got = QString::fromLatin1(EncodeEditorText(Text, Encoding, "x.y").toHex());
+      } catch (const EFCreateError& E) {
+        Got = E.Message();
+      }
+      EXPECT_EQ(Got, Expected) << Text.toHex().toStdString() << " latin1 "
+                               << (Encoding == TTextEncoding::teLatin1);
+    }
+}
+
 TEST(SourceFileDisk, WritesReadsAndReportsFailures) {
   QTemporaryDir Dir;
   const QString Path = Dir.filePath("calc.l");

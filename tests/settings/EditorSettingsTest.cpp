@@ -23,8 +23,10 @@ namespace {
 // A stored int, as QSettings writes a value that is not text.
 #define STORED_INT "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x4)"
 
+// The store after a close: the workbench's own switch for checking while typing (on unless the
+// user turned it off) sits beside the two editor settings.
 QByteArray Stored(bool Highlighting, int TabSize) {
-  return "[General]\nHighlighting=" + QByteArray(Highlighting ? "1" : "0") +
+  return "[General]\nCheckWhileTyping=1\nHighlighting=" + QByteArray(Highlighting ? "1" : "0") +
          "\nTabSize=" + QByteArray::number(TabSize) + "\n";
 }
 

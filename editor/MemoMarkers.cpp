@@ -1,0 +1,270 @@
+#include "MemoMarkers.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+// Index of a severity among the marks' markers and indicators.
+int MarkerOf(TSeverity Severity) {
+  switch (Severity) {
+    case TSeverity::svError:
+      return TMemoMarkers::FirstMarker + 2;
+    case TSeverity::svWarning:
+      return TMemoMarkers::FirstMarker + 1;
+    case TSeverity::svNote:
+      break;
+  }
+  return TMemoMarkers::FirstMarker;
+}
+
+int IndicatorOf(TSeverity Severity) {
+  switch (Severity) {
+    case TSeverity::svError:
+      return TMemoMarkers::FirstIndicator;
+    case TSeverity::svWarning:
+      return TMemoMarkers::FirstIndicator + 1;
+    case TSeverity::svNote:
+      break;
+  }
+  return TMemoMarkers::FirstIndicator + 2;
+}
+
+const QColor ErrorColour(220, 0, 0), WarningColour(230, 140, 0), NoteColour(30, 100, 210);
+
+QColor ColourOf(TSeverity Severity) {
+  switch (Severity) {
+    case TSeverity::svError:
+      return ErrorColour;
+    case TSeverity::svWarning:
+      return WarningColour;
+    case TSeverity::svNote:
+      break;
+  }
+  return NoteColour;
+}
+
+// An error is a red disc with a white cross, a warning an amber triangle with "!", a note a
+// blue disc with "i".
+QImage SymbolImage(TSeverity Severity) {
+  constexpr int Size = 12;
+  QImage Image(Size, Size, QImage::Format_ARGB32);
+  Image.fill(Qt::transparent);
+  QPainter Painter(&Image);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Painter.setPen(Qt::NoPen);
+  Painter.setBrush(ColourOf(Severity));
+  if (Severity == TSeverity::svWarning) {
+    QPainterPath Triangle;
+    Triangle.moveTo(Size / 2.0, 0.5);
+    Triangle.lineTo(Size - 0.5, Size - 0.5);
+    Triangle.lineTo(0.5, Size - 0.5);
+    Triangle.closeSubpath();
+    Painter.drawPath(Triangle);
+  } else {
+    Painter.drawEllipse(QRectF(0.5, 0.5, Size - 1, Size - 1));
+  }
+  QPen Pen(Qt::white, 1.6);
+  Pen.setCapStyle(Qt::RoundCap);
+  Painter.setPen(Pen);
+  switch (Severity) {
+    case TSeverity::svError:
+      Painter.drawLine(QPointF(3.8, 3.8), QPointF(8.2, 8.2));
+      Painter.drawLine(QPointF(8.2, 3.8), QPointF(3.8, 8.2));
+      break;
+    case TSeverity::svWarning:
+      Painter.drawLine(QPointF(6, 4.2), QPointF(6, 7.4));
+      Painter.drawPoint(QPointF(6, 9.6));
+      break;
+    case TSeverity::svNote:
+      Painter.drawPoint(QPointF(6, 3.4));
+      Painter.drawLine(QPointF(6, 5.6), QPointF(6, 8.8));
+      break;
+  }
+  return Image;
+}
+
+bool IsWordByte(unsigned char C) {
+  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' ||
+         C >= 0x80;
+}
+
+bool IsContinuation(unsigned char C) { return (C & 0xC0) == 0x80; }
+
+}  // namespace
+
+int TokenEnd(const QByteArray& Line, int Index) {
+  const int Size = static_cast<int>(Line.size());
+  if (Index < 0 || Index >= Size) return std::max(Index, 0);
+  const auto At = [&Line](int I) { return static_cast<unsigned char>(Line[I]); };
+  int End = Index;
+  const unsigned char First = At(Index);
+  if (IsWordByte(First)) {
+    while (End < Size && IsWordByte(At(End))) ++End;
+  } else if (First == '\'' || First == '"') {
+    ++End;
+    while (End < Size && At(End) != First) End += At(End) == '\\' && End + 1 < Size ? 2 : 1;
+    if (End < Size) ++End;
+  } else if (First == '%' && End + 1 < Size && (At(End + 1) == '%' || IsWordByte(At(End + 1)))) {
+    End += 2;
+    if (At(Index + 1) != '%')
+      while (End < Size && IsWordByte(At(End))) ++End;
+  } else {
+    ++End;
+  }
+  while (End < Size && IsContinuation(At(End))) ++End;
+  return std::min(End, Size);
+}
+
+TMemoMarkers::TMemoMarkers(QsciScintilla& Editor) : QObject(&Editor), FEditor(Editor) {
+  for (TSeverity Severity : {TSeverity::svNote, TSeverity::svWarning, TSeverity::svError}) {
+    FEditor.markerDefine(SymbolImage(Severity), MarkerOf(Severity));
+    const int Indicator = IndicatorOf(Severity);
+    Send(SB::SCI_INDICSETSTYLE, Indicator, SB::INDIC_SQUIGGLEPIXMAP);
+    FEditor.setIndicatorForegroundColor(ColourOf(Severity), Indicator);
+    Send(SB::SCI_INDICSETUNDER, Indicator, 1);
+  }
+  Send(SB::SCI_SETMOUSEDWELLTIME, 500);
+  connect(&FEditor, &QsciScintillaBase::SCN_DWELLSTART, this,
+          [this](int Position, int X, int Y) { DwellStart(Position, X, Y); });
+  connect(&FEditor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+}
+
+long TMemoMarkers::Send(unsigned Message, unsigned long W, long L) const {
+  return FEditor.SendScintilla(Message, W, L);
+}
+
+void TMemoMarkers::Clear() { SetMarks({}); }
+
+void TMemoMarkers::SetMarks(const QList<TMemoMark>& Marks) {
+  for (int Number = FirstMarker; Number < FirstMarker + 3; ++Number)
+    Send(SB::SCI_MARKERDELETEALL, static_cast<unsigned long>(Number));
+  const long Length = Send(SB::SCI_GETLENGTH);
+  for (int Indicator = FirstIndicator; Indicator < FirstIndicator + 3; ++Indicator) {
+    Send(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(Indicator));
+    Send(SB::SCI_INDICATORCLEARRANGE, 0, Length);
+  }
+  FMarks.clear();
+  if (Marks.isEmpty()) return;
+  FMarks.reserve(static_cast<size_t>(Marks.size()));
+
+  const long Lines = Send(SB::SCI_GETLINECOUNT);
+  for (const TMemoMark& Given : Marks) {
+    TEntry Entry;
+    Entry.Mark = Given;
+    TMemoMark& M = Entry.Mark;
+    M.Line = static_cast<int>(std::clamp<long>(M.Line, 0, Lines - 1));
+    const long Start = Send(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(M.Line));
+    const long End = Send(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(M.Line));
+    const int LineLength = static_cast<int>(End - Start);
+    M.Column = std::clamp(M.Column, 0, LineLength);
+    // A column inside a character moves to the character's start.
+    while (M.Column > 0 && M.Column < LineLength &&
+           IsContinuation(static_cast<unsigned char>(Send(SB::SCI_GETCHARAT, Start + M.Column))))
+      --M.Column;
+    long From = Start + M.Column;
+    long To = Start + std::min(M.EndColumn, LineLength);
+    if (To <= From) {
+      if (M.Column < LineLength) {
+        To = Send(SB::SCI_POSITIONAFTER, static_cast<unsigned long>(From));
+      } else {
+        Entry.CaretAtEnd = true;
+        To = End;
+        From = LineLength > 0 ? Send(SB::SCI_POSITIONBEFORE, static_cast<unsigned long>(End)) : End;
+      }
+      To = std::min(To, End);
+    }
+    M.EndColumn = static_cast<int>(To - Start);
+    Entry.Handle = static_cast<int>(
+        Send(SB::SCI_MARKERADD, static_cast<unsigned long>(M.Line), MarkerOf(M.Severity)));
+    if (To > From) {
+      Send(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(IndicatorOf(M.Severity)));
+      Send(SB::SCI_SETINDICATORVALUE, FMarks.size() + 1);
+      Send(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(From), To - From);
+    }
+    FMarks.push_back(std::move(Entry));
+  }
+  if (!FMarginShown) {
+    FMarginShown = true;
+    Q_EMIT MarginOpened();
+  }
+}
+
+TMarkPlace TMemoMarkers::Place(int Index) const {
+  const TEntry& Entry = FMarks[static_cast<size_t>(Index)];
+  const long Lines = Send(SB::SCI_GETLINECOUNT);
+  long Line = Send(SB::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(Entry.Handle));
+  if (Line < 0) Line = std::min<long>(Entry.Mark.Line, Lines - 1);
+  const long Start = Send(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
+  const long End = Send(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(Line));
+  TMarkPlace Result{static_cast<int>(Line),
+                    static_cast<int>(std::min<long>(Entry.Mark.Column, End - Start))};
+  if (Entry.CaretAtEnd) {
+    Result.Column = static_cast<int>(End - Start);
+    return Result;
+  }
+  // The underline carries the mark's number: where it now starts is where the mark is.
+  const unsigned long Indicator = static_cast<unsigned long>(IndicatorOf(Entry.Mark.Severity));
+  for (long At = Start; At < End;) {
+    if (Send(SB::SCI_INDICATORVALUEAT, Indicator, At) == Index + 1) {
+      Result.Column = static_cast<int>(At - Start);
+      break;
+    }
+    const long Next = Send(SB::SCI_INDICATOREND, Indicator, At);
+    if (Next <= At) break;
+    At = Next;
+  }
+  return Result;
+}
+
+QList<int> TMemoMarkers::MarksAt(long Position, bool WholeLine) const {
+  QList<int> Result;
+  if (FMarks.empty() || Position < 0) return Result;
+  const long Line = Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position));
+  for (int I = 0; I < Count(); ++I) {
+    const TEntry& Entry = FMarks[static_cast<size_t>(I)];
+    if (Send(SB::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(Entry.Handle)) != Line)
+      continue;
+    if (!WholeLine) {
+      const unsigned long Indicator = static_cast<unsigned long>(IndicatorOf(Entry.Mark.Severity));
+      if (Send(SB::SCI_INDICATORVALUEAT, Indicator, Position) != I + 1) continue;
+    }
+    Result.append(I);
+  }
+  return Result;
+}
+
+QString TMemoMarkers::ToolTipAt(int X, int Y) const {
+  if (FMarks.empty()) return {};
+  long Margins = 0;
+  for (int Number = 0; Number < 5; ++Number)
+    Margins += Send(SB::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(Number));
+  QList<int> Found;
+  if (X < Margins) {
+    const long Height = Send(SB::SCI_TEXTHEIGHT, 0);
+    if (Height <= 0 || Y < 0) return {};
+    const long Visible = Send(SB::SCI_GETFIRSTVISIBLELINE) + Y / Height;
+    const long Line = Send(SB::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(Visible));
+    if (Line < 0 || Visible >= Send(SB::SCI_GETLINECOUNT)) return {};
+    Found = MarksAt(Send(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line)), true);
+  } else {
+    Found = MarksAt(Send(SB::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(X), Y), false);
+  }
+  QStringList Texts;
+  for (int I : Found)
+    if (!Texts.contains(Mark(I).Text)) Texts.append(Mark(I).Text);
+  return Texts.join(QLatin1Char('\n'));
+}
+
+void TMemoMarkers::DwellStart(int, int X, int Y) {
+  const QString Text = ToolTipAt(X, Y);
+  if (!Text.isEmpty())
+    QToolTip::showText(FEditor.viewport()->mapToGlobal(QPoint(X, Y)), Text, FEditor.viewport());
+}

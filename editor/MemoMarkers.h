@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+#include "Messages.h"
+
+class QsciScintilla;
+
+// One place the editor marks: a message about the text. Lines are 0-based; columns are byte
+// indexes into the line as the editor holds it (UTF-8).
+struct TMemoMark {
+  int Line = 0;
+  int Column = 0;  // where the caret goes
+  // The underline is [Column, EndColumn). When EndColumn <= Column one character is
+  // underlined: the one at Column, or the line's last when Column is at the line's end.
+  int EndColumn = 0;
+  TSeverity Severity = TSeverity::svError;
+  QString Text;  // shown when the mouse rests on the mark
+};
+
+// Where a mark is now: marks move with the edits made since they were set.
+struct TMarkPlace {
+  int Line = 0;
+  int Column = 0;
+};
+
+// The message marks of one editor: a symbol in a margin of their own (beside the bookmarks;
+// the margin stays closed until the first mark is set, so a fresh editor looks as before), an
+// underline in the severity's colour, and the marks' texts as a tooltip while the mouse rests
+// on an underline or on a symbol. The editor's markers and indicators carry the marks, so they
+// move with edits; setting or clearing marks never changes the text, the caret, the selection
+// or the scroll position.
+class TMemoMarkers : public QObject {
+  Q_OBJECT
+ public:
+  // The margin and the marker and indicator numbers the marks use.
+  static constexpr int Margin = 2;
+  static constexpr int MarginWidth = 14;
+  static constexpr int FirstMarker = 11;     // 11 note, 12 warning, 13 error (drawn on top)
+  static constexpr int FirstIndicator = 8;   // 8 error, 9 warning, 10 note
+  static constexpr int MarkerMask = 0x3800;  // markers 11..13
+
+  explicit TMemoMarkers(QsciScintilla& Editor);
+
+  // Replaces every mark. A line past the end is taken as the last line, a column past the end
+  // of its line as the line's end: no mark lies outside the text.
+  void SetMarks(const QList<TMemoMark>& Marks);
+  void Clear();
+
+  int Count() const { return static_cast<int>(FMarks.size()); }
+  // The mark as it was set (after clamping).
+  const TMemoMark& Mark(int Index) const { return FMarks[static_cast<size_t>(Index)].Mark; }
+  // Where the mark's caret place is now.
+  TMarkPlace Place(int Index) const;
+  // The marks whose underline covers the byte position, or, with WholeLine, all marks of that
+  // position's line; in the order they were set.
+  QList<int> MarksAt(long Position, bool WholeLine) const;
+  // The text a tooltip shows at a point of the editor's viewport; empty away from marks.
+  QString ToolTipAt(int X, int Y) const;
+
+  // Whether a mark was ever set: the margin is open from then on.
+  bool MarginShown() const { return FMarginShown; }
+
+ Q_SIGNALS:
+  // The margin opened (the editor lays out its gutter again).
+  void MarginOpened();
+
+ private:
+  struct TEntry {
+    TMemoMark Mark;
+    int Handle = -1;          // the marker's handle
+    bool CaretAtEnd = false;  // past the end of its line: the caret follows the underline's end
+  };
+  long Send(unsigned Message, unsigned long W = 0, long L = 0) const;
+  void DwellStart(int Position, int X, int Y);
+
+  QsciScintilla& FEditor;
+  std::vector<TEntry> FMarks;
+  bool FMarginShown = false;
+};
+
+// The end of the token that starts at byte Index of a line (UTF-8): an identifier or number, a
+// quoted literal up to its closing quote, a "%" directive or "%%", otherwise one character.
+// Index at or past the end gives Index.
+int TokenEnd(const QByteArray& Line, int Index);

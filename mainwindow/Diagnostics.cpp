@@ -1,0 +1,204 @@
+#include "Diagnostics.h"
+
+#include <QToolTip>
+#include <algorithm>
+#include <tuple>
+
+#include "DCMemo.h"
+#include "DocumentSlot.h"
+#include "MemoMarkers.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+bool IsContinuation(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
+
+// A line of the editor as bytes, without its line break.
+QByteArray EditorLine(const TDCMemo& Memo, int Line) {
+  QByteArray Text = Memo.text(Line).toUtf8();
+  while (Text.endsWith('\n') || Text.endsWith('\r')) Text.chop(1);
+  return Text;
+}
+
+}  // namespace
+
+int EditorColumn(const QByteArray& Line, int ToolColumn, TTextEncoding Encoding) {
+  const int Size = static_cast<int>(Line.size());
+  if (ToolColumn <= 0) return 0;
+  if (Encoding == TTextEncoding::teLatin1) {
+    // Each byte of the file is one character of the editor.
+    int At = 0;
+    for (int Characters = 0; At < Size && Characters < ToolColumn; ++Characters) {
+      ++At;
+      while (At < Size && IsContinuation(Line[At])) ++At;
+    }
+    return At;
+  }
+  int At = std::min(ToolColumn, Size);
+  while (At > 0 && At < Size && IsContinuation(Line[At])) --At;
+  return At;
+}
+
+TDiagnostics::TDiagnostics(TDocumentSlot& Slot, QObject* Parent) : QObject(Parent), FSlot(Slot) {
+  connect(FSlot.Memo, &TDCMemo::TextReplaced, this, [this] { Clear(); });
+}
+
+void TDiagnostics::Set(TDiagnosticSource Source, const TMessageList& Messages,
+                       const TProblemCount& Count) {
+  FSources[Source] = TSourceEntry{Messages, Count};
+  Rebuild();
+}
+
+void TDiagnostics::TakeCompileOutput(const QStringList& OutputLines) {
+  // The pane shows these lines as they are; the report's spans count the same lines.
+  FPaneReport = ParseGeneratorOutput(OutputLines.join(QLatin1Char('\n')).toStdString());
+  Set(TDiagnosticSource::dsGenerator, FPaneReport.Messages, CountProblems(FPaneReport));
+}
+
+void TDiagnostics::TakeCheckOutput(const QByteArray& Output) {
+  const TGeneratorReport Report = ParseGeneratorOutput(
+      std::string_view(Output.constData(), static_cast<size_t>(Output.size())));
+  Set(TDiagnosticSource::dsGenerator, Report.Messages, CountProblems(Report));
+}
+
+void TDiagnostics::Clear() {
+  FPaneReport = TGeneratorReport();
+  if (FSources.empty() && FItems.empty()) return;
+  FSources.clear();
+  Rebuild();
+}
+
+TProblemCount TDiagnostics::Count() const {
+  TProblemCount Sum;
+  for (const auto& [Source, Entry] : FSources) Sum += Entry.Count;
+  return Sum;
+}
+
+void TDiagnostics::SetNotice(const QString& Text) {
+  if (Text == FNotice) return;
+  FNotice = Text;
+  Q_EMIT Changed();
+}
+
+TMemoMark TDiagnostics::MarkFor(const TMessage& Message) const {
+  TMemoMark Mark;
+  const int Lines = FSlot.Memo->lines();
+  Mark.Line = std::clamp(Message.Line - 1, 0, std::max(Lines - 1, 0));
+  const QByteArray Line = EditorLine(*FSlot.Memo, Mark.Line);
+  Mark.Column = EditorColumn(Line, Message.Column - 1, FSlot.Encoding);
+  Mark.EndColumn = TokenEnd(Line, Mark.Column);
+  Mark.Severity = Message.Severity;
+  Mark.Text = QString::fromStdString(Message.Text);
+  return Mark;
+}
+
+void TDiagnostics::Rebuild() {
+  FItems.clear();
+  for (const auto& [Source, Entry] : FSources)
+    for (const TMessage& Message : Entry.Messages) FItems.push_back({Source, Message, -1});
+  const auto Key = [](const TDiagnostic& D) {
+    return std::make_tuple(D.Message.Line > 0, D.Message.Line, D.Message.Column);
+  };
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [&Key](const TDiagnostic& A, const TDiagnostic& B) { return Key(A) < Key(B); });
+  QList<TMemoMark> Marks;
+  for (TDiagnostic& Item : FItems) {
+    if (Item.Message.Line <= 0) continue;
+    Item.Mark = static_cast<int>(Marks.size());
+    Marks.append(MarkFor(Item.Message));
+  }
+  FSlot.Memo->Markers().SetMarks(Marks);
+  Q_EMIT Changed();
+}
+
+void TDiagnostics::GoToPlace(int Line, int Column) {
+  TDCMemo& Memo = *FSlot.Memo;
+  const long Start = Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
+  Memo.SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(Start + Column));
+  Memo.setFocus(Qt::OtherFocusReason);
+}
+
+void TDiagnostics::GoTo(int Item) {
+  if (Item < 0 || Item >= static_cast<int>(FItems.size())) return;
+  const int Mark = FItems[static_cast<size_t>(Item)].Mark;
+  if (Mark < 0) {
+    FSlot.Memo->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  const TMarkPlace Place = FSlot.Memo->Markers().Place(Mark);
+  GoToPlace(Place.Line, Place.Column);
+}
+
+void TDiagnostics::ShowAtCaret(const QString& Text) {
+  TDCMemo& Memo = *FSlot.Memo;
+  const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
+  const int X = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, Position));
+  const int Y = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, Position) +
+                                 Memo.SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
+  QToolTip::showText(Memo.viewport()->mapToGlobal(QPoint(X, Y)), Text, Memo.viewport());
+}
+
+void TDiagnostics::GoNext(bool Backward) {
+  TDCMemo& Memo = *FSlot.Memo;
+  const TMemoMarkers& Markers = Memo.Markers();
+  if (Markers.Count() == 0) {
+    Memo.setFocus(Qt::OtherFocusReason);
+    ShowAtCaret(QStringLiteral("No messages"));
+    return;
+  }
+  int Line = 0, Column = 0;
+  {
+    const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
+    Line = static_cast<int>(
+        Memo.SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position)));
+    Column = static_cast<int>(
+        Position - Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line)));
+  }
+  const auto Caret = std::make_pair(Line, Column);
+  // The marks where they are now, in the order of the text.
+  std::vector<std::pair<std::pair<int, int>, int>> Places;
+  for (int I = 0; I < Markers.Count(); ++I) {
+    const TMarkPlace P = Markers.Place(I);
+    Places.push_back({{P.Line, P.Column}, I});
+  }
+  std::stable_sort(Places.begin(), Places.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  auto Chosen = Places.end();
+  if (!Backward) {
+    Chosen = std::find_if(Places.begin(), Places.end(),
+                          [&Caret](const auto& P) { return P.first > Caret; });
+    if (Chosen == Places.end()) Chosen = Places.begin();
+  } else {
+    const auto Before = std::find_if(Places.rbegin(), Places.rend(),
+                                     [&Caret](const auto& P) { return P.first < Caret; });
+    Chosen = Before == Places.rend() ? Places.end() - 1 : std::prev(Before.base());
+    // The first of the marks at that place.
+    while (Chosen != Places.begin() && std::prev(Chosen)->first == Chosen->first) --Chosen;
+  }
+  GoToPlace(Chosen->first.first, Chosen->first.second);
+  QStringList Texts;
+  for (auto P = Chosen; P != Places.end() && P->first == Chosen->first; ++P)
+    if (!Texts.contains(Markers.Mark(P->second).Text)) Texts.append(Markers.Mark(P->second).Text);
+  ShowAtCaret(Texts.join(QLatin1Char('\n')));
+}
+
+bool TDiagnostics::FollowPaneLine(int Line) {
+  const auto& Spans = FPaneReport.Spans;
+  for (size_t I = 0; I < Spans.size() && I < FPaneReport.Messages.size(); ++I) {
+    if (Line < Spans[I].First || Line > Spans[I].Last) continue;
+    const TMessage& Message = FPaneReport.Messages[I];
+    if (Message.Line <= 0) return false;
+    // The same message still shown: its mark has moved with the edits since.
+    for (size_t Item = 0; Item < FItems.size(); ++Item)
+      if (FItems[Item].Source == TDiagnosticSource::dsGenerator && FItems[Item].Mark >= 0 &&
+          FItems[Item].Message == Message) {
+        GoTo(static_cast<int>(Item));
+        return true;
+      }
+    const TMemoMark Mark = MarkFor(Message);
+    GoToPlace(Mark.Line, Mark.Column);
+    return true;
+  }
+  return false;
+}

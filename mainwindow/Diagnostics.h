@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+#include "GeneratorOutput.h"
+#include "Messages.h"
+#include "ProblemCount.h"
+#include "SourceFile.h"
+
+class TDocumentSlot;
+struct TMemoMark;
+
+// Who said something about a document. Each source's messages replace only that source's
+// earlier ones.
+enum class TDiagnosticSource {
+  // The generator: a compile's messages and the live check's are one source, the newest wins.
+  dsGenerator,
+  // The Free Pascal compiler's messages of the last build, placed back on the page's source.
+  dsBuild,
+};
+
+// One message of a document, as the window shows it.
+struct TDiagnostic {
+  TDiagnosticSource Source = TDiagnosticSource::dsGenerator;
+  TMessage Message;
+  int Mark = -1;  // the editor's mark for it (TMemoMarkers); -1 for a message without a place
+};
+
+// The messages about one document slot's text, from every source: they drive the editor's
+// marks, the order of Next and Previous Message, and the Problems panel. Messages arrive in the
+// tools' terms (1-based lines, byte columns of the source as written) and are placed in the
+// editor through the document's encoding; a place past the end of the text is clamped into it.
+class TDiagnostics : public QObject {
+  Q_OBJECT
+ public:
+  TDiagnostics(TDocumentSlot& Slot, QObject* Parent = nullptr);
+
+  // Replaces the messages of one source and what they count.
+  void Set(TDiagnosticSource Source, const TMessageList& Messages, const TProblemCount& Count);
+  // The generator's output as a compile showed it in the message pane (the pane's first lines),
+  // whose lines can then be followed; or as a live check got it.
+  void TakeCompileOutput(const QStringList& OutputLines);
+  void TakeCheckOutput(const QByteArray& Output);
+  // Every source's messages go (the text they were about was replaced).
+  void Clear();
+
+  // Placed messages by line and column, then those without a place, in the order of their
+  // source and arrival.
+  const std::vector<TDiagnostic>& Items() const { return FItems; }
+  TProblemCount Count() const;
+
+  // A line about the checking of this document ("The check was ended after 5 seconds"); empty
+  // when there is nothing to say.
+  const QString& Notice() const { return FNotice; }
+  void SetNotice(const QString& Text);
+
+  // Puts the caret on the item's place (where its mark is now), scrolls it into view and gives
+  // the editor the keyboard. An item without a place only gives the keyboard.
+  void GoTo(int Item);
+  // Next Message (F8) and Previous Message (Shift+F8): the nearest message after (before) the
+  // caret, wrapping around; with none, a tooltip at the caret says "No messages".
+  void GoNext(bool Backward);
+  // A line of the message pane was chosen: when it belongs to a message of the compile that
+  // wrote the pane, goes to that message's place. Returns whether it did.
+  bool FollowPaneLine(int Line);
+
+ Q_SIGNALS:
+  // The messages or the notice changed.
+  void Changed();
+
+ private:
+  struct TSourceEntry {
+    TMessageList Messages;
+    TProblemCount Count;
+  };
+  void Rebuild();
+  void GoToPlace(int Line, int Column);
+  TMemoMark MarkFor(const TMessage& Message) const;
+  void ShowAtCaret(const QString& Text);
+
+  TDocumentSlot& FSlot;
+  std::map<TDiagnosticSource, TSourceEntry> FSources;
+  std::vector<TDiagnostic> FItems;
+  TGeneratorReport FPaneReport;  // the report of the compile that wrote the message pane
+  QString FNotice;
+};
+
+// The editor's byte index in a line (UTF-8) for a tool's 0-based byte column in the line as
+// the file holds it: the same for a UTF-8 document, one character per byte for Latin-1. A
+// column past the end gives the line's end; one inside a character, the character's start.
+int EditorColumn(const QByteArray& Line, int ToolColumn, TTextEncoding Encoding);

@@ -1,0 +1,140 @@
+#include "LiveCheck.h"
+
+#include "CompilePipeline.h"
+#include "DCMemo.h"
+#include "Diagnostics.h"
+#include "DocumentSlot.h"
+#include "Errors.h"
+#include "LMDIniCtrl.h"
+#include "SourceFile.h"
+#include "ZarnMain.h"
+
+namespace {
+
+const QString RootSection = QStringLiteral("#ROOT");
+const QString CheckWhileTypingValue = QStringLiteral("CheckWhileTyping");
+
+QString SecondsText(int Ms) {
+  const int Seconds = (Ms + 500) / 1000;
+  return Seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(Seconds);
+}
+
+}  // namespace
+
+TLiveCheck::TLiveCheck(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& GeneratorDir,
+                       QObject* Parent)
+    : QObject(Parent), FSlot(Slot), FKind(Kind), FGeneratorDir(GeneratorDir) {
+  FTimer.setSingleShot(true);
+  FTimer.setInterval(PauseMs);
+  connect(&FTimer, &QTimer::timeout, this, &TLiveCheck::CheckNow);
+  connect(&FCheck, &TGeneratorCheck::Finished, this, &TLiveCheck::Finished);
+  connect(FSlot.Memo, &TDCMemo::OnChange, this, &TLiveCheck::TextChanged);
+}
+
+void TLiveCheck::TextChanged() {
+  // Kept cheap: this runs on every keystroke. A check of the older text is ended right after
+  // the keystroke has been handled, so that the typed character shows first.
+  ++FVersion;
+  if (!FEnabled || FGeneratorMissing) return;
+  if (FCheck.Running() && !FEndPending) {
+    FEndPending = true;
+    QTimer::singleShot(0, this, &TLiveCheck::EndStaleCheck);
+  }
+  FTimer.start();
+}
+
+void TLiveCheck::EndStaleCheck() {
+  FEndPending = false;
+  if (FCheck.Running() && FRunningTag != FVersion) FCheck.Cancel();
+}
+
+void TLiveCheck::SetEnabled(bool On) {
+  if (On == FEnabled && !FGeneratorMissing) return;
+  FEnabled = On;
+  FGeneratorMissing = false;
+  if (On) {
+    FTimer.start();
+    return;
+  }
+  FTimer.stop();
+  FCheck.Cancel();
+  FSlot.Diagnostics->SetNotice(QString());
+}
+
+QString TLiveCheck::SourceName() const {
+  // The check's own folder holds only this file: any name will do, so a plain one is taken.
+  QString Base = StripExtension(FilePart(FSlot.FileName()));
+  for (QChar& C : Base)
+    if (!(C.isLetterOrNumber() && C.unicode() < 128) && C != QLatin1Char('_') &&
+        C != QLatin1Char('-'))
+      C = QLatin1Char('_');
+  if (Base.isEmpty()) Base = QStringLiteral("untitled");
+  return Base + FKind.SourceExtension;
+}
+
+void TLiveCheck::CheckNow() {
+  FTimer.stop();
+  if (!FEnabled) return;
+  if (FSlot.Memo->length() == 0) {
+    // Nothing written yet: nothing to say about it.
+    FCheck.Cancel();
+    FSlot.Diagnostics->Set(TDiagnosticSource::dsGenerator, {}, {});
+    return;
+  }
+  TCheckRequest Request;
+  Request.Tool = FKind.Tool;
+  Request.GeneratorDir = FGeneratorDir;
+  Request.SourceName = SourceName();
+  Request.Switches = FSwitches;
+  Request.TimeoutMs = FTimeoutMs;
+  Request.Tag = FVersion;
+  try {
+    // The bytes a compile hands the generator.
+    Request.Text = GeneratorText(FSlot.Memo->TextBytes(), FSlot.Encoding, Request.SourceName);
+  } catch (const Exception& Error) {
+    // Text no encoding can store: Save would refuse it as well, and says the same.
+    FCheck.Cancel();
+    FSlot.Diagnostics->SetNotice(Error.Message());
+    return;
+  }
+  FRunningTag = Request.Tag;
+  FCheck.Start(Request);
+}
+
+void TLiveCheck::Finished(const TCheckResult& Result) {
+  if (Result.Tag != FVersion || !FEnabled) return;  // about an older text
+  TDiagnostics& Diagnostics = *FSlot.Diagnostics;
+  switch (Result.Status) {
+    case TCheckResult::csFinished:
+      Diagnostics.TakeCheckOutput(Result.Output);
+      Diagnostics.SetNotice(QString());
+      break;
+    case TCheckResult::csTimedOut:
+      Diagnostics.SetNotice(
+          QStringLiteral("The check was ended after %1").arg(SecondsText(FTimeoutMs)));
+      break;
+    case TCheckResult::csCrashed:
+      Diagnostics.SetNotice(QStringLiteral("The %1 generator stopped abnormally").arg(FKind.Tool));
+      break;
+    case TCheckResult::csGeneratorMissing:
+      FGeneratorMissing = true;
+      Diagnostics.SetNotice(Result.Problem);
+      break;
+    case TCheckResult::csNotStarted:
+      Diagnostics.SetNotice(Result.Problem);
+      break;
+  }
+  Q_EMIT Checked(Result);
+}
+
+void SetLiveChecking(std::initializer_list<TDocumentSlot*> Slots, bool On) {
+  for (TDocumentSlot* Slot : Slots) Slot->LiveCheck->SetEnabled(On);
+}
+
+bool ReadCheckWhileTyping(const TLMDIniCtrl& Store) {
+  return Store.ReadBool(RootSection, CheckWhileTypingValue, true);
+}
+
+void WriteCheckWhileTyping(TLMDIniCtrl& Store, bool On) {
+  Store.WriteBool(RootSection, CheckWhileTypingValue, On);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <initializer_list>
+
+#include "GeneratorCheck.h"
+
+class TDocumentSlot;
+class TLMDIniCtrl;
+struct TGeneratorKind;
+
+// Checking while the user types, for one document slot: a pause of PauseMs after the last
+// change of the text (a single-shot timer that every change restarts) starts the real generator
+// on the text, encoded as Save would write it, in a private temporary folder in the background
+// (TGeneratorCheck). Its messages replace the generator's in the slot's diagnostics. A change
+// while a check runs ends that check; a result for an older text is dropped; a check still
+// running after TimeoutMs is ended and the diagnostics' notice says so. Nothing here moves the
+// caret, the selection or the scroll position, or touches the modified flag or any file of the
+// user's.
+class TLiveCheck : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int PauseMs = 400;
+  static constexpr int DefaultTimeoutMs = 5000;
+
+  // GeneratorDir is read at each check: the window sets it when it is created.
+  TLiveCheck(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& GeneratorDir,
+             QObject* Parent = nullptr);
+
+  // Off: no check is started and a running one is ended. On: the text is checked after the
+  // pause, also when it has not changed since it was last checked.
+  void SetEnabled(bool On);
+  bool Enabled() const { return FEnabled; }
+  void SetTimeoutMs(int Ms) { FTimeoutMs = Ms; }
+  // Given to the generator after the source name (none by default).
+  void SetSwitches(const QStringList& Switches) { FSwitches = Switches; }
+
+  // What the end of the pause does: checks the text as it is now.
+  void CheckNow();
+  // Whether the pause is running, and whether a check is.
+  bool Pending() const { return FTimer.isActive(); }
+  bool Running() const { return FCheck.Running(); }
+
+ Q_SIGNALS:
+  // A check of the current text ended and its result was taken in (also for a timeout or a
+  // missing generator).
+  void Checked(const TCheckResult& Result);
+
+ private:
+  void TextChanged();
+  void EndStaleCheck();
+  void Finished(const TCheckResult& Result);
+  QString SourceName() const;
+
+  TDocumentSlot& FSlot;
+  const TGeneratorKind& FKind;
+  const QString& FGeneratorDir;
+  TGeneratorCheck FCheck;
+  QTimer FTimer;
+  quint64 FVersion = 1;  // counts the changes of the text; a check carries it as its tag
+  quint64 FRunningTag = 0;
+  bool FEndPending = false;
+  bool FEnabled = true;
+  bool FGeneratorMissing = false;  // said once; no further checks until switched on again
+  int FTimeoutMs = DefaultTimeoutMs;
+  QStringList FSwitches;
+};
+
+// "Check while typing" for both pages.
+void SetLiveChecking(std::initializer_list<TDocumentSlot*> Slots, bool On);
+// The persisted switch: the value "CheckWhileTyping" of the settings store, on by default.
+bool ReadCheckWhileTyping(const TLMDIniCtrl& Store);
+void WriteCheckWhileTyping(TLMDIniCtrl& Store, bool On);

@@ -1,0 +1,109 @@
+#include "ProblemsPanel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "Diagnostics.h"
+#include "DocumentSlot.h"
+
+namespace {
+
+constexpr int PageRole = Qt::UserRole;
+constexpr int ItemRole = Qt::UserRole + 1;
+
+QString PlaceText(const TMessage& Message) {
+  if (Message.Line <= 0) return {};
+  if (Message.Column <= 0) return QString::number(Message.Line);
+  return QStringLiteral("%1:%2").arg(Message.Line).arg(Message.Column);
+}
+
+}  // namespace
+
+TProblemsPanel::TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, QWidget* Parent)
+    : QDockWidget(QStringLiteral("Problems"), Parent), FPages(Pages), FPageList(PageList) {
+  setObjectName(QStringLiteral("ProblemsPanel"));
+  auto* Body = new QWidget(this);
+  auto* Layout = new QVBoxLayout(Body);
+  Layout->setContentsMargins(4, 2, 4, 4);
+  Layout->setSpacing(2);
+  CountLabel = new QLabel(Body);
+  CountLabel->setObjectName(QStringLiteral("ProblemCount"));
+  NoticeLabel = new QLabel(Body);
+  NoticeLabel->setObjectName(QStringLiteral("CheckNotice"));
+  NoticeLabel->setWordWrap(true);
+  NoticeLabel->hide();
+  List = new QTreeWidget(Body);
+  List->setObjectName(QStringLiteral("ProblemList"));
+  List->setColumnCount(4);
+  List->setHeaderLabels({QStringLiteral("Page"), QStringLiteral("Place"),
+                         QStringLiteral("Severity"), QStringLiteral("Message")});
+  List->setRootIsDecorated(false);
+  List->setUniformRowHeights(true);
+  List->setAllColumnsShowFocus(true);
+  List->header()->setStretchLastSection(true);
+  Layout->addWidget(CountLabel);
+  Layout->addWidget(NoticeLabel);
+  Layout->addWidget(List, 1);
+  setWidget(Body);
+
+  connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+  connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+  for (const TPage& Page : FPageList)
+    connect(Page.Slot->Diagnostics, &TDiagnostics::Changed, this, [this] {
+      if (isVisible()) Refresh();
+    });
+  connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
+    if (Visible) Refresh();
+  });
+  Refresh();
+}
+
+void TProblemsPanel::Refresh() {
+  int CurrentPage = -1, CurrentItem = -1;
+  if (const QTreeWidgetItem* Current = List->currentItem()) {
+    CurrentPage = Current->data(0, PageRole).toInt();
+    CurrentItem = Current->data(0, ItemRole).toInt();
+  }
+  List->clear();
+  TProblemCount Count;
+  QStringList Notices;
+  QList<QTreeWidgetItem*> Rows;
+  QTreeWidgetItem* Restore = nullptr;
+  for (int P = 0; P < FPageList.size(); ++P) {
+    const TDiagnostics& Diagnostics = *FPageList[P].Slot->Diagnostics;
+    Count += Diagnostics.Count();
+    if (!Diagnostics.Notice().isEmpty())
+      Notices << FPageList[P].Name + QStringLiteral(": ") + Diagnostics.Notice();
+    const std::vector<TDiagnostic>& Items = Diagnostics.Items();
+    for (size_t I = 0; I < Items.size(); ++I) {
+      const TMessage& Message = Items[I].Message;
+      auto* Row = new QTreeWidgetItem(
+          {FPageList[P].Name, PlaceText(Message),
+           QString::fromLatin1(SeverityName(Message.Severity).data(),
+                               static_cast<qsizetype>(SeverityName(Message.Severity).size())),
+           QString::fromStdString(Message.Text)});
+      Row->setData(0, PageRole, P);
+      Row->setData(0, ItemRole, static_cast<int>(I));
+      if (P == CurrentPage && static_cast<int>(I) == CurrentItem) Restore = Row;
+      Rows.append(Row);
+    }
+  }
+  List->addTopLevelItems(Rows);
+  if (Restore) List->setCurrentItem(Restore);
+  CountLabel->setText(QString::fromStdString(ProblemCountText(Count)));
+  NoticeLabel->setText(Notices.join(QLatin1Char('\n')));
+  NoticeLabel->setVisible(!Notices.isEmpty());
+}
+
+void TProblemsPanel::Choose(const QTreeWidgetItem* Row) {
+  if (!Row) return;
+  const int Page = Row->data(0, PageRole).toInt();
+  if (Page < 0 || Page >= FPageList.size()) return;
+  TDocumentSlot& Slot = *FPageList[Page].Slot;
+  FPages.setCurrentWidget(Slot.Page);
+  Slot.Diagnostics->GoTo(Row->data(0, ItemRole).toInt());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDocumentSlot;
+
+// The Problems panel: a dock of the main window, hidden at start, listing the messages of
+// every page (page, line:column, severity, text) under their count ("2 errors, 6 shift/reduce
+// conflicts", "No problems"), and what the pages' live checks have to say (a check ended after
+// its time, a generator to install). Choosing a message (a click, or Enter) shows its page and
+// puts the caret on its place. It follows the slots' diagnostics by itself.
+class TProblemsPanel : public QDockWidget {
+  Q_OBJECT
+ public:
+  struct TPage {
+    QString Name;  // the page's tab text
+    TDocumentSlot* Slot = nullptr;
+  };
+  TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, QWidget* Parent = nullptr);
+
+  // Lists the messages again (the slots' diagnostics call for it when they change).
+  void Refresh();
+  // Shows the page of the row's message and goes to its place.
+  void Choose(const QTreeWidgetItem* Row);
+
+  QLabel* CountLabel;   // the count over all pages
+  QLabel* NoticeLabel;  // the live checks' notices, one line per page; hidden when none
+  QTreeWidget* List;
+
+ private:
+  QTabWidget& FPages;
+  QList<TPage> FPageList;
+};

@@ -1,0 +1,205 @@
+// Message marks in the editor: where they land, how they follow edits, what the mouse shows,
+// and what setting them leaves alone. Also the message pane's chosen line.
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QToolTip>
+
+#include "MemoFixture.h"
+#include "MemoMarkers.h"
+#include "MessagePane.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+TEST(TokenEnd, EndsTheTokenThatStartsAtTheColumn) {
+  struct TCase {
+    const char* Line;
+    int Index;
+    int End;
+  };
+  const TCase Cases[] = {
+      {"expr : expr '+' term", 0, 4},
+      {"expr : expr '+' term", 5, 6},
+      {"expr : expr '+' term", 12, 15},
+      {"x := \"a\\\"b\" ;", 5, 11},
+      {"%token NUM", 0, 6},
+      {"%% rest", 0, 2},
+      {"a % b", 2, 3},
+      {"'unclosed", 0, 9},
+      {"caf\xc3\xa9 x", 0, 5},
+      {"\xc3\xa9", 0, 2},
+      {"ab", 2, 2},
+      {"ab", 7, 7},
+      {"", 0, 0},
+      {"{ x }", 1, 2},
+  };
+  for (const TCase& C : Cases)
+    EXPECT_EQ(TokenEnd(QByteArray(C.Line), C.Index), C.End) << C.Line << " @" << C.Index;
+}
+
+class MemoMarkers : public TMemoFixture {
+ protected:
+  TMemoMarkers& Marks() { return Memo->Markers(); }
+  // The underline of one severity's indicator covering a byte position: [start, end) or {-1,-1}.
+  std::pair<long, long> Underline(TSeverity Severity, long Position) {
+    const int Indicator = TMemoMarkers::FirstIndicator + (Severity == TSeverity::svError     ? 0
+                                                          : Severity == TSeverity::svWarning ? 1
+                                                                                             : 2);
+    if (Memo->SendScintilla(SB::SCI_INDICATORVALUEAT, Indicator, Position) == 0) return {-1, -1};
+    return {Memo->SendScintilla(SB::SCI_INDICATORSTART, Indicator, Position),
+            Memo->SendScintilla(SB::SCI_INDICATOREND, Indicator, Position)};
+  }
+  long Pos(int Line, int Column) {
+    return Memo->SendScintilla(SB::SCI_POSITIONFROMLINE, Line) + Column;
+  }
+  int MarkersOn(int Line) {
+    return static_cast<int>(Memo->SendScintilla(SB::SCI_MARKERGET, Line)) &
+           TMemoMarkers::MarkerMask;
+  }
+};
+
+TEST_F(MemoMarkers, MarksLandInsideTheTextWithTheirUnderlineAndSymbol) {
+  Memo->SetLines({"expr : expr '+' term", "caf\xc3\xa9 x", "     | NUM {"});
+  Marks().SetMarks({
+      {0, 12, 15, TSeverity::svError, "first"},    // the literal '+'
+      {1, 4, 0, TSeverity::svWarning, "inside"},   // inside the two bytes of "é"
+      {2, 40, 0, TSeverity::svError, "past end"},  // past the line's end
+      {9, 0, 4, TSeverity::svNote, "past last"},   // past the last line
+  });
+  ASSERT_EQ(Marks().Count(), 4);
+  EXPECT_EQ(Underline(TSeverity::svError, Pos(0, 13)), std::make_pair(Pos(0, 12), Pos(0, 15)));
+  EXPECT_EQ(Marks().Place(0).Column, 12);
+  // A column inside a character starts at the character; one character is underlined.
+  EXPECT_EQ(Marks().Place(1).Column, 3);
+  EXPECT_EQ(Underline(TSeverity::svWarning, Pos(1, 3)), std::make_pair(Pos(1, 3), Pos(1, 5)));
+  // Past the end: the caret goes to the line's end, the last character is underlined.
+  EXPECT_EQ(Marks().Place(2).Line, 2);
+  EXPECT_EQ(Marks().Place(2).Column, 12);
+  EXPECT_EQ(Underline(TSeverity::svError, Pos(2, 11)), std::make_pair(Pos(2, 11), Pos(2, 12)));
+  // Past the last line: the last line.
+  EXPECT_EQ(Marks().Place(3).Line, 2);
+  EXPECT_EQ(Underline(TSeverity::svNote, Pos(2, 0)), std::make_pair(Pos(2, 0), Pos(2, 4)));
+  EXPECT_EQ(MarkersOn(0), 1 << (TMemoMarkers::FirstMarker + 2));
+  EXPECT_EQ(MarkersOn(1), 1 << (TMemoMarkers::FirstMarker + 1));
+  EXPECT_EQ(MarkersOn(2),
+            (1 << TMemoMarkers::FirstMarker) | (1 << (TMemoMarkers::FirstMarker + 2)));
+
+  // The next set replaces them all.
+  Marks().SetMarks({{1, 0, 3, TSeverity::svNote, "only"}});
+  EXPECT_EQ(MarkersOn(0), 0);
+  EXPECT_EQ(MarkersOn(2), 0);
+  EXPECT_EQ(Underline(TSeverity::svError, Pos(0, 13)), std::make_pair(-1L, -1L));
+  EXPECT_EQ(MarkersOn(1), 1 << TMemoMarkers::FirstMarker);
+}
+
+TEST_F(MemoMarkers, AnEmptyTextTakesAMarkOnItsOnlyLine) {
+  Memo->ClearLines();
+  Marks().SetMarks({{3, 5, 9, TSeverity::svError, "empty"}});
+  EXPECT_EQ(Marks().Place(0).Line, 0);
+  EXPECT_EQ(Marks().Place(0).Column, 0);
+  EXPECT_EQ(MarkersOn(0), 1 << (TMemoMarkers::FirstMarker + 2));
+}
+
+TEST_F(MemoMarkers, MarksMoveWithTheEditsAndGoWithTheText) {
+  Memo->SetLines({"one", "expr : bad token", "three"});
+  Marks().SetMarks({{1, 7, 10, TSeverity::svError, "e"}});
+  // A line above and two characters before the mark on its own line.
+  Memo->SendScintilla(SB::SCI_GOTOPOS, 0);
+  Type("x");
+  Key(Qt::Key_Return);
+  Memo->SendScintilla(SB::SCI_GOTOPOS, Pos(2, 0));
+  Type("ab");
+  EXPECT_EQ(Marks().Place(0).Line, 2);
+  EXPECT_EQ(Marks().Place(0).Column, 9);
+  EXPECT_EQ(MarkersOn(2), 1 << (TMemoMarkers::FirstMarker + 2));
+
+  QSignalSpy Replaced(Memo, &TDCMemo::TextReplaced);
+  Memo->SetLines({"other"});
+  EXPECT_EQ(Replaced.count(), 1);
+  EXPECT_EQ(Marks().Count(), 0);
+  EXPECT_EQ(MarkersOn(0), 0);
+}
+
+TEST_F(MemoMarkers, SettingMarksLeavesTextCaretSelectionAndScrollAlone) {
+  QStringList Lines;
+  for (int I = 0; I < 300; ++I) Lines << QStringLiteral("line %1 of text").arg(I);
+  Memo->SetLines(Lines);
+  Memo->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, 120);
+  Memo->SendScintilla(SB::SCI_SETSEL, Pos(130, 2), Pos(131, 4));
+  const long First = Memo->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
+  const QString Before = Memo->text();
+  EXPECT_EQ(Memo->marginWidth(TMemoMarkers::Margin), 0);  // closed until the first mark
+  QSignalSpy Changes(Memo, &TDCMemo::OnChange);
+
+  Marks().SetMarks({{5, 0, 4, TSeverity::svError, "a"}, {200, 2, 0, TSeverity::svWarning, "b"}});
+  Marks().Clear();
+  Marks().SetMarks({{130, 0, 4, TSeverity::svNote, "c"}});
+
+  EXPECT_EQ(Changes.count(), 0);
+  EXPECT_EQ(Memo->text(), Before);
+  EXPECT_EQ(Memo->SendScintilla(SB::SCI_GETANCHOR), Pos(130, 2));
+  EXPECT_EQ(Memo->SendScintilla(SB::SCI_GETCURRENTPOS), Pos(131, 4));
+  EXPECT_EQ(Memo->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), First);
+  EXPECT_FALSE(Memo->SendScintilla(SB::SCI_CANUNDO));  // nothing to undo
+  // The margin opened with the first mark and stays open; line numbers and bookmarks keep
+  // theirs.
+  EXPECT_EQ(Memo->marginWidth(TMemoMarkers::Margin), TMemoMarkers::MarginWidth);
+  EXPECT_GT(Memo->marginWidth(0), 0);
+  EXPECT_GT(Memo->marginWidth(1), 0);
+}
+
+TEST_F(MemoMarkers, TheMouseRestingOnAMarkShowsItsText) {
+  Memo->SetLines({"expr : expr '+' term", "x"});
+  Marks().SetMarks(
+      {{0, 0, 4, TSeverity::svError, "first"}, {0, 12, 15, TSeverity::svWarning, "second"}});
+  const auto PointOf = [this](long Position) {
+    return QPoint(
+        static_cast<int>(Memo->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, Position)) + 2,
+        static_cast<int>(Memo->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0, Position)) + 2);
+  };
+  EXPECT_EQ(Marks().ToolTipAt(PointOf(Pos(0, 1)).x(), PointOf(Pos(0, 1)).y()), "first");
+  EXPECT_EQ(Marks().ToolTipAt(PointOf(Pos(0, 13)).x(), PointOf(Pos(0, 13)).y()), "second");
+  EXPECT_EQ(Marks().ToolTipAt(PointOf(Pos(0, 7)).x(), PointOf(Pos(0, 7)).y()), "");
+  EXPECT_EQ(Marks().ToolTipAt(PointOf(Pos(1, 0)).x(), PointOf(Pos(1, 0)).y()), "");
+  // Over the gutter of the line: every mark of the line.
+  EXPECT_EQ(Marks().ToolTipAt(3, PointOf(Pos(0, 0)).y()), "first\nsecond");
+
+  // Scintilla's dwell notification shows it as a tooltip, its end hides it.
+  const QPoint At = PointOf(Pos(0, 13));
+  Q_EMIT Memo->SCN_DWELLSTART(static_cast<int>(Pos(0, 13)), At.x(), At.y());
+  EXPECT_EQ(QToolTip::text(), "second");
+  Q_EMIT Memo->SCN_DWELLEND(static_cast<int>(Pos(0, 13)), At.x(), At.y());
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
+
+TEST(MessagePane, DoubleClickOrEnterChoosesALineAndLeavesTheText) {
+  TMessagePane Pane;
+  Pane.resize(400, 200);
+  Pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Pane));
+  const QStringList Lines{"TP Yacc", "9: %%", "   ^", "\t104: } expected"};
+  Pane.SetLines(Lines);
+  QSignalSpy Chosen(&Pane, &TMessagePane::LineChosen);
+
+  const QTextBlock Third = Pane.document()->findBlockByNumber(2);
+  const QPoint At = Pane.cursorRect(QTextCursor(Third)).center();
+  QTest::mouseDClick(Pane.viewport(), Qt::LeftButton, Qt::NoModifier, At);
+  ASSERT_EQ(Chosen.count(), 1);
+  EXPECT_EQ(Chosen[0][0].toInt(), 2);
+
+  QTextCursor Cursor(Pane.document()->findBlockByNumber(3));
+  Pane.setTextCursor(Cursor);
+  QTest::keyClick(&Pane, Qt::Key_Return);
+  QTest::keyClick(&Pane, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_EQ(Chosen.count(), 3);
+  EXPECT_EQ(Chosen[1][0].toInt(), 3);
+  EXPECT_EQ(Chosen[2][0].toInt(), 3);
+  EXPECT_EQ(Pane.Lines(), Lines);
+
+  Pane.Clear();
+  QTest::keyClick(&Pane, Qt::Key_Return);
+  EXPECT_EQ(Chosen.count(), 3);  // an empty pane has no line to choose
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Checking while typing: the real generator after the pause, and stand-in generators for what
+// the real one cannot show (a slow one, one that never ends, one that is missing).
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+
+#include "CompileFixture.h"
+#include "Diagnostics.h"
+#include "LiveCheck.h"
+#include "MemoMarkers.h"
+#include "ProblemsPanel.h"
+#include "SourceFile.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+constexpr int CheckWaitMs = 20000;
+
+const QStringList CleanGrammar{"%token NUM", "%%", "expr : expr '+' NUM", "     | NUM ;"};
+
+class LiveCheck : public CompileFixture {
+ protected:
+  void TearDown() override {
+    CompileFixture::TearDown();
+    for (const QByteArray& Pid : LoggedPids())
+      if (!ProcessGone(Pid)) ::kill(Pid.toInt(), SIGKILL);
+  }
+  TDCMemo* Memo() const { return Form->MemoYacc; }
+  const TMemoMarkers& Marks() const { return Memo()->Markers(); }
+  bool WaitFor(const std::function<bool()>& Condition) {
+    return QTest::qWaitFor(Condition, CheckWaitMs);
+  }
+  long Pos(int Line, int Column) const {
+    return Memo()->SendScintilla(SB::SCI_POSITIONFROMLINE, Line) + Column;
+  }
+
+  // A stand-in "yacc" in the program's generator folder: a shell script with the body given.
+  // Each run logs "start PID" and, when it gets to its end, "done PID" to the log.
+  void MakeScriptedForm(const QByteArray& Body) {
+    const QString Dir = ProgramDir + QStringLiteral("generators");
+    ASSERT_TRUE(QDir().mkpath(Dir));
+    const QString Script = Dir + QStringLiteral("/yacc");
+    WriteBytes(Script, "#!/bin/sh\necho \"start $$\" >> '" + Log().toUtf8() + "'\n" + Body +
+                           "\necho \"done $$\" >> '" + Log().toUtf8() + "'\n");
+    QFile::setPermissions(Script, QFile::permissions(Script) | QFileDevice::ExeOwner);
+    MakeForm(gNone);
+  }
+  QString Log() const { return Tmp.path() + QStringLiteral("/runs.log"); }
+  QList<QByteArray> LogLines() const {
+    QFile File(Log());
+    if (!File.open(QIODevice::ReadOnly)) return {};
+    return File.readAll().split('\n');
+  }
+  QList<QByteArray> LoggedPids() const {
+    QList<QByteArray> Pids;
+    for (const QByteArray& Line : LogLines())
+      if (Line.startsWith("start ")) Pids << Line.mid(6);
+    return Pids;
+  }
+};
+
+// The real pyacc: an error typed into a saved grammar is marked after the pause, and goes
+// when it is fixed. Nothing the user sees moves, and no file appears anywhere of the user's.
+TEST_F(LiveCheck, TheRealGeneratorMarksATypedErrorAndClearsItWhenFixed) {
+  MakeForm(gReal);
+  const QString File = InSource(QStringLiteral("calc.y"));
+  WriteSourceFile(File, CleanGrammar, TTextEncoding::teUtf8);
+  Script.ChooseFile(File);
+  Form->OpenYaccButtonClick(Form.get());
+  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));  // the opened text is checked
+  EXPECT_EQ(Marks().Count(), 0);
+
+  // " %" typed at the end of the third line, then Save before the check ends.
+  Memo()->setCursorPosition(2, 19);
+  QTest::keyClicks(Memo(), QStringLiteral(" %"));
+  EXPECT_TRUE(Form->YaccSlot.LiveCheck->Pending());
+  Form->SaveYaccButtonClick(Form.get());
+  Memo()->SendScintilla(SB::SCI_SETSEL, Pos(0, 1), Pos(1, 1));
+  const long Anchor = Memo()->SendScintilla(SB::SCI_GETANCHOR);
+  const long Current = Memo()->SendScintilla(SB::SCI_GETCURRENTPOS);
+
+  ASSERT_TRUE(WaitFor([&] { return Marks().Count() == 1; }));
+  EXPECT_EQ(Marks().Mark(0).Line, 2);
+  EXPECT_EQ(Marks().Mark(0).Column, 20);
+  EXPECT_EQ(Marks().Mark(0).Text, "error in rule");
+  EXPECT_EQ(Memo()->SendScintilla(SB::SCI_GETANCHOR), Anchor);
+  EXPECT_EQ(Memo()->SendScintilla(SB::SCI_GETCURRENTPOS), Current);
+  EXPECT_FALSE(Form->YaccSlot.Modified());
+  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().Errors, 1);
+  EXPECT_TRUE(Form->MemoYaccMsg->Lines().isEmpty());
+
+  // Fixed: the mark goes after the next pause.
+  Memo()->setCursorPosition(2, 21);
+  QTest::keyClick(Memo(), Qt::Key_Backspace);
+  QTest::keyClick(Memo(), Qt::Key_Backspace);
+  ASSERT_TRUE(WaitFor([&] {
+    return Marks().Count() == 0 && !Form->YaccSlot.LiveCheck->Pending() &&
+           !Form->YaccSlot.LiveCheck->Running();
+  }));
+  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().Errors, 0);
+
+  EXPECT_EQ(QDir(SourceDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"calc.y"});
+  EXPECT_TRUE(ProgramFiles().isEmpty());
+  EXPECT_EQ(ReadTextLines(File).value(2), "expr : expr '+' NUM %");  // as saved
+}
+
+// A check still running when the text changes is ended, and its result never shows: the
+// stand-in takes a second and prints the source as its output, so each text says which
+// messages it gets.
+TEST_F(LiveCheck, AChangeEndsTheRunningCheckAndItsResultIsDropped) {
+  MakeScriptedForm("sleep 1\ncat \"$1\"");
+  std::vector<QStringList> Shown;  // the mark texts after every change of the diagnostics
+  QObject::connect(Form->YaccSlot.Diagnostics, &TDiagnostics::Changed, [&] {
+    QStringList Texts;
+    for (int I = 0; I < Marks().Count(); ++I) Texts << Marks().Mark(I).Text;
+    Shown.push_back(Texts);
+  });
+  Memo()->insert(QStringLiteral("1: one\n   ^\n\t111: stale"));
+  ASSERT_TRUE(WaitFor([&] { return LoggedPids().size() == 1; }));
+  ASSERT_TRUE(Form->YaccSlot.LiveCheck->Running());
+
+  Memo()->SendScintilla(SB::SCI_SETSEL, Pos(2, 6), Pos(2, 11));
+  Memo()->replaceSelectedText(QStringLiteral("fresh"));
+  EXPECT_TRUE(WaitFor([&] { return !Form->YaccSlot.LiveCheck->Running(); }));  // ended at once
+  EXPECT_TRUE(Form->YaccSlot.LiveCheck->Pending());  // and the pause runs for the new text
+  ASSERT_TRUE(WaitFor([&] { return Marks().Count() == 1; }));
+  EXPECT_EQ(Marks().Mark(0).Text, "fresh");
+
+  const QList<QByteArray> Pids = LoggedPids();
+  ASSERT_EQ(Pids.size(), 2);
+  EXPECT_FALSE(LogLines().contains("done " + Pids[0]));  // the first never got to its end
+  EXPECT_TRUE(LogLines().contains("done " + Pids[1]));
+  EXPECT_TRUE(ProcessGone(Pids[0]));
+  for (const QStringList& Texts : Shown) EXPECT_FALSE(Texts.contains("stale"));
+}
+
+TEST_F(LiveCheck, ACheckPastItsTimeIsEndedAndThePanelSaysSo) {
+  MakeScriptedForm("sleep 60");
+  Form->YaccSlot.LiveCheck->SetTimeoutMs(1000);
+  Form->show();
+  Form->Problems1->trigger();
+  Memo()->insert(QStringLiteral("%%"));
+  ASSERT_TRUE(WaitFor([&] { return !Form->YaccSlot.Diagnostics->Notice().isEmpty(); }));
+  EXPECT_EQ(Form->YaccSlot.Diagnostics->Notice(), "The check was ended after 1 second");
+  EXPECT_EQ(Form->ProblemsPanel->NoticeLabel->text(), "Yacc: The check was ended after 1 second");
+  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Running());
+  ASSERT_EQ(LoggedPids().size(), 1);
+  EXPECT_TRUE(ProcessGone(LoggedPids()[0]));
+}
+
+// A generator that is not installed is named once; typing on starts no further checks, and no
+// dialog is shown. Turning checking off and on again tries once more.
+TEST_F(LiveCheck, AMissingGeneratorIsSaidOnceWithoutADialog) {
+  TEnvVar Missing("ZARN_YACC", QByteArray("zarn-no-such-generator"));
+  MakeForm(gReal);
+  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  Memo()->insert(QStringLiteral("%%"));
+  ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
+  const QString Notice = Form->YaccSlot.Diagnostics->Notice();
+  EXPECT_TRUE(Notice.contains("zarn-no-such-generator")) << Notice.toStdString();
+  Memo()->insert(QStringLiteral(" "));
+  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Pending());
+  EXPECT_TRUE(Script.Shown().empty());
+
+  Form->CheckWhileTyping1->trigger();
+  EXPECT_TRUE(Form->YaccSlot.Diagnostics->Notice().isEmpty());
+  Form->CheckWhileTyping1->trigger();
+  ASSERT_TRUE(WaitFor([&] { return Checked.count() == 2; }));
+  EXPECT_EQ(Form->YaccSlot.Diagnostics->Notice(), Notice);
+}
+
+TEST_F(LiveCheck, TurnedOffNoCheckRuns) {
+  MakeScriptedForm("cat \"$1\"");
+  Form->CheckWhileTyping1->trigger();  // off, for both pages
+  Memo()->insert(QStringLiteral("1: one\n   ^\n\t111: message"));
+  Form->LexSlot.Memo->insert(QStringLiteral("%%"));
+  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Pending());
+  EXPECT_FALSE(Form->LexSlot.LiveCheck->Pending());
+  // On again: the text is checked without another change.
+  Form->CheckWhileTyping1->trigger();
+  ASSERT_TRUE(WaitFor([&] { return Marks().Count() == 1; }));
+  EXPECT_EQ(LoggedPids().size(), 1u);
+}
+
+// Output no generator should print: binary garbage, then most of a megabyte of messages on
+// lines far past the end of a two-line text. The marks stay inside the text.
+TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
+  MakeScriptedForm(
+      "head -c 200000 /dev/urandom\n"
+      "i=0; while [ $i -lt 30000 ]; do printf '%d: x\\n          ^\\n\\t111: far\\n' "
+      "$((i + 100)); i=$((i + 1)); done");
+  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  Memo()->insert(QStringLiteral("%%\nab"));
+  ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
+  ASSERT_GT(Marks().Count(), 1000);
+  for (int I = 0; I < Marks().Count(); ++I) {
+    const TMarkPlace Place = Marks().Place(I);
+    ASSERT_EQ(Place.Line, 1);
+    ASSERT_LE(Place.Column, 2);
+  }
+  EXPECT_EQ(Memo()->text(), "%%\nab");
+}
+
+}  // namespace
