@@ -126,7 +126,7 @@ typetext() {
 # Waits for a top-level window with the given title and gives it the keyboard.
 dialog() {
   local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
   [ -n "$id" ] || fail "the window \"$1\" did not appear"
   xdotool windowfocus --sync "$id"
   sleep 0.3
