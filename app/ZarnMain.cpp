@@ -22,6 +22,7 @@
 #include "LMDStarter.h"
 #include "LexColorParse.h"
 #include "RecentFiles.h"
+#include "RunSession.h"
 #include "TabToolTips.h"
 #include "YaccColorParse.h"
 
@@ -182,6 +183,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
                                               QStringLiteral("YaccRecent"));
   CreateDiagnostics();
   WireHandlers();
+  CreateRunControls();
   Guard([this] { FormCreate(this); });
 }
 

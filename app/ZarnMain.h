@@ -25,6 +25,8 @@ class TLexParser;
 class TYaccParser;
 class TRecentFiles;
 class TProblemsPanel;
+class TRunPanel;
+class TRunSession;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -69,6 +71,13 @@ class TZarnMainForm : public QMainWindow {
   void RunYacc(const QString& FileName, bool Verbose, bool Debug);
   void OptionClick(QObject* Sender);
   void OptionItemClick(QObject* Sender);
+
+  // Building and running the grammar.
+  void RunBuildClick(QObject* Sender);
+  void RunRunClick(QObject* Sender);
+  void RunStopClick(QObject* Sender);
+  void RunInputFromFileClick(QObject* Sender);
+  void RunSaveOutputClick(QObject* Sender);
 
   // Editor settings.
   void Options2Click(QObject* Sender);
@@ -182,6 +191,18 @@ class TZarnMainForm : public QMainWindow {
   std::unique_ptr<TRecentFiles> LexRecent;
   std::unique_ptr<TRecentFiles> YaccRecent;
 
+  // The "&Run" menu and the Run panel, hidden at start.
+  QMenu* RunMenu = nullptr;
+  QAction* RunBuild = nullptr;
+  QAction* RunRun = nullptr;
+  QAction* RunStop = nullptr;
+  QAction* N8 = nullptr;
+  QAction* RunInputFromFile = nullptr;
+  QAction* RunSaveOutput = nullptr;
+  QAction* RunShowPanel = nullptr;
+  TRunPanel* RunPanel = nullptr;
+  std::unique_ptr<TRunSession> RunSession;  // goes before the controls it uses
+
  protected:
   void closeEvent(QCloseEvent* Event) override;
 
@@ -190,6 +211,7 @@ class TZarnMainForm : public QMainWindow {
   void CreateMenu();
   void CreateDiagnostics();
   void WireHandlers();
+  void CreateRunControls();
   void CommitDataRequest(class QSessionManager& Manager);
 
   std::unique_ptr<TLexParser> LexParser;

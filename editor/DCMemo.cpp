@@ -157,6 +157,7 @@ void TDCMemo::UpdateEventMask() {
 
 void TDCMemo::OnModified(int Position, int ModificationType) {
   if (!(ModificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+  FIndentIndex.Forget(static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, Position)));
   if (FColourer->Parser()) FColourer->NoteChange(Position);
   Q_EMIT OnChange();
 }
@@ -237,13 +238,14 @@ long TDCMemo::LineCount() const { return SendScintilla(SCI_GETLINECOUNT); }
 
 long TDCMemo::LineStart(long Line) const { return SendScintilla(SCI_POSITIONFROMLINE, Line); }
 
-std::string TDCMemo::LineText(long Line) const {
+std::string_view TDCMemo::LineText(long Line) const {
   if (Line < 0 || Line >= LineCount()) return {};
   const long Start = LineStart(Line);
   const long End = SendScintilla(SCI_GETLINEENDPOSITION, Line);
+  if (End <= Start) return {};
   const char* Text =
       reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, Start, End - Start));
-  return Text ? std::string(Text, static_cast<size_t>(End - Start)) : std::string();
+  return Text ? std::string_view(Text, static_cast<size_t>(End - Start)) : std::string_view();
 }
 
 TDCMemo::TCaret TDCMemo::Caret() const {
@@ -364,7 +366,7 @@ void TDCMemo::ToggleBookmark(int Number) {
 void TDCMemo::JumpToBookmark(int Number) {
   const int Line = BookmarkLine(Number);
   if (Line < 0) return;
-  const long Length = static_cast<long>(LineText(Line).size());
+  const long Length = SendScintilla(SCI_GETLINEENDPOSITION, Line) - LineStart(Line);
   SendScintilla(SCI_GOTOPOS, LineStart(Line) + std::min(FBookmarkIndex[Number], Length));
 }
 

@@ -20,6 +20,8 @@ struct TMemoMark;
 enum class TDiagnosticSource {
   // The generator: a compile's messages and the live check's are one source, the newest wins.
   dsGenerator,
+  // The Free Pascal compiler's messages of the last build, placed back on the page's source.
+  dsBuild,
 };
 
 // One message of a document, as the window shows it.

@@ -2,7 +2,8 @@
 # The workbench as a person uses it: the built program in a real X window (Xvfb), driven only
 # with real key events (xdotool). Writes a lex source, saves it through the real Save As dialog,
 # compiles it with the real generator, opens a yacc source through the real Open dialog, sets two
-# switches from the Yacc menu, compiles it, and closes the window with a modified document.
+# switches from the Yacc menu, compiles it, runs the calculator with F9, and closes the window
+# with a modified document.
 # Usage: e2e.sh ZARN CLOSE-WINDOW OUTPUT-DIR DATA-DIR [installed]
 # With "installed", the program is installed to a prefix of its own and used as its users get it:
 # its folder
@@ -172,6 +173,39 @@ wait_for 300 test -s "$work/calc.lst" || fail "the yacc compile left no calc.lst
 sleep 0.5
 shot "e2e${prefix:+-installed}-yacc.png"
 
+# 3b. F9 on the calculator: its scanner opened on the Lex page, the sample from a file through
+# the Run menu, the output saved from it and checked.
+cp "$data/calc.l" "$work/calclex.l"
+printf '2+3*4\n' >"$work/sample.txt"
+key ctrl+Tab
+key ctrl+o
+dialog 'Open'
+typetext "$work/calclex.l"
+key Return
+focus_main
+key alt+r i
+dialog 'Open'
+typetext "$work/sample.txt"
+key Return
+focus_main
+key F9
+wait_for 600 sh -c "ls '$XDG_CACHE_HOME'/zarn/build/calc-*/calc" || fail "F9 built no calculator"
+saved=""
+for attempt in 1 2 3 4 5; do
+  key alt+r o
+  dialog 'Save As'
+  typetext "$work/run$attempt.txt"
+  key Return
+  focus_main
+  wait_for 50 test -f "$work/run$attempt.txt" || continue
+  if grep -q '^calc: ' "$work/run$attempt.txt"; then saved=$work/run$attempt.txt; break; fi
+done
+[ -n "$saved" ] || fail "the Run panel shows no end of the calculator's run"
+grep -qx '14' "$saved" || fail "the calculator printed no 14: $(cat "$saved")"
+grep -q '^calc: exit status 0 after ' "$saved" || fail "the run did not end well: $(cat "$saved")"
+shot "e2e${prefix:+-installed}-run.png"
+key ctrl+Tab
+
 # 4. A change, then the window's close command; the save prompt is answered Yes (its default).
 key ctrl+End Return
 typetext "/* checked */"
@@ -205,7 +239,9 @@ grep -q '^Highlighting=1' "$conf" || fail "the settings file holds no Highlighti
 grep -q '^TabSize=2' "$conf" || fail "the settings file holds no TabSize=2: $(cat "$conf")"
 # 5. What the run kept for the next one, and a new start with files named on the command line:
 # each opens on its page, and the first one's page is shown, ready for typing and Ctrl+S.
-grep -qxF "LexRecent1=$work/words.l" "$conf" || fail "the settings file keeps no recent lex file: $(cat "$conf")"
+# The calculator's scanner (step 3b) was opened after words.l.
+grep -qxF "LexRecent1=$work/calclex.l" "$conf" || fail "the settings file keeps no recent lex file: $(cat "$conf")"
+grep -qxF "LexRecent2=$work/words.l" "$conf" || fail "the settings file keeps no earlier lex file: $(cat "$conf")"
 grep -qxF "YaccRecent1=$work/calc.y" "$conf" || fail "the settings file keeps no recent yacc file: $(cat "$conf")"
 grep -q '^WindowWidth=[1-9]' "$conf" || fail "the settings file keeps no window size: $(cat "$conf")"
 (cd "$tmp" && exec "${runner[@]}" "$prog/zarn" "$work/words.l" "$work/calc.y") >"$tmp/zarn.log" 2>&1 &
