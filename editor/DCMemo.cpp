@@ -160,6 +160,7 @@ void TDCMemo::UpdateEventMask() {
 
 void TDCMemo::OnModified(int Position, int ModificationType) {
   if (!(ModificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+  FIndentIndex.Forget(static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, Position)));
   if (FColourer->Parser()) FColourer->NoteChange(Position);
   Q_EMIT OnChange();
 }
@@ -271,13 +272,14 @@ long TDCMemo::LineCount() const { return SendScintilla(SCI_GETLINECOUNT); }
 
 long TDCMemo::LineStart(long Line) const { return SendScintilla(SCI_POSITIONFROMLINE, Line); }
 
-std::string TDCMemo::LineText(long Line) const {
+std::string_view TDCMemo::LineText(long Line) const {
   if (Line < 0 || Line >= LineCount()) return {};
   const long Start = LineStart(Line);
   const long End = SendScintilla(SCI_GETLINEENDPOSITION, Line);
+  if (End <= Start) return {};
   const char* Text =
       reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, Start, End - Start));
-  return Text ? std::string(Text, static_cast<size_t>(End - Start)) : std::string();
+  return Text ? std::string_view(Text, static_cast<size_t>(End - Start)) : std::string_view();
 }
 
 TDCMemo::TCaret TDCMemo::Caret() const {
@@ -291,7 +293,7 @@ TDCMemo::TCaret TDCMemo::Caret() const {
 }
 
 void TDCMemo::MoveToColumn(long Line, int Column) {
-  const std::string Text = LineText(Line);
+  const std::string_view Text = LineText(Line);
   const int EndColumn = FRack.ColumnAt(Text, Text.size());
   const long Start = LineStart(Line);
   if (Column <= EndColumn || FStringsOptions.testFlag(soLimitEOL)) {
@@ -306,7 +308,7 @@ void TDCMemo::MoveToColumn(long Line, int Column) {
 void TDCMemo::RealizeVirtualSpace() {
   const TCaret At = Caret();
   if (At.Virtual <= 0 || HasSelection()) return;
-  const std::string Text = LineText(At.Line);
+  const std::string_view Text = LineText(At.Line);
   const long Start = LineStart(At.Line);
   const int Column = FRack.ColumnAt(Text, Text.size()) + static_cast<int>(At.Virtual);
   // A blank line is indented as Enter indents; text is followed by plain blanks.
@@ -441,7 +443,7 @@ void TDCMemo::ToggleBookmark(int Number) {
 void TDCMemo::JumpToBookmark(int Number) {
   const int Line = BookmarkLine(Number);
   if (Line < 0) return;
-  const long Length = static_cast<long>(LineText(Line).size());
+  const long Length = SendScintilla(SCI_GETLINEENDPOSITION, Line) - LineStart(Line);
   SendScintilla(SCI_GOTOPOS, LineStart(Line) + std::min(FBookmarkIndex[Number], Length));
 }
 

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <string_view>
 
+#include "MemoIndent.h"
 #include "MemoKeyMap.h"
 #include "MemoOptions.h"
 #include "TabRack.h"
@@ -65,7 +67,8 @@ class TDCMemo : public QsciScintilla {
   void SetBlockIndent(int Value) { FBlockIndent = Value; }
 
   // The line scanner that colours the text (not owned; null for none). It may be destroyed
-  // before the editor, but not while the editor still paints with it.
+  // before the editor, but not while the editor still paints with it or colours with it in
+  // idle time (between events); detaching it stops both.
   TSimpleParser* SyntaxParser() const;
   void SetSyntaxParser(TSimpleParser* Parser);
   // The looks of the token kinds. After changing items through TextStyles(), call
@@ -122,7 +125,9 @@ class TDCMemo : public QsciScintilla {
   void MoveToColumn(long Line, int Column);
   // Fills the line up to a cursor that stands past its end, so that text can go in there.
   void RealizeVirtualSpace();
-  std::string LineText(long Line) const;
+  // The bytes of a line, without its line break: a view of the editor's own text, valid until
+  // the text changes or the next line is asked for.
+  std::string_view LineText(long Line) const;
   long LineStart(long Line) const;
   long LineCount() const;
   void ReplaceRange(long Start, long End, const std::string& Text);
@@ -164,5 +169,6 @@ class TDCMemo : public QsciScintilla {
   std::array<int, 11> FBookmarkHandles{};  // marker handles, index 1..10; -1 when unset
   std::array<long, 11> FBookmarkIndex{};   // the byte index in the line when set
   int FNumberDigits = 0;
+  MemoIndent::TIndentIndex FIndentIndex;
   QFont FMemoFont;
 };

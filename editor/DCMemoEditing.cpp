@@ -24,7 +24,7 @@ void TDCMemo::DoTab() {
     return;
   }
   const TCaret At = Caret();
-  const std::string Line = LineText(At.Line);
+  const std::string_view Line = LineText(At.Line);
   const int Column =
       FRack.ColumnAt(Line, static_cast<size_t>(At.Index)) + static_cast<int>(At.Virtual);
   const int Stop = FRack.NextStop(Column);
@@ -45,7 +45,7 @@ void TDCMemo::DoBackTab() {
     return;
   }
   const TCaret At = Caret();
-  const std::string Line = LineText(At.Line);
+  const std::string_view Line = LineText(At.Line);
   const int Column =
       FRack.ColumnAt(Line, static_cast<size_t>(At.Index)) + static_cast<int>(At.Virtual);
   const int Stop = FRack.PreviousStop(Column);
@@ -93,15 +93,16 @@ void TDCMemo::DoEnter() {
 void TDCMemo::DoBackspace() {
   if (!HasSelection() && FStringsOptions.testFlag(soBackUnindents)) {
     const TCaret At = Caret();
-    const std::string Line = LineText(At.Line);
+    const std::string_view Line = LineText(At.Line);
     const size_t Index = static_cast<size_t>(At.Index);
     bool OnFirstNonBlank = Index > 0 && Index < Line.size() && !MemoIndent::IsBlank(Line[Index]);
     for (size_t I = 0; OnFirstNonBlank && I < Index; ++I)
       OnFirstNonBlank = MemoIndent::IsBlank(Line[I]);
     if (OnFirstNonBlank) {
       const MemoIndent::TLineText Lines = [this](int L) { return LineText(L); };
-      const int Column = MemoIndent::BackUnindentColumn(Lines, static_cast<int>(At.Line),
-                                                        FRack.ColumnAt(Line, Index), FRack);
+      // The line's view is not used after this: reading the lines above may move the text.
+      const int Column = MemoIndent::BackUnindentColumn(
+          Lines, static_cast<int>(At.Line), FRack.ColumnAt(Line, Index), FRack, FIndentIndex);
       const std::string Fill = FRack.Fill(Column, UseTabFill(FStringsOptions));
       const long Start = LineStart(At.Line);
       beginUndoAction();
@@ -166,7 +167,7 @@ void TDCMemo::UnindentLines(long First, long Last, int MaxBlanks, bool OneTab) {
   TBlockSelection Selection = SaveBlockSelection();
   beginUndoAction();
   for (long Line = First; Line <= Last; ++Line) {
-    const std::string Text = LineText(Line);
+    const std::string_view Text = LineText(Line);
     long Remove = 0;
     if (OneTab && !Text.empty() && Text[0] == '\t') {
       Remove = 1;
