@@ -2,8 +2,10 @@
 // occurrences, folds and faults.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GrammarModel.h"
 #include "GrammarScan.h"
@@ -20,6 +22,8 @@ class TModelBuilder {
   // A scanner's definitions, start conditions, tokens and literals are apart: a definition and
   // a token may share a name.
   int SymbolOf(std::string_view Name, TSymbolKind KindIfNew);
+  // The symbol of that name and kind read so far, or -1 (the model's index is filled last).
+  int FindSymbol(std::string_view Name, TSymbolKind Kind);
   // Adds the occurrence of the name Text[Begin, End) and returns its index.
   int Occur(size_t Begin, size_t End, TSymbolKind KindIfNew, TOccurrenceRole Role);
   void Fault(size_t Offset, std::string Message);
@@ -33,5 +37,9 @@ class TModelBuilder {
   TGrammarModel& Model;
 
  private:
-  std::string KeyBuffer;
+  // The symbol's index, or -1 with Slot the free slot where it goes.
+  int Find(std::string_view Name, TSymbolKind Kind, uint64_t& Hash, size_t& Slot);
+  std::vector<int> Slots;  // symbol indexes by hash, -1 for free
+  std::vector<uint64_t> Hashes;
+  std::vector<uint8_t> Spaces;  // a scanner's symbols: the kind they were made with
 };

@@ -80,63 +80,6 @@ TNames PascalDeclarations(const TGrammarSource& Source) {
   return Declared;
 }
 
-// The character a quoted literal stands for: 'x', C's escapes ('\n', '\047', '\x27'),
-// Pascal's '''' and #43; -1 for anything else.
-int CharValue(std::string_view Literal, TCodeLanguage Code) {
-  if (Literal.size() >= 2 && Literal[0] == '#' && Code == TCodeLanguage::clPascal) {
-    int Value = 0;
-    for (char C : Literal.substr(1)) {
-      if (!IsDigit(C) || (Value = Value * 10 + (C - '0')) > 255) return -1;
-    }
-    return Value;
-  }
-  if (Literal.size() < 3 || Literal.front() != '\'' || Literal.back() != '\'') return -1;
-  const std::string_view Body = Literal.substr(1, Literal.size() - 2);
-  if (Body == "''") return '\'';
-  if (Body.size() == 1) return static_cast<unsigned char>(Body[0]);
-  if (Code == TCodeLanguage::clPascal || Body[0] != '\\') return -1;
-  const std::string_view Escape = Body.substr(1);
-  if (Escape.size() == 1) {
-    switch (Escape[0]) {
-      case 'n':
-        return '\n';
-      case 't':
-        return '\t';
-      case 'r':
-        return '\r';
-      case 'f':
-        return '\f';
-      case 'v':
-        return '\v';
-      case 'b':
-        return '\b';
-      case 'a':
-        return '\a';
-      case '0':
-        return 0;
-      default:
-        return static_cast<unsigned char>(Escape[0]);
-    }
-  }
-  const bool Hex = Escape[0] == 'x' || Escape[0] == 'X';
-  int Value = 0;
-  for (char C : Hex ? Escape.substr(1) : Escape) {
-    int Digit;
-    if (IsDigit(C))
-      Digit = C - '0';
-    else if (Hex && C >= 'a' && C <= 'f')
-      Digit = C - 'a' + 10;
-    else if (Hex && C >= 'A' && C <= 'F')
-      Digit = C - 'A' + 10;
-    else
-      return -1;
-    if (!Hex && Digit > 7) return -1;
-    Value = Value * (Hex ? 16 : 8) + Digit;
-    if (Value > 255) return -1;
-  }
-  return Value;
-}
-
 TMessage Warning(int Line, int Column, std::string Code, std::string Text) {
   TMessage M;
   M.Line = Line;
@@ -165,28 +108,32 @@ bool IsGrammarUse(TOccurrenceRole Role) {
 // For each symbol of a grammar: whether its rules use it (directly or through a string alias),
 // and whether it is the left side of a rule.
 struct TGrammarFacts {
-  std::vector<bool> Used;
+  std::vector<bool> Used;     // in an alternative or after %prec
+  std::vector<bool> InRules;  // in an alternative: a token the parser must be given
   std::vector<bool> HasRule;
 };
 
 TGrammarFacts FactsOf(const TGrammarModel& Model) {
   TGrammarFacts Facts;
   Facts.Used.assign(Model.Symbols.size(), false);
+  Facts.InRules.assign(Model.Symbols.size(), false);
   Facts.HasRule.assign(Model.Symbols.size(), false);
   for (const TOccurrence& O : Model.Occurrences) {
     const size_t S = static_cast<size_t>(O.Symbol);
     if (IsGrammarUse(O.Role)) {
-      Facts.Used[S] = true;
       const int Alias = Model.Symbols[S].AliasOf;
-      if (Alias >= 0) Facts.Used[static_cast<size_t>(Alias)] = true;
+      const size_t Token = Alias >= 0 ? static_cast<size_t>(Alias) : S;
+      Facts.Used[S] = Facts.Used[Token] = true;
+      if (O.Role == TOccurrenceRole::orUse) Facts.InRules[S] = Facts.InRules[Token] = true;
     }
     if (O.Role == TOccurrenceRole::orRule) Facts.HasRule[S] = true;
   }
   return Facts;
 }
 
+// A token the grammar declares by name; the end token (numbered 0) the parser itself takes.
 bool IsNamedToken(const TSymbol& Symbol) {
-  return Symbol.Kind == TSymbolKind::skToken && Symbol.Name != "error" && Symbol.Definition >= 0;
+  return Symbol.Kind == TSymbolKind::skToken && Symbol.Definition >= 0 && Symbol.Number != 0;
 }
 
 void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TMessageList& Out) {
@@ -216,8 +163,8 @@ void CheckReachable(const TGrammarModel& Model, const TGrammarFacts& Facts, TMes
     const int Symbol = Work.back();
     Work.pop_back();
     for (const TRule* Rule : RulesOf[static_cast<size_t>(Symbol)])
-      for (const TAlternative& Alternative : Rule->Alternatives)
-        for (const TRuleItem& Item : Alternative.Items) {
+      for (const TAlternative& Alternative : AlternativesOf(Model, *Rule))
+        for (const TRuleItem& Item : ItemsOf(Model, Alternative)) {
           if (Item.Occurrence < 0) continue;
           const int Used = Model.Occurrences[static_cast<size_t>(Item.Occurrence)].Symbol;
           if (!Reached[static_cast<size_t>(Used)]) {
@@ -237,13 +184,13 @@ void CheckReachable(const TGrammarModel& Model, const TGrammarFacts& Facts, TMes
 
 void CheckDollars(const TGrammarModel& Model, TMessageList& Out) {
   for (const TRule& Rule : Model.Rules)
-    for (const TAlternative& Alternative : Rule.Alternatives)
-      for (size_t I = 0; I < Alternative.Items.size(); ++I) {
-        const int Action = Alternative.Items[I].Action;
+    for (const TAlternative& Alternative : AlternativesOf(Model, Rule))
+      for (size_t I = 0; I < ItemsOf(Model, Alternative).size(); ++I) {
+        const int Action = ItemsOf(Model, Alternative)[I].Action;
         if (Action < 0) continue;
         // The items before an action, mid-rule actions among them, are what $N can name.
         const int Before = static_cast<int>(I);
-        for (const TDollarRef& Ref : Model.Actions[static_cast<size_t>(Action)].Dollars) {
+        for (const TDollarRef& Ref : DollarsOf(Model, Model.Actions[static_cast<size_t>(Action)])) {
           if (Ref.Number <= Before) continue;
           Out.push_back(
               Warning(Ref.Line, Ref.Column, "dollar",
@@ -278,7 +225,8 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
       if (!InCode && !ScannerCode.count(Name))
         Out.push_back(WarningAt(Model, Symbol.Definition, "unused-token",
                                 "token " + Symbol.Name + " is declared but never used"));
-    } else if (Scanner && !InCode && !ScannerCode.count(Name)) {
+    } else if (Scanner && Facts.InRules[S] && !InCode && !ScannerCode.count(Name)) {
+      // A token only %prec names stands for a precedence; no scanner returns it.
       Out.push_back(WarningAt(Model, Symbol.Definition, "unreturned-token",
                               "the scanner never returns token " + Symbol.Name));
     }
@@ -305,7 +253,7 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
   const TNames Declared = PascalDeclarations(Scanner);
   TMessageList Out;
   for (const TLexRule& Rule : Lex.LexRules)
-    for (const TLexReturn& Returned : Rule.Returns) {
+    for (const TLexReturn& Returned : ReturnsOf(Lex, Rule)) {
       if (Returned.Occurrence < 0) continue;
       const TOccurrence& O = Lex.Occurrences[static_cast<size_t>(Returned.Occurrence)];
       const std::string& Name = Lex.Symbols[static_cast<size_t>(O.Symbol)].Name;

@@ -13,6 +13,8 @@ TModelBuilder::TModelBuilder(std::string_view Text, TGrammarModel& Model, TGramm
   Model = TGrammarModel();
   Model.Language = Language;
   Model.Code = DetectCodeLanguage(Text);
+  // Dense grammars hold about one name in 8 bytes: the largest list mostly never regrows.
+  Model.Occurrences.reserve(Text.size() / 8);
 }
 
 TSourcePlace TModelBuilder::PlaceOf(size_t Begin, size_t End) const {
@@ -43,16 +45,52 @@ std::string_view SymbolKey(const TGrammarModel& Model, std::string_view Name, TS
 
 }  // namespace
 
+// An open-addressed table of symbol indexes: every name of the source is looked up here, and a
+// flat table with the hashes beside it is several times cheaper than the model's own index,
+// which Finish fills once.
+int TModelBuilder::Find(std::string_view Name, TSymbolKind Kind, uint64_t& Hash, size_t& Slot) {
+  const uint8_t Space = Model.Language == TGrammarLanguage::glLex ? static_cast<uint8_t>(Kind) : 0;
+  Hash = (14695981039346656037ull ^ Space) * 1099511628211ull;
+  for (unsigned char C : Name) Hash = (Hash ^ C) * 1099511628211ull;
+  if (Slots.size() < 2 * (Model.Symbols.size() + 1)) {
+    Slots.assign(std::max<size_t>(64, Slots.size() * 4), -1);
+    const size_t Mask = Slots.size() - 1;
+    for (size_t S = 0; S < Model.Symbols.size(); ++S) {
+      size_t I = Hashes[S] & Mask;
+      while (Slots[I] >= 0) I = (I + 1) & Mask;
+      Slots[I] = static_cast<int>(S);
+    }
+  }
+  const size_t Mask = Slots.size() - 1;
+  for (Slot = Hash & Mask; Slots[Slot] >= 0; Slot = (Slot + 1) & Mask) {
+    const size_t S = static_cast<size_t>(Slots[Slot]);
+    if (Hashes[S] == Hash && Spaces[S] == Space && Model.Symbols[S].Name == Name)
+      return Slots[Slot];
+  }
+  return -1;
+}
+
+int TModelBuilder::FindSymbol(std::string_view Name, TSymbolKind Kind) {
+  uint64_t Hash;
+  size_t Slot;
+  return Find(Name, Kind, Hash, Slot);
+}
+
 int TModelBuilder::SymbolOf(std::string_view Name, TSymbolKind KindIfNew) {
-  const std::string_view Key = SymbolKey(Model, Name, KindIfNew, KeyBuffer);
-  const auto It = Model.SymbolIndex.find(Key);
-  if (It != Model.SymbolIndex.end()) return It->second;
+  uint64_t Hash;
+  size_t Slot;
+  const int Found = Find(Name, KindIfNew, Hash, Slot);
+  if (Found >= 0) return Found;
+  const uint8_t Space =
+      Model.Language == TGrammarLanguage::glLex ? static_cast<uint8_t>(KindIfNew) : 0;
   const int Index = static_cast<int>(Model.Symbols.size());
   TSymbol Symbol;
   Symbol.Name = std::string(Name);
   Symbol.Kind = KindIfNew;
   Model.Symbols.push_back(std::move(Symbol));
-  Model.SymbolIndex.emplace(std::string(Key), Index);
+  Hashes.push_back(Hash);
+  Spaces.push_back(Space);
+  Slots[Slot] = Index;
   return Index;
 }
 
@@ -79,6 +117,12 @@ void TModelBuilder::Fold(int FirstLine, int LastLine, TFoldKind Kind) {
 }
 
 void TModelBuilder::Finish(size_t FirstMarks, size_t SecondMarks, bool HasFirst, bool HasSecond) {
+  std::string Key;
+  Model.SymbolIndex.reserve(Model.Symbols.size());
+  for (size_t S = 0; S < Model.Symbols.size(); ++S)
+    Model.SymbolIndex.emplace(
+        SymbolKey(Model, Model.Symbols[S].Name, static_cast<TSymbolKind>(Spaces[S]), Key),
+        static_cast<int>(S));
   const int Last = Lines.LastLine();
   Model.LineCount = Lines.LineCount();
   const int RulesLine = HasFirst ? Lines.LineOf(FirstMarks) : Last + 1;
@@ -171,6 +215,33 @@ std::vector<int> ReferencesTo(const TGrammarModel& Model, int Symbol) {
   for (size_t I = 0; I < Model.Occurrences.size(); ++I)
     if (Model.Occurrences[I].Symbol == Symbol) List.push_back(static_cast<int>(I));
   return List;
+}
+
+int CounterpartSymbol(const TGrammarModel& From, int Symbol, const TGrammarModel& To) {
+  if (Symbol < 0 || Symbol >= static_cast<int>(From.Symbols.size())) return -1;
+  const TSymbol& Source = From.Symbols[static_cast<size_t>(Symbol)];
+  // A grammar's literals take C's escapes, TP Yacc's as well; a scanner's follow its code.
+  auto LiteralCode = [](const TGrammarModel& Model) {
+    return Model.Language == TGrammarLanguage::glYacc ? TCodeLanguage::clC : Model.Code;
+  };
+  if (Source.Kind == TSymbolKind::skLiteral) {
+    const int Value = CharValue(Source.Name, LiteralCode(From));
+    if (Value < 0) return -1;
+    for (size_t I = 0; I < To.Symbols.size(); ++I)
+      if (To.Symbols[I].Kind == TSymbolKind::skLiteral &&
+          CharValue(To.Symbols[I].Name, LiteralCode(To)) == Value)
+        return static_cast<int>(I);
+    return -1;
+  }
+  if (Source.Kind != TSymbolKind::skToken) return -1;
+  const int Exact = FindSymbol(To, Source.Name, TSymbolKind::skToken);
+  if (Exact >= 0) return Exact;
+  const TCodeLanguage ScannerCode = From.Language == TGrammarLanguage::glLex ? From.Code : To.Code;
+  if (ScannerCode != TCodeLanguage::clPascal) return -1;
+  for (size_t I = 0; I < To.Symbols.size(); ++I)
+    if (To.Symbols[I].Kind == TSymbolKind::skToken && EqualsNoCase(To.Symbols[I].Name, Source.Name))
+      return static_cast<int>(I);
+  return -1;
 }
 
 std::string_view SymbolKindName(TSymbolKind Kind) {

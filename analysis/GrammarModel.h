@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +53,8 @@ struct TSymbol {
   int Definition = -1;
   // A string declared as a token's alias (%token PLUS "+"): that token's symbol; else -1.
   int AliasOf = -1;
+  // The number a declaration gives a token (%token END 0), else -1.
+  int Number = -1;
 };
 
 struct TOccurrence {
@@ -79,7 +83,8 @@ struct TDollarRef {
 
 struct TAction {
   TCodeSpan Code;
-  std::vector<TDollarRef> Dollars;
+  int FirstDollar = 0;  // its $N, a range of TGrammarModel::Dollars (DollarsOf)
+  int DollarCount = 0;
 };
 
 // One item of an alternative: a symbol (Occurrence) or an action (index into Actions).
@@ -95,7 +100,8 @@ struct TAlternative {
   // As RulePlaces gives it: from the first symbol or mid-rule action (or from the opener when
   // there is none) to the last symbol, action or %prec symbol.
   TSourcePlace Place;
-  std::vector<TRuleItem> Items;
+  int FirstItem = 0;  // its items, a range of TGrammarModel::Items (ItemsOf)
+  int ItemCount = 0;
   int Prec = -1;  // the occurrence after %prec, or -1
 };
 
@@ -103,7 +109,8 @@ struct TAlternative {
 struct TRule {
   int Lhs = -1;  // occurrence
   TSourcePlace Place;
-  std::vector<TAlternative> Alternatives;
+  int FirstAlternative = 0;  // a range of TGrammarModel::Alternatives (AlternativesOf)
+  int AlternativeCount = 0;
 };
 
 enum class TDeclarationKind {
@@ -154,7 +161,8 @@ struct TLexRule {
   std::vector<int> Conditions;  // occurrences of the prefix's start conditions
   bool SameAsNext = false;      // the action is "|"
   TCodeSpan Action;
-  std::vector<TLexReturn> Returns;
+  int FirstReturn = 0;  // a range of TGrammarModel::Returns (ReturnsOf)
+  int ReturnCount = 0;
 };
 
 enum class TSectionKind { scDeclarations, scRules, scCode };
@@ -187,24 +195,53 @@ struct TGrammarModel {
   std::vector<TFoldRange> Folds;         // by first line, outer before inner
   TMessageList Faults;                   // errors in the source the reader met
 
-  // Yacc.
+  // Yacc. The lists are flat: a rule holds a range of the alternatives, an alternative a
+  // range of the items, an action a range of the $N; each list is in file order.
   std::vector<TDeclaration> Declarations;
   std::vector<TRule> Rules;
+  std::vector<TAlternative> Alternatives;
+  std::vector<TRuleItem> Items;
   std::vector<TAction> Actions;
+  std::vector<TDollarRef> Dollars;
   int StartSymbol = -1;  // the symbol %start names, else the first rule's; -1 for none
 
   // Lex.
   std::vector<TLexDefinition> Definitions;
   std::vector<TStartConditionDecl> StartConditions;
   std::vector<TLexRule> LexRules;
+  std::vector<TLexReturn> Returns;
 
   struct TNameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
+    size_t operator()(std::string_view Name) const {
+      uint64_t Hash = 14695981039346656037ull;  // FNV-1a: names are short
+      for (unsigned char C : Name) Hash = (Hash ^ C) * 1099511628211ull;
+      return static_cast<size_t>(Hash);
+    }
   };
   // Keyed by name; a scanner's names carry their kind first. Look names up with FindSymbol.
   std::unordered_map<std::string, int, TNameHash, std::equal_to<>> SymbolIndex;
 };
+
+inline std::span<const TAlternative> AlternativesOf(const TGrammarModel& Model, const TRule& Rule) {
+  return std::span(Model.Alternatives)
+      .subspan(static_cast<size_t>(Rule.FirstAlternative),
+               static_cast<size_t>(Rule.AlternativeCount));
+}
+inline std::span<const TRuleItem> ItemsOf(const TGrammarModel& Model,
+                                          const TAlternative& Alternative) {
+  return std::span(Model.Items)
+      .subspan(static_cast<size_t>(Alternative.FirstItem),
+               static_cast<size_t>(Alternative.ItemCount));
+}
+inline std::span<const TDollarRef> DollarsOf(const TGrammarModel& Model, const TAction& Action) {
+  return std::span(Model.Dollars)
+      .subspan(static_cast<size_t>(Action.FirstDollar), static_cast<size_t>(Action.DollarCount));
+}
+inline std::span<const TLexReturn> ReturnsOf(const TGrammarModel& Model, const TLexRule& Rule) {
+  return std::span(Model.Returns)
+      .subspan(static_cast<size_t>(Rule.FirstReturn), static_cast<size_t>(Rule.ReturnCount));
+}
 
 TGrammarModel ParseYaccGrammar(std::string_view Text);
 TGrammarModel ParseLexScanner(std::string_view Text);
@@ -229,6 +266,11 @@ int OccurrenceAt(const TGrammarModel& Model, int Line, int Column);
 int DefinitionOf(const TGrammarModel& Model, int Symbol);
 // Every occurrence of the symbol, in file order, its definition included.
 std::vector<int> ReferencesTo(const TGrammarModel& Model, int Symbol);
+
+// Across a scanner and its grammar: the symbol of To that stands for From's token or quoted
+// character (a token returned by the scanner and its %token, '+' and #43), or -1. Token names
+// compare without regard to case when the scanner's code is Pascal.
+int CounterpartSymbol(const TGrammarModel& From, int Symbol, const TGrammarModel& To);
 
 std::string_view SymbolKindName(TSymbolKind Kind);
 std::string_view OccurrenceRoleName(TOccurrenceRole Role);

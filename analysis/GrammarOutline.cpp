@@ -137,6 +137,10 @@ std::string OutlineText(const std::vector<TOutlineEntry>& Outline) {
   return Out;
 }
 
+std::string OutlineTextOf(std::string_view Text, std::string_view FileName) {
+  return OutlineText(GrammarOutline(ParseGrammarSource(Text, LanguageOfFile(FileName))));
+}
+
 std::string SymbolTableText(const TGrammarModel& Model) {
   std::vector<std::vector<int>> Uses(Model.Symbols.size());
   for (size_t I = 0; I < Model.Occurrences.size(); ++I)

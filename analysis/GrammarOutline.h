@@ -46,6 +46,10 @@ std::string_view OutlineKindName(TOutlineKind Kind);
 // two spaces. Bytes below 32 in names are shown as "?".
 std::string OutlineText(const std::vector<TOutlineEntry>& Outline);
 
+// What zarn-check --outline prints for a source: OutlineText of its outline, the language
+// chosen by the file name (.l a scanner, else a grammar).
+std::string OutlineTextOf(std::string_view Text, std::string_view FileName);
+
 // The symbol table as text: one line per symbol in order of first appearance,
 // "NAME KIND", then "def L:C" when it has a definition, then each occurrence as "L:C role".
 std::string SymbolTableText(const TGrammarModel& Model);

@@ -5,24 +5,39 @@
 
 namespace GrammarScan {
 
-TLineMap::TLineMap(std::string_view Text) : Size(Text.size()) {
+TLineMap::TLineMap(std::string_view Text) : Text(Text), Size(Text.size()) {
   Starts.reserve(Text.size() / 24 + 1);
   Starts.push_back(0);
   const char* Data = Text.data();
   const size_t N = Text.size();
-  for (size_t I = 0; I < N; ++I) {
-    const char C = Data[I];
-    if (C > '\r') continue;
-    if (C == '\n') {
-      Starts.push_back(I + 1);
-    } else if (C == '\r') {
-      if (I + 1 < N && Data[I + 1] == '\n') ++I;
-      Starts.push_back(I + 1);
+  if (N == 0) return;
+  if (std::memchr(Data, '\r', N) == nullptr) {
+    // The common case: LF only, found with memchr.
+    for (const char* P = Data;
+         (P = static_cast<const char*>(std::memchr(P, '\n', Data + N - P)));) {
+      ++P;
+      Starts.push_back(static_cast<size_t>(P - Data));
     }
+    return;
+  }
+  // CR LF, and lone CRs: each LF found with memchr, then the CRs before it.
+  const char* End = Data + N;
+  for (const char* P = Data; P < End;) {
+    const char* Lf = static_cast<const char*>(std::memchr(P, '\n', static_cast<size_t>(End - P)));
+    const char* Stop = Lf ? Lf : End;
+    for (const char* Cr;
+         (Cr = static_cast<const char*>(std::memchr(P, '\r', static_cast<size_t>(Stop - P))));) {
+      if (Cr + 1 == Lf) break;  // the CR of CR LF
+      P = Cr + 1;
+      Starts.push_back(static_cast<size_t>(P - Data));
+    }
+    if (!Lf) break;
+    P = Lf + 1;
+    Starts.push_back(static_cast<size_t>(P - Data));
   }
 }
 
-size_t TLineMap::IndexOf(size_t Offset) const {
+size_t TLineMap::Search(size_t Offset) const {
   // Walk forward from the last answer when that is short, else search.
   size_t I = Hint;
   if (Offset >= Starts[I]) {
@@ -37,12 +52,6 @@ size_t TLineMap::IndexOf(size_t Offset) const {
   const auto It = std::upper_bound(Starts.begin(), Starts.end(), Offset);
   Hint = static_cast<size_t>(It - Starts.begin()) - 1;
   return Hint;
-}
-
-void TLineMap::Place(size_t Offset, int& Line, int& Column) const {
-  const size_t I = IndexOf(std::min(Offset, Size));
-  Line = static_cast<int>(I) + 1;
-  Column = static_cast<int>(std::min(Offset, Size) - Starts[I]) + 1;
 }
 
 int TLineMap::LineOf(size_t Offset) const {
@@ -75,10 +84,6 @@ size_t SkipBlanks(std::string_view Text, size_t Pos) {
 bool RestIsBlank(std::string_view Text, size_t Pos) {
   Pos = SkipBlanks(Text, Pos);
   return Pos >= Text.size() || IsLineBreak(Text[Pos]);
-}
-
-bool StartsWith(std::string_view Text, size_t Pos, std::string_view Prefix) {
-  return Pos <= Text.size() && Text.substr(Pos, Prefix.size()) == Prefix;
 }
 
 bool EqualsNoCase(std::string_view A, std::string_view B) {
@@ -138,38 +143,68 @@ size_t SkipPascalString(std::string_view Text, size_t Pos) {
   return N;
 }
 
-size_t SkipCBlock(std::string_view Text, size_t Pos, char Open, char Close) {
-  const size_t N = Text.size();
-  const char* Data = Text.data();
-  size_t Depth = 0;
-  size_t P = Pos;
-  while (P < N) {
-    const char C = Data[P];
-    if (C == Open) {
-      ++Depth;
-      ++P;
-    } else if (C == Close) {
-      ++P;
-      if (--Depth == 0) return P;
-    } else if (C == '"' || C == '\'') {
-      P = SkipCQuoted(Text, P);
-    } else if (C == '/' && P + 1 < N && Data[P + 1] == '*') {
-      P = SkipCComment(Text, P);
-      if (P == NoEnd) return NoEnd;
-    } else if (C == '/' && P + 1 < N && Data[P + 1] == '/') {
-      P = LineEnd(Text, P);
-    } else {
-      ++P;
-    }
-  }
-  return NoEnd;
-}
-
 size_t TCodeScanner::CComment(size_t Pos) {
   if (Pos >= NoCommentEnd) return NoEnd;
   const size_t End = SkipCComment(Text, Pos);
   if (End == NoEnd) NoCommentEnd = Pos;
   return End;
+}
+
+// The character a quoted literal stands for: 'x', C's escapes ('\n', '\047', '\x27'),
+// Pascal's '''' and #43; -1 for anything else.
+int CharValue(std::string_view Literal, TCodeLanguage Code) {
+  if (Literal.size() >= 2 && Literal[0] == '#' && Code == TCodeLanguage::clPascal) {
+    int Value = 0;
+    for (char C : Literal.substr(1)) {
+      if (!IsDigit(C) || (Value = Value * 10 + (C - '0')) > 255) return -1;
+    }
+    return Value;
+  }
+  if (Literal.size() < 3 || Literal.front() != '\'' || Literal.back() != '\'') return -1;
+  const std::string_view Body = Literal.substr(1, Literal.size() - 2);
+  if (Body == "''") return '\'';
+  if (Body.size() == 1) return static_cast<unsigned char>(Body[0]);
+  if (Code == TCodeLanguage::clPascal || Body[0] != '\\') return -1;
+  const std::string_view Escape = Body.substr(1);
+  if (Escape.size() == 1) {
+    switch (Escape[0]) {
+      case 'n':
+        return '\n';
+      case 't':
+        return '\t';
+      case 'r':
+        return '\r';
+      case 'f':
+        return '\f';
+      case 'v':
+        return '\v';
+      case 'b':
+        return '\b';
+      case 'a':
+        return '\a';
+      case '0':
+        return 0;
+      default:
+        return static_cast<unsigned char>(Escape[0]);
+    }
+  }
+  const bool Hex = Escape[0] == 'x' || Escape[0] == 'X';
+  int Value = 0;
+  for (char C : Hex ? Escape.substr(1) : Escape) {
+    int Digit;
+    if (IsDigit(C))
+      Digit = C - '0';
+    else if (Hex && C >= 'a' && C <= 'f')
+      Digit = C - 'a' + 10;
+    else if (Hex && C >= 'A' && C <= 'F')
+      Digit = C - 'A' + 10;
+    else
+      return -1;
+    if (!Hex && Digit > 7) return -1;
+    Value = Value * (Hex ? 16 : 8) + Digit;
+    if (Value > 255) return -1;
+  }
+  return Value;
 }
 
 namespace {
@@ -190,14 +225,25 @@ bool IsPreprocessorLine(std::string_view Text, size_t Pos) {
 TCodeLanguage DetectCodeLanguage(std::string_view Text) {
   static constexpr std::string_view BisonOnly[] = {"%union",  "%define",      "%code",
                                                    "%option", "%pure-parser", "%locations"};
-  for (size_t Pos = 0; Pos < Text.size(); Pos = NextLine(Text, Pos)) {
-    const size_t First = SkipBlanks(Text, Pos);
-    if (First >= Text.size()) break;
-    if (Text[First] == '#' && IsPreprocessorLine(Text, First)) return TCodeLanguage::clC;
-    if (Text[First] == '%' && First == Pos) {
-      for (std::string_view Word : BisonOnly)
-        if (StartsWith(Text, First, Word)) return TCodeLanguage::clC;
-    }
+  const char* Data = Text.data();
+  const size_t N = Text.size();
+  if (N == 0) return TCodeLanguage::clPascal;
+  // A "#" that is the first non-blank of its line and starts a preprocessor directive.
+  for (const char* P = Data; (P = static_cast<const char*>(std::memchr(P, '#', Data + N - P)));
+       ++P) {
+    const size_t At = static_cast<size_t>(P - Data);
+    size_t Back = At;
+    while (Back > 0 && IsBlank(Data[Back - 1])) --Back;
+    if ((Back == 0 || IsLineBreak(Data[Back - 1])) && IsPreprocessorLine(Text, At))
+      return TCodeLanguage::clC;
+  }
+  // A bison or flex directive at the start of a line.
+  for (const char* P = Data; (P = static_cast<const char*>(std::memchr(P, '%', Data + N - P)));
+       ++P) {
+    const size_t At = static_cast<size_t>(P - Data);
+    if (At > 0 && !IsLineBreak(Data[At - 1])) continue;
+    for (std::string_view Word : BisonOnly)
+      if (StartsWith(Text, At, Word)) return TCodeLanguage::clC;
   }
   return TCodeLanguage::clPascal;
 }

@@ -19,16 +19,39 @@ class TLineMap {
   explicit TLineMap(std::string_view Text);
   // 1-based line and byte column of Offset (Offset may be the text's size). Fastest when the
   // offsets asked for mostly grow.
-  void Place(size_t Offset, int& Line, int& Column) const;
+  void Place(size_t Offset, int& Line, int& Column) const {
+    if (Offset > Size) Offset = Size;
+    const size_t I = IndexOf(Offset);
+    Line = static_cast<int>(I) + 1;
+    Column = static_cast<int>(Offset - Starts[I]) + 1;
+  }
   int LineOf(size_t Offset) const;
   // The line of the text's last byte (1 for an empty text).
   int LastLine() const;
   int LineCount() const { return static_cast<int>(Starts.size()); }
   size_t LineStart(int Line) const { return Starts[static_cast<size_t>(Line - 1)]; }
+  // LineEnd and NextLine below, from the map.
+  size_t LineEndOf(size_t Offset) const {
+    const size_t I = IndexOf(std::min(Offset, Size));
+    if (I + 1 >= Starts.size()) return Size;
+    const size_t Next = Starts[I + 1];
+    return Next >= 2 && Text[Next - 1] == '\n' && Text[Next - 2] == '\r' ? Next - 2 : Next - 1;
+  }
+  size_t NextLineOf(size_t Offset) const {
+    const size_t I = IndexOf(std::min(Offset, Size));
+    return I + 1 >= Starts.size() ? Size : Starts[I + 1];
+  }
 
  private:
-  size_t IndexOf(size_t Offset) const;
+  size_t IndexOf(size_t Offset) const {
+    // Most questions are about the line of the last answer.
+    const size_t I = Hint;
+    if (Offset >= Starts[I] && (I + 1 == Starts.size() || Offset < Starts[I + 1])) return I;
+    return Search(Offset);
+  }
+  size_t Search(size_t Offset) const;
   std::vector<size_t> Starts;
+  std::string_view Text;
   size_t Size;
   mutable size_t Hint = 0;
 };
@@ -41,6 +64,18 @@ inline bool IsIdentStart(char C) {
 }
 inline bool IsIdentChar(char C) { return IsIdentStart(C) || IsDigit(C); }
 
+// The bytes a code scanner must look at: brackets, quotes, "/", "$" and line breaks.
+inline bool IsCodeSpecial(char C) {
+  static constexpr auto Table = [] {
+    struct {
+      bool Of[256] = {};
+    } T;
+    for (unsigned char B : std::string_view("{}[]()\"'/$\n\r")) T.Of[B] = true;
+    return T;
+  }();
+  return Table.Of[static_cast<unsigned char>(C)];
+}
+
 // The offset of the line break that ends the line holding Pos (or the text's size).
 size_t LineEnd(std::string_view Text, size_t Pos);
 // The offset just after the line break that ends the line holding Pos (or the text's size).
@@ -49,7 +84,12 @@ size_t NextLine(std::string_view Text, size_t Pos);
 size_t SkipBlanks(std::string_view Text, size_t Pos);
 // Whether the text from Pos to its line's end holds only blanks.
 bool RestIsBlank(std::string_view Text, size_t Pos);
-bool StartsWith(std::string_view Text, size_t Pos, std::string_view Prefix);
+inline bool StartsWith(std::string_view Text, size_t Pos, std::string_view Prefix) {
+  if (Pos > Text.size() || Text.size() - Pos < Prefix.size()) return false;
+  for (size_t I = 0; I < Prefix.size(); ++I)
+    if (Text[Pos + I] != Prefix[I]) return false;
+  return true;
+}
 // Compares ASCII letters without regard to case.
 bool EqualsNoCase(std::string_view A, std::string_view B);
 
@@ -65,9 +105,6 @@ size_t SkipCQuoted(std::string_view Text, size_t Pos);
 // Pos at "'": a Pascal string ('' inside is a quote). The offset after it; an unclosed string
 // ends at its line's end.
 size_t SkipPascalString(std::string_view Text, size_t Pos);
-// Pos at an opening character: a C block with nested Open/Close pairs, skipping strings,
-// character literals and both kinds of comment. The offset after the matching close, or NoEnd.
-size_t SkipCBlock(std::string_view Text, size_t Pos, char Open, char Close);
 
 // Scans the code of actions. It remembers where a search for a comment's or an action's end
 // failed, so that a source full of unclosed openings is still read in linear time.
@@ -91,6 +128,10 @@ class TCodeScanner {
   size_t NoCommentEnd = NoEnd;  // no "*/" after this offset
   size_t NoBraceEnd = NoEnd;    // no "}" outside strings after this offset
 };
+
+// The character a quoted literal stands for: 'x', C's escapes ('\n', '\047', '\x27'),
+// Pascal's '''' and #43; -1 for anything else.
+int CharValue(std::string_view Literal, TCodeLanguage Code);
 
 // C when the text holds a preprocessor line or a bison-only directive, else Pascal.
 TCodeLanguage DetectCodeLanguage(std::string_view Text);
@@ -143,6 +184,8 @@ size_t TCodeScanner::CBlock(size_t Pos, char Open, char Close, TStop Stop, TDoll
   size_t Depth = 0;
   size_t P = Pos;
   while (P < N) {
+    while (P < N && !IsCodeSpecial(Data[P])) ++P;
+    if (P >= N) break;
     const char C = Data[P];
     if (C == Open) {
       ++Depth;
@@ -175,6 +218,8 @@ size_t TCodeScanner::PascalAction(size_t Pos, TDollar Dollar) {
   const char* Data = Text.data();
   size_t P = Pos + 1;
   while (P < N) {
+    while (P < N && !IsCodeSpecial(Data[P])) ++P;
+    if (P >= N) break;
     const char C = Data[P];
     if (C == '}') return P + 1;
     if (C == '\'') {

@@ -26,6 +26,8 @@ class TLexReader : public TModelBuilder {
   void Read() {
     size_t P = 0;
     if (ReadDefinitions(P)) {
+      // Rules take one or two lines each: fewer regrowths of the list.
+      Model.LexRules.reserve(static_cast<size_t>(Lines.LineCount() - LineOf(P)) / 2 + 1);
       ReadRules(P);
       if (HasSecond) {
         Model.HasTail = true;
@@ -46,7 +48,7 @@ class TLexReader : public TModelBuilder {
   size_t ReadCodeBlock(size_t P) {
     const size_t CodeBegin = P + 2;
     size_t Close = NoEnd;
-    for (size_t L = NextLine(Text, P); L < Text.size(); L = NextLine(Text, L)) {
+    for (size_t L = Lines.NextLineOf(P); L < Text.size(); L = Lines.NextLineOf(L)) {
       const size_t F = SkipBlanks(Text, L);
       if (StartsWith(Text, F, "%}")) {
         Close = F;
@@ -57,28 +59,28 @@ class TLexReader : public TModelBuilder {
     if (Close == NoEnd) {
       Fault(P, "unterminated %{ block: no %}");
       size_t End = P;
-      for (size_t L = NextLine(Text, P); L < Text.size() && !StartsWith(Text, L, "%%");
-           L = NextLine(Text, L))
-        End = LineEnd(Text, L);
-      End = std::max(End, LineEnd(Text, P));
+      for (size_t L = Lines.NextLineOf(P); L < Text.size() && !StartsWith(Text, L, "%%");
+           L = Lines.NextLineOf(L))
+        End = Lines.LineEndOf(L);
+      End = std::max(End, Lines.LineEndOf(P));
       Model.CodeBlocks.push_back(CodeSpan(CodeBegin, End, P, End));
-      return NextLine(Text, End);
+      return Lines.NextLineOf(End);
     }
     Model.CodeBlocks.push_back(CodeSpan(CodeBegin, Close, P, Close + 2));
-    return NextLine(Text, Close);
+    return Lines.NextLineOf(Close);
   }
 
   // Indented lines from P: one code block. Returns the start of the first line after it.
   size_t ReadIndentedCode(size_t P) {
     const size_t Begin = P;
-    size_t End = LineEnd(Text, P);
-    P = NextLine(Text, P);
+    size_t End = Lines.LineEndOf(P);
+    P = Lines.NextLineOf(P);
     while (P < Text.size() && (IsBlank(Text[P]) || IsLineBreak(Text[P]))) {
-      if (!RestIsBlank(Text, P)) End = LineEnd(Text, P);
-      P = NextLine(Text, P);
+      if (!RestIsBlank(Text, P)) End = Lines.LineEndOf(P);
+      P = Lines.NextLineOf(P);
     }
     // Blank lines after the block belong to nobody.
-    P = NextLine(Text, End);
+    P = Lines.NextLineOf(End);
     Model.CodeLines.push_back(CodeSpan(Begin, End, Begin, End));
     return P;
   }
@@ -90,7 +92,7 @@ class TLexReader : public TModelBuilder {
       Fault(P, "unterminated comment");
       return Text.size();
     }
-    return NextLine(Text, End - 1);
+    return Lines.NextLineOf(End - 1);
   }
 
   // The expression or pattern in [Begin, End): adds an occurrence for each {NAME}. With
@@ -147,7 +149,7 @@ class TLexReader : public TModelBuilder {
       if (StartsWith(Text, P, "%%")) {
         FirstMarks = P;
         HasFirst = true;
-        P = NextLine(Text, P);
+        P = Lines.NextLineOf(P);
         return true;
       }
       if (StartsWith(Text, P, "%{")) {
@@ -155,17 +157,17 @@ class TLexReader : public TModelBuilder {
       } else if (StartsWith(Text, P, "%top")) {
         P = ReadTopBlock(P);
       } else if (IsBlank(C0)) {
-        P = RestIsBlank(Text, P) ? NextLine(Text, P) : ReadIndentedCode(P);
+        P = RestIsBlank(Text, P) ? Lines.NextLineOf(P) : ReadIndentedCode(P);
       } else if (StartsWith(Text, P, "/*") || StartsWith(Text, P, "(*")) {
         P = SkipComment(P);
       } else if (C0 == '%') {
         ReadDirectiveLine(P);
-        P = NextLine(Text, P);
+        P = Lines.NextLineOf(P);
       } else if (IsIdentStart(C0)) {
         ReadDefinition(P);
-        P = NextLine(Text, P);
+        P = Lines.NextLineOf(P);
       } else {
-        P = NextLine(Text, P);
+        P = Lines.NextLineOf(P);
       }
     }
     return false;
@@ -174,19 +176,19 @@ class TLexReader : public TModelBuilder {
   // flex's %top{ ... }.
   size_t ReadTopBlock(size_t P) {
     const size_t Open = Text.find('{', P);
-    if (Open == std::string_view::npos || Open > LineEnd(Text, P)) return NextLine(Text, P);
+    if (Open == std::string_view::npos || Open > Lines.LineEndOf(P)) return Lines.NextLineOf(P);
     const size_t End = Code.CBlock(
         Open, '{', '}', [&](size_t Line) { return StartsWith(Text, Line, "%%"); }, [](size_t) {});
     if (End == NoEnd) {
       Fault(Open, "unterminated block: no closing }");
-      return NextLine(Text, P);
+      return Lines.NextLineOf(P);
     }
     Model.CodeBlocks.push_back(CodeSpan(Open + 1, End - 1, P, End));
-    return NextLine(Text, End - 1);
+    return Lines.NextLineOf(End - 1);
   }
 
   void ReadDirectiveLine(size_t P) {
-    const size_t End = LineEnd(Text, P);
+    const size_t End = Lines.LineEndOf(P);
     size_t Q = P + 1;
     while (Q < End && IsIdentChar(Text[Q])) ++Q;
     const std::string_view Word = Text.substr(P + 1, Q - P - 1);
@@ -211,7 +213,7 @@ class TLexReader : public TModelBuilder {
   }
 
   void ReadDefinition(size_t P) {
-    const size_t End = LineEnd(Text, P);
+    const size_t End = Lines.LineEndOf(P);
     size_t Q = P;
     while (Q < End && IsNameChar(Text[Q])) ++Q;
     if (Q >= End || !IsBlank(Text[Q])) return;  // a name without an expression
@@ -241,12 +243,12 @@ class TLexReader : public TModelBuilder {
         FinishRule();
         SecondMarks = P;
         HasSecond = true;
-        P = NextLine(Text, P);
+        P = Lines.NextLineOf(P);
         return;
       }
       const size_t F = SkipBlanks(Text, P);
       if (F >= Text.size() || IsLineBreak(Text[F])) {
-        P = NextLine(Text, P);
+        P = Lines.NextLineOf(P);
         continue;
       }
       const bool Indented = F > P;
@@ -261,20 +263,20 @@ class TLexReader : public TModelBuilder {
       }
       if (Indented && !C) {
         // TP Lex: an indented line goes on with the action above it.
-        if (Open >= 0) OpenEnd = LineEnd(Text, P);
-        P = NextLine(Text, P);
+        if (Open >= 0) OpenEnd = Lines.LineEndOf(P);
+        P = Lines.NextLineOf(P);
         continue;
       }
       if (C && (StartsWith(Text, F, "/*") || StartsWith(Text, F, "//"))) {
         FinishRule();
-        P = Text[F + 1] == '*' ? SkipComment(F) : NextLine(Text, F);
+        P = Text[F + 1] == '*' ? SkipComment(F) : Lines.NextLineOf(F);
         continue;
       }
       if (C && Text[F] == '}' && !Scopes.empty() && RestIsBlank(Text, F + 1)) {
         FinishRule();
         Fold(Scopes.back(), LineOf(F), TFoldKind::fkScope);
         Scopes.pop_back();
-        P = NextLine(Text, F);
+        P = Lines.NextLineOf(F);
         continue;
       }
       P = ReadRule(F);
@@ -286,7 +288,7 @@ class TLexReader : public TModelBuilder {
   // after its action).
   size_t ReadRule(size_t F) {
     FinishRule();
-    const size_t LineEnd_ = LineEnd(Text, F);
+    const size_t LineEnd_ = Lines.LineEndOf(F);
     TLexRule Rule;
     size_t P = F;
     if (Text[P] == '<' && !StartsWith(Text, P, "<<EOF>>")) {
@@ -311,7 +313,7 @@ class TLexReader : public TModelBuilder {
         if (C && P < LineEnd_ && Text[P] == '{' && RestIsBlank(Text, P + 1)) {
           Scopes.push_back(LineOf(F));
           SeenRule = true;
-          return NextLine(Text, F);
+          return Lines.NextLineOf(F);
         }
       }
     }
@@ -321,10 +323,10 @@ class TLexReader : public TModelBuilder {
     const size_t ActionBegin = SkipBlanks(Text, PatternEnd);
     size_t ActionEnd = TrimEnd(Text, ActionBegin, LineEnd_);
     Rule.SameAsNext = Text.substr(ActionBegin, ActionEnd - ActionBegin) == "|";
-    size_t Next = NextLine(Text, F);
+    size_t Next = Lines.NextLineOf(F);
     if (C && !Rule.SameAsNext) {
       ActionEnd = ReadCAction(ActionBegin, ActionEnd);
-      Next = NextLine(Text, ActionEnd > ActionBegin ? ActionEnd - 1 : ActionBegin);
+      Next = Lines.NextLineOf(ActionEnd > ActionBegin ? ActionEnd - 1 : ActionBegin);
     }
     Rule.Action = CodeSpan(ActionBegin, ActionEnd, ActionBegin, ActionEnd);
     RuleBegin = F;
@@ -348,6 +350,8 @@ class TLexReader : public TModelBuilder {
     size_t Depth = 0;
     size_t P = Begin;
     while (P < N) {
+      while (P < N && !IsCodeSpecial(Text[P])) ++P;
+      if (P >= N) break;
       const char C0 = Text[P];
       if (C0 == '{') {
         ++Depth;
@@ -365,10 +369,10 @@ class TLexReader : public TModelBuilder {
         }
         P = End;
       } else if (C0 == '/' && P + 1 < N && Text[P + 1] == '/') {
-        P = LineEnd(Text, P);
+        P = Lines.LineEndOf(P);
       } else if (IsLineBreak(C0)) {
         if (Depth == 0) return TrimEnd(Text, Begin, P);
-        const size_t Line = NextLine(Text, P);
+        const size_t Line = Lines.NextLineOf(P);
         // A line "%%", or once an action ran away any unindented line but "}", ends it.
         if (Line >= N || StartsWith(Text, Line, "%%") ||
             (Recovering && !IsBlank(Text[Line]) && !IsLineBreak(Text[Line]) && Text[Line] != '}')) {
@@ -398,7 +402,9 @@ class TLexReader : public TModelBuilder {
     const size_t End = std::max(Begin, OpenEnd);
     Rule.Action = CodeSpan(Begin, End, Begin, End);
     Rule.Place = PlaceOf(RuleBegin, std::max(End, RuleBegin + 1));
-    if (!Rule.SameAsNext) ScanReturns(Rule, Begin, End);
+    Rule.FirstReturn = static_cast<int>(Model.Returns.size());
+    if (!Rule.SameAsNext) ScanReturns(Begin, End);
+    Rule.ReturnCount = static_cast<int>(Model.Returns.size()) - Rule.FirstReturn;
   }
 
   // The word's argument: Begin after "(" up to the matching ")" (Pascal), or to the ";"
@@ -440,9 +446,10 @@ class TLexReader : public TModelBuilder {
            std::all_of(Text.begin() + A, Text.begin() + B, IsIdentChar);
   }
 
-  void ScanReturns(TLexRule& Rule, size_t Begin, size_t End) {
+  void ScanReturns(size_t Begin, size_t End) {
     ForEachIdentifier(Text, Begin, End, Model.Code, [&](size_t WordBegin, size_t WordEnd) {
       const std::string_view Word = Text.substr(WordBegin, WordEnd - WordBegin);
+      if (Word.size() < 5 || Word.size() > 7) return;  // start, BEGIN, return, returnc
       const bool Return = C ? Word == "return" : EqualsNoCase(Word, "return");
       const bool ReturnC = !C && EqualsNoCase(Word, "returnc");
       const bool Start = C ? Word == "BEGIN" : EqualsNoCase(Word, "start");
@@ -452,8 +459,9 @@ class TLexReader : public TModelBuilder {
       if (!C && !Paren) return;
       const auto [A, B] = Argument(Paren && !C ? P + 1 : P, End, C);
       if (Start) {
+        const std::string_view Name = Text.substr(A, B - A);
         if (IsIdentifier(A, B) &&
-            FindSymbol(Model, Text.substr(A, B - A), TSymbolKind::skStartCondition) >= 0)
+            (FindSymbol(Name, TSymbolKind::skStartCondition) >= 0 || (C && Name == "INITIAL")))
           Occur(A, B, TSymbolKind::skStartCondition, TOccurrenceRole::orUse);
         return;
       }
@@ -474,7 +482,7 @@ class TLexReader : public TModelBuilder {
       } else {
         return;  // a number or an expression
       }
-      Rule.Returns.push_back(Returned);
+      Model.Returns.push_back(Returned);
     });
   }
 

@@ -27,3 +27,12 @@ std::string ProblemCountText(const TProblemCount& Count) {
   Part(Count.RulesNeverReduced, "rule never reduced", "rules never reduced");
   return Text.empty() ? "No problems" : Text;
 }
+
+TProblemCount CountMessages(const TMessageList& Messages) {
+  TProblemCount Count;
+  for (const TMessage& Message : Messages) {
+    if (Message.Severity == TSeverity::svError) ++Count.Errors;
+    if (Message.Severity == TSeverity::svWarning) ++Count.Warnings;
+  }
+  return Count;
+}

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Messages.h"
+
 struct TProblemCount {
   int Errors = 0;
   int Warnings = 0;  // warnings other than the conflicts and rules never reduced below
@@ -18,3 +20,6 @@ struct TProblemCount {
 // singular or plural ("1 error", "2 errors", "1 rule never reduced"); "No problems" when all
 // are zero.
 std::string ProblemCountText(const TProblemCount& Count);
+
+// The errors and warnings among Messages (notes count for nothing).
+TProblemCount CountMessages(const TMessageList& Messages);

@@ -14,12 +14,13 @@ std::vector<TSourcePlace> RulePlaces(const TGrammarModel& Grammar) {
     return std::make_pair(Place.EndLine, Place.EndColumn) < Fault;
   };
   for (const TRule& Rule : Grammar.Rules) {
-    for (const TAlternative& Alternative : Rule.Alternatives) {
+    for (const TAlternative& Alternative : AlternativesOf(Grammar, Rule)) {
+      const std::span<const TRuleItem> Items = ItemsOf(Grammar, Alternative);
       // Each action but a last item is a mid-rule action, a rule of its own numbered before the
       // alternative that holds it.
-      for (size_t I = 0; I < Alternative.Items.size(); ++I) {
-        const TRuleItem& Item = Alternative.Items[I];
-        if (Item.Action < 0 || I + 1 == Alternative.Items.size()) continue;
+      for (size_t I = 0; I < Items.size(); ++I) {
+        const TRuleItem& Item = Items[I];
+        if (Item.Action < 0 || I + 1 == Items.size()) continue;
         const TSourcePlace& Action = Grammar.Actions[static_cast<size_t>(Item.Action)].Code.Place;
         if (!Before(Action)) return Places;
         Places.push_back(Action);

@@ -87,7 +87,10 @@ class TYaccReader : public TModelBuilder {
       } else if (C0 == '/' && Pos + 1 < N && Text[Pos + 1] == '*') {
         const size_t End = Code.CComment(Pos);
         if (End == NoEnd) {
-          if (!Peeking) Fault(Pos, "unterminated comment");
+          if (Peeking)
+            PeekedFault = true;
+          else
+            Fault(Pos, "unterminated comment");
           Pos = N;
         } else {
           Pos = End;
@@ -197,6 +200,24 @@ class TYaccReader : public TModelBuilder {
     return T;
   }
 
+  // Whether the next token is ":" (a cheaper Peek for the question asked after every name);
+  // if so it is read into Colon.
+  bool ColonFollows(TToken& Colon) {
+    const size_t Saved = Pos;
+    Peeking = true;
+    PeekedFault = false;
+    SkipSpace();
+    Peeking = false;
+    if (Pos < Text.size() && Text[Pos] == ':') {
+      Colon = {TTok::tColon, Pos, Pos + 1};
+      ++Pos;
+      return true;
+    }
+    // The blanks and comments skipped need not be read again, unless a fault hides there.
+    if (PeekedFault) Pos = Saved;
+    return false;
+  }
+
   std::string_view TextOf(const TToken& T) const { return Text.substr(T.Begin, T.End - T.Begin); }
 
   // ---- code
@@ -224,7 +245,7 @@ class TYaccReader : public TModelBuilder {
     return Text.size();
   }
 
-  void AddDollar(TAction& Action, size_t At) {
+  void AddDollar(size_t At) {
     const size_t N = Text.size();
     size_t P = At + 1;
     if (P < N && Text[P] == '<') {
@@ -245,18 +266,20 @@ class TYaccReader : public TModelBuilder {
     Ref.Number = static_cast<int>(Number);
     Lines.Place(At, Ref.Line, Ref.Column);
     Ref.Length = static_cast<int>(P - At);
-    Action.Dollars.push_back(Ref);
+    Model.Dollars.push_back(Ref);
   }
 
   // Pos at "{" (or "[" of a btyacc action, or the first byte of a "= statement;" action):
   // reads the action and returns its index.
-  int ReadAction(char Open) {
+  // Outer: where the action's place starts when that is before Pos (the "=" of "= {...}").
+  int ReadAction(char Open, size_t Outer = NoEnd) {
     TAction Action;
+    Action.FirstDollar = static_cast<int>(Model.Dollars.size());
     const size_t Begin = Pos;
     size_t End;
     size_t CodeBegin = Begin + 1;
     size_t CodeEnd;
-    auto Dollar = [&](size_t At) { AddDollar(Action, At); };
+    auto Dollar = [&](size_t At) { AddDollar(At); };
     if (Open == '=') {
       // The old form "= statement;": the code runs to the first ';' outside a string.
       CodeBegin = Begin;
@@ -302,13 +325,14 @@ class TYaccReader : public TModelBuilder {
       while (Last > Begin && IsLineBreak(Text[Last - 1])) --Last;
       End = std::max(Last, Begin + 1);
       CodeEnd = End;
-      Action.Dollars.erase(
-          std::remove_if(Action.Dollars.begin(), Action.Dollars.end(),
-                         [&](const TDollarRef& Ref) { return Ref.Line > LineOf(End - 1); }),
-          Action.Dollars.end());
+      const int LastLine = LineOf(End - 1);
+      while (static_cast<int>(Model.Dollars.size()) > Action.FirstDollar &&
+             Model.Dollars.back().Line > LastLine)
+        Model.Dollars.pop_back();
     }
+    Action.DollarCount = static_cast<int>(Model.Dollars.size()) - Action.FirstDollar;
     Pos = End;
-    Action.Code = CodeSpan(CodeBegin, CodeEnd, Begin, End);
+    Action.Code = CodeSpan(CodeBegin, CodeEnd, std::min(Outer, Begin), End);
     Model.Actions.push_back(std::move(Action));
     return static_cast<int>(Model.Actions.size()) - 1;
   }
@@ -396,7 +420,9 @@ class TYaccReader : public TModelBuilder {
            Kind == TTok::tLCurl || Kind == TTok::tRCurl;
   }
 
-  void ReadDirective(const TToken& Directive) {
+  // In the rules section (bison allows declarations between rules) a declaration also ends
+  // at ";" and before a rule's "name:".
+  void ReadDirective(const TToken& Directive, bool InRules = false) {
     TDeclaration D;
     D.Directive = std::string(TextOf(Directive));
     bool Listed = false;
@@ -412,7 +438,22 @@ class TYaccReader : public TModelBuilder {
       const TToken Ahead = Peek();
       if (EndsDeclaration(Ahead.Kind)) break;
       const TToken T = Next();
+      if (InRules && T.Kind == TTok::tSemi) break;
+      if (InRules && T.Kind == TTok::tIdent) {
+        SkipSymbolSuffix();
+        TToken Colon;
+        if (ColonFollows(Colon)) {
+          Pos = T.Begin;
+          break;
+        }
+        Pos = T.End;
+      }
       Last = T.End;
+      if (C && T.Kind == TTok::tIdent && TextOf(T) == "_" && Pos < Text.size() &&
+          Text[Pos] == '(') {
+        SkipBlock('(', ')');  // bison's translatable alias _("...")
+        continue;
+      }
       if (T.Kind == TTok::tBrace) {
         Pos = T.Begin;
         const size_t Begin = Pos;
@@ -434,7 +475,13 @@ class TYaccReader : public TModelBuilder {
       }
       if (!Listed && !Other) continue;
       if (!IsSymbolToken(T.Kind)) {
-        if (T.Kind != TTok::tNumber) LastToken = -1;
+        if (T.Kind == TTok::tNumber && LastToken >= 0 && T.End - T.Begin < 9) {
+          TSymbol& Token = Model.Symbols[static_cast<size_t>(
+              Model.Occurrences[static_cast<size_t>(LastToken)].Symbol)];
+          Token.Number = std::stoi(std::string(TextOf(T)));
+        } else if (T.Kind != TTok::tNumber) {
+          LastToken = -1;
+        }
         continue;
       }
       const bool Literal = T.Kind != TTok::tIdent;
@@ -472,16 +519,17 @@ class TYaccReader : public TModelBuilder {
   void StartAlternative(size_t Opener) {
     TAlternative Alternative;
     Lines.Place(Opener, Alternative.OpenerLine, Alternative.OpenerColumn);
-    Alternative.Place = PlaceOf(Opener, Opener + 1);
-    Model.Rules.back().Alternatives.push_back(std::move(Alternative));
+    Alternative.FirstItem = static_cast<int>(Model.Items.size());
+    Model.Alternatives.push_back(Alternative);
+    ++Model.Rules.back().AlternativeCount;
     InAlternative = true;
     AlternativeBegin = NoEnd;
     AlternativeEnd = Opener + 1;
   }
 
   void AddItem(TRuleItem Item, size_t Begin, size_t End) {
-    TAlternative& Alternative = Model.Rules.back().Alternatives.back();
-    Alternative.Items.push_back(Item);
+    Model.Items.push_back(Item);
+    ++Model.Alternatives.back().ItemCount;
     if (AlternativeBegin == NoEnd) AlternativeBegin = Begin;
     AlternativeEnd = End;
   }
@@ -490,10 +538,10 @@ class TYaccReader : public TModelBuilder {
     if (!InAlternative) return;
     InAlternative = false;
     TRule& Rule = Model.Rules.back();
-    TAlternative& Alternative = Rule.Alternatives.back();
+    TAlternative& Alternative = Model.Alternatives.back();
     // The body of the rule the generator makes: symbols and mid-rule actions.
-    const bool Empty = Alternative.Items.empty() ||
-                       (Alternative.Items.size() == 1 && Alternative.Items[0].Action >= 0);
+    const std::span<const TRuleItem> Items = ItemsOf(Model, Alternative);
+    const bool Empty = Items.empty() || (Items.size() == 1 && Items[0].Action >= 0);
     TSourcePlace Place =
         PlaceOf(Empty || AlternativeBegin == NoEnd ? AlternativeOpener() : AlternativeBegin,
                 AlternativeEnd);
@@ -503,7 +551,7 @@ class TYaccReader : public TModelBuilder {
   }
 
   size_t AlternativeOpener() const {
-    const TAlternative& Alternative = Model.Rules.back().Alternatives.back();
+    const TAlternative& Alternative = Model.Alternatives.back();
     return Lines.LineStart(Alternative.OpenerLine) +
            static_cast<size_t>(Alternative.OpenerColumn - 1);
   }
@@ -513,7 +561,8 @@ class TYaccReader : public TModelBuilder {
     TRule Rule;
     Rule.Lhs = Occur(Lhs.Begin, Lhs.End, TSymbolKind::skNonterminal, TOccurrenceRole::orRule);
     Rule.Place = PlaceOf(Lhs.Begin, Colon.End);
-    Model.Rules.push_back(std::move(Rule));
+    Rule.FirstAlternative = static_cast<int>(Model.Alternatives.size());
+    Model.Rules.push_back(Rule);
     StartAlternative(Colon.Begin);
   }
 
@@ -546,13 +595,11 @@ class TYaccReader : public TModelBuilder {
           break;
         case TTok::tIdent: {
           SkipSymbolSuffix();
-          const TToken Ahead = Peek();
-          if (Ahead.Kind == TTok::tColon) {
-            Next();
-            StartRule(T, Ahead);
-          } else {
+          TToken Colon;
+          if (ColonFollows(Colon))
+            StartRule(T, Colon);
+          else
             AddSymbol(T);
-          }
           break;
         }
         case TTok::tChar:
@@ -582,13 +629,17 @@ class TYaccReader : public TModelBuilder {
         case TTok::tEquals: {
           SkipSpace();
           const bool Braced = Pos < Text.size() && Text[Pos] == '{';
-          const size_t Begin = Pos;
-          const int Action = ReadAction(Braced ? '{' : '=');
-          AddAction(Action, Begin);
+          const int Action = ReadAction(Braced ? '{' : '=', T.Begin);
+          AddAction(Action, T.Begin);
           break;
         }
         case TTok::tDirective:
-          ReadRuleDirective(T);
+          if (IsRuleDirective(TextOf(T))) {
+            ReadRuleDirective(T);
+          } else {
+            EndAlternative();
+            ReadDirective(T, true);
+          }
           break;
         default:
           break;
@@ -607,6 +658,13 @@ class TYaccReader : public TModelBuilder {
     if (InAlternative) AddItem({-1, Action}, Begin, Pos);
   }
 
+  static bool IsRuleDirective(std::string_view Name) {
+    for (std::string_view Word :
+         {"%prec", "%empty", "%dprec", "%merge", "%expect", "%expect-rr", "%?"})
+      if (EqualsNoCase(Name, Word)) return true;
+    return false;
+  }
+
   void ReadRuleDirective(const TToken& Directive) {
     const std::string_view Name = TextOf(Directive);
     if (EqualsNoCase(Name, "%prec")) {
@@ -618,7 +676,7 @@ class TYaccReader : public TModelBuilder {
                 T.Kind == TTok::tIdent ? TSymbolKind::skUndeclared : TSymbolKind::skLiteral,
                 TOccurrenceRole::orPrec);
       if (InAlternative) {
-        Model.Rules.back().Alternatives.back().Prec = O;
+        Model.Alternatives.back().Prec = O;
         AlternativeEnd = T.End;
       }
     } else if (EqualsNoCase(Name, "%dprec") || EqualsNoCase(Name, "%expect") ||
@@ -636,6 +694,11 @@ class TYaccReader : public TModelBuilder {
   }
 
   // ---- kinds and definitions
+
+  // "error", and the end and undefined tokens bison defines itself.
+  bool IsPredefinedToken(std::string_view Name) const {
+    return Name == "error" || (C && (Name == "YYEOF" || Name == "YYUNDEF" || Name == "YYerror"));
+  }
 
   void ResolveKinds() {
     struct TFacts {
@@ -669,7 +732,7 @@ class TYaccReader : public TModelBuilder {
       const TFacts& F = Facts[I];
       if (Symbol.Name[0] == '\'' || Symbol.Name[0] == '"')
         Symbol.Kind = TSymbolKind::skLiteral;
-      else if (F.Token || Symbol.Name == "error")
+      else if (F.Token || IsPredefinedToken(Symbol.Name))
         Symbol.Kind = TSymbolKind::skToken;
       else if (F.Rule || F.Nterm || F.Typed)
         Symbol.Kind = TSymbolKind::skNonterminal;
@@ -705,6 +768,7 @@ class TYaccReader : public TModelBuilder {
   TCodeScanner Code;
   size_t Pos = 0;
   bool Peeking = false;
+  bool PeekedFault = false;  // a Peek met an unterminated comment
   bool Recovering = false;
   size_t FirstMarks = 0;
   size_t SecondMarks = 0;

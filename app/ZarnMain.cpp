@@ -8,6 +8,7 @@
 #include <QSessionManager>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "AppDir.h"
 #include "DCMemo.h"
@@ -22,6 +23,7 @@
 #include "LMDStarter.h"
 #include "LexColorParse.h"
 #include "RecentFiles.h"
+#include "RunSession.h"
 #include "TabToolTips.h"
 #include "YaccColorParse.h"
 
@@ -183,6 +185,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   CreateDiagnostics();
   CreateConflicts();
   WireHandlers();
+  CreateRunControls();
   Guard([this] { FormCreate(this); });
 }
 
@@ -415,7 +418,15 @@ void TZarnMainForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-bool TZarnMainForm::QueryEndSession() {
+bool TZarnMainForm::QueryEndSession(bool MayInteract) {
+  if (!MayInteract) {
+    try {
+      FormClose(this);
+    } catch (const std::exception& E) {
+      qWarning("%s", E.what());
+    }
+    return true;
+  }
   // A compile or a dialog in progress cannot be interrupted by the save prompts: the session
   // is asked to wait, and nothing is lost.
   if (QApplication::activeModalWidget()) return false;
@@ -427,7 +438,10 @@ bool TZarnMainForm::QueryEndSession() {
 }
 
 void TZarnMainForm::CommitDataRequest(QSessionManager& Manager) {
-  if (!Manager.allowsInteraction()) return;
+  if (!Manager.allowsInteraction()) {
+    QueryEndSession(false);
+    return;
+  }
   const bool CanEnd = QueryEndSession();
   Manager.release();
   if (!CanEnd) Manager.cancel();

@@ -26,6 +26,8 @@ class TYaccParser;
 class TRecentFiles;
 class TProblemsPanel;
 class TConflictsPanel;
+class TRunPanel;
+class TRunSession;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -71,6 +73,13 @@ class TZarnMainForm : public QMainWindow {
   void OptionClick(QObject* Sender);
   void OptionItemClick(QObject* Sender);
 
+  // Building and running the grammar.
+  void RunBuildClick(QObject* Sender);
+  void RunRunClick(QObject* Sender);
+  void RunStopClick(QObject* Sender);
+  void RunInputFromFileClick(QObject* Sender);
+  void RunSaveOutputClick(QObject* Sender);
+
   // Editor settings.
   void Options2Click(QObject* Sender);
   void LoadEditorSettings();
@@ -98,8 +107,9 @@ class TZarnMainForm : public QMainWindow {
   void SaveCheckSettings();
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
-  // Returns whether the session may end.
-  bool QueryEndSession();
+  // Returns whether the session may end. A session that allows no interaction ends without a
+  // question; the settings are written all the same (a failure goes to the log).
+  bool QueryEndSession(bool MayInteract = true);
 
   // The document slot whose page is shown.
   TDocumentSlot& ActiveSlot();
@@ -186,6 +196,18 @@ class TZarnMainForm : public QMainWindow {
   std::unique_ptr<TRecentFiles> LexRecent;
   std::unique_ptr<TRecentFiles> YaccRecent;
 
+  // The "&Run" menu and the Run panel, hidden at start.
+  QMenu* RunMenu = nullptr;
+  QAction* RunBuild = nullptr;
+  QAction* RunRun = nullptr;
+  QAction* RunStop = nullptr;
+  QAction* N8 = nullptr;
+  QAction* RunInputFromFile = nullptr;
+  QAction* RunSaveOutput = nullptr;
+  QAction* RunShowPanel = nullptr;
+  TRunPanel* RunPanel = nullptr;
+  std::unique_ptr<TRunSession> RunSession;  // goes before the controls it uses
+
  protected:
   void closeEvent(QCloseEvent* Event) override;
 
@@ -195,6 +217,7 @@ class TZarnMainForm : public QMainWindow {
   void CreateDiagnostics();
   void CreateConflicts();
   void WireHandlers();
+  void CreateRunControls();
   void CommitDataRequest(class QSessionManager& Manager);
 
   std::unique_ptr<TLexParser> LexParser;

@@ -24,12 +24,12 @@ void TDCMemo::DoTab() {
     return;
   }
   const TCaret At = Caret();
-  const std::string Line = LineText(At.Line);
-  const int Column = FRack.ColumnAt(Line, static_cast<size_t>(At.Index));
+  const std::string_view Line = LineText(At.Line);
+  const int Column =
+      FRack.ColumnAt(Line, static_cast<size_t>(At.Index)) + static_cast<int>(At.Virtual);
   const int Stop = FRack.NextStop(Column);
   if (OverwriteMode()) {
-    SendScintilla(SCI_GOTOPOS,
-                  LineStart(At.Line) + static_cast<long>(FRack.IndexAtColumn(Line, Stop)));
+    MoveToColumn(At.Line, Stop);  // past the end of the line too, unless soLimitEOL
     return;
   }
   InsertText(FStringsOptions.testFlag(soUseTabCharacter)
@@ -45,9 +45,14 @@ void TDCMemo::DoBackTab() {
     return;
   }
   const TCaret At = Caret();
-  const std::string Line = LineText(At.Line);
-  const int Column = FRack.ColumnAt(Line, static_cast<size_t>(At.Index));
+  const std::string_view Line = LineText(At.Line);
+  const int Column =
+      FRack.ColumnAt(Line, static_cast<size_t>(At.Index)) + static_cast<int>(At.Virtual);
   const int Stop = FRack.PreviousStop(Column);
+  if (At.Virtual > 0 && Stop > FRack.ColumnAt(Line, Line.size())) {
+    MoveToColumn(At.Line, Stop);
+    return;
+  }
   size_t Index = FRack.IndexAtColumn(Line, Stop);
   // A stop inside a tab character: the caret goes in front of the tab.
   while (Index > 0 && FRack.ColumnAt(Line, Index) > Stop) --Index;
@@ -88,15 +93,16 @@ void TDCMemo::DoEnter() {
 void TDCMemo::DoBackspace() {
   if (!HasSelection() && FStringsOptions.testFlag(soBackUnindents)) {
     const TCaret At = Caret();
-    const std::string Line = LineText(At.Line);
+    const std::string_view Line = LineText(At.Line);
     const size_t Index = static_cast<size_t>(At.Index);
     bool OnFirstNonBlank = Index > 0 && Index < Line.size() && !MemoIndent::IsBlank(Line[Index]);
     for (size_t I = 0; OnFirstNonBlank && I < Index; ++I)
       OnFirstNonBlank = MemoIndent::IsBlank(Line[I]);
     if (OnFirstNonBlank) {
       const MemoIndent::TLineText Lines = [this](int L) { return LineText(L); };
-      const int Column = MemoIndent::BackUnindentColumn(Lines, static_cast<int>(At.Line),
-                                                        FRack.ColumnAt(Line, Index), FRack);
+      // The line's view is not used after this: reading the lines above may move the text.
+      const int Column = MemoIndent::BackUnindentColumn(
+          Lines, static_cast<int>(At.Line), FRack.ColumnAt(Line, Index), FRack, FIndentIndex);
       const std::string Fill = FRack.Fill(Column, UseTabFill(FStringsOptions));
       const long Start = LineStart(At.Line);
       beginUndoAction();
@@ -161,7 +167,7 @@ void TDCMemo::UnindentLines(long First, long Last, int MaxBlanks, bool OneTab) {
   TBlockSelection Selection = SaveBlockSelection();
   beginUndoAction();
   for (long Line = First; Line <= Last; ++Line) {
-    const std::string Text = LineText(Line);
+    const std::string_view Text = LineText(Line);
     long Remove = 0;
     if (OneTab && !Text.empty() && Text[0] == '\t') {
       Remove = 1;

@@ -4,11 +4,16 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "SimpleParser.h"
 
-TMemoColourer::TMemoColourer(QObject* Parent) : QsciLexerCustom(Parent) {}
+TMemoColourer::TMemoColourer(QObject* Parent) : QsciLexerCustom(Parent) {
+  FIdle.setSingleShot(true);
+  FIdle.setInterval(0);
+  connect(&FIdle, &QTimer::timeout, this, &TMemoColourer::ColourInIdle);
+}
 
 // The scanner is not owned and may be gone before the editor: it is not touched here.
 TMemoColourer::~TMemoColourer() = default;
@@ -26,6 +31,7 @@ long TMemoColourer::SendEditor(unsigned Message, unsigned long WParam, long LPar
 void TMemoColourer::SetParser(TSimpleParser* Parser) {
   if (FParser) FParser->OnChange = nullptr;
   FParser = Parser;
+  if (!FParser) FIdle.stop();
   if (FParser)
     FParser->OnChange = [Guard = QPointer<TMemoColourer>(this)] {
       if (Guard) Guard->Invalidate();
@@ -46,6 +52,8 @@ void TMemoColourer::NoteChange(long Position) {
   if (!editor()) return;
   FPendingLine = static_cast<int>(SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, Position));
   if (FPendingLine < static_cast<int>(FRecords.size())) FRecords[FPendingLine].Current = false;
+  // A change below the view is coloured in idle time too, not only once it is shown.
+  if (FParser) FIdle.start();
 }
 
 void TMemoColourer::Reconcile() {
@@ -86,41 +94,98 @@ void TMemoColourer::styleText(int Start, int End) {
       static_cast<int>(SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, Start));
   const int LastLine = static_cast<int>(
       SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, std::max(Start, End - 1)));
-  int32_t State = FirstLine > 0 ? FRecords[FirstLine - 1].EndState : 0;
-  for (int Line = FirstLine; Line <= LastLine; ++Line) {
-    TLineRecord& Record = FRecords[Line];
-    if (Record.Current && Record.StartState == State) {
-      State = Record.EndState;
-      continue;
-    }
-    const long LineStart = SendEditor(QsciScintillaBase::SCI_POSITIONFROMLINE, Line);
-    const long LineEnd = SendEditor(QsciScintillaBase::SCI_GETLINEENDPOSITION, Line);
-    const long NextStart = SendEditor(QsciScintillaBase::SCI_POSITIONFROMLINE, Line + 1);
-    const size_t Length = static_cast<size_t>(LineEnd - LineStart);
-    FColorData.assign(Length, 0);
-    const char* Text = reinterpret_cast<const char*>(
-        SendEditor(QsciScintillaBase::SCI_GETRANGEPOINTER, LineStart, static_cast<long>(Length)));
-    FParser->SetLineIndex(Line);
-    const int32_t EndState = FParser->ParseLine(
-        std::string_view(Text ? Text : "", Text ? Length : 0), State, FColorData.data());
-    ++FScannedLines;
-    for (uint8_t& Byte : FColorData) Byte = FStyleOfKind[Byte];
-    SendEditor(QsciScintillaBase::SCI_STARTSTYLING, LineStart, 0);
-    if (Length > 0)
-      editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, Length,
-                              reinterpret_cast<const char*>(FColorData.data()));
-    if (NextStart > LineEnd)
-      SendEditor(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(NextStart - LineEnd),
-                 FStyleOfKind[0]);
-    Record.StartState = State;
-    Record.EndState = EndState;
-    Record.Current = true;
-    State = EndState;
-  }
-  // Scintilla's mark goes to the end of the last line handled, scanned or not.
-  const long Done = SendEditor(QsciScintillaBase::SCI_POSITIONFROMLINE, LastLine + 1);
+  ColourLines(FirstLine, LastLine, false);
+  ScheduleIdle();
+}
+
+void TMemoColourer::ScheduleIdle() {
+  if (FParser && editor() && !FIdle.isActive() &&
+      SendEditor(QsciScintillaBase::SCI_GETENDSTYLED) <
+          SendEditor(QsciScintillaBase::SCI_GETLENGTH))
+    FIdle.start();
+}
+
+void TMemoColourer::ColourInIdle() {
+  if (!FParser || !editor()) return;
+  Reconcile();
+  const long Styled = SendEditor(QsciScintillaBase::SCI_GETENDSTYLED);
+  if (Styled >= SendEditor(QsciScintillaBase::SCI_GETLENGTH)) return;
+  const int FirstLine =
+      static_cast<int>(SendEditor(QsciScintillaBase::SCI_LINEFROMPOSITION, Styled));
+  ColourLines(FirstLine, static_cast<int>(FRecords.size()) - 1, true);
+  ScheduleIdle();
+}
+
+int TMemoColourer::ColourLines(int FirstLine, int LastLine, bool Slice) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point Deadline = Clock::now() + std::chrono::milliseconds(SliceMs);
   const long Length = SendEditor(QsciScintillaBase::SCI_GETLENGTH);
-  SendEditor(QsciScintillaBase::SCI_STARTSTYLING, Done < 0 ? Length : Done, 0);
+  const auto StartOf = [this, Length](int Line) {
+    const long Position = SendEditor(QsciScintillaBase::SCI_POSITIONFROMLINE, Line);
+    return Position < 0 || Position > Length ? Length : Position;
+  };
+  long Scanned = 0;
+  int32_t State = FirstLine > 0 ? FRecords[FirstLine - 1].EndState : 0;
+  long LineStart = -1;  // where line Line starts, once asked for
+  int Line = FirstLine;
+  for (; Line <= LastLine; ++Line) {
+    TLineRecord& Record = FRecords[Line];
+    bool LongLine = false;
+    if (Record.Current && Record.StartState == State) {
+      // Nothing to scan: the colours Scintilla holds for the line stay.
+      FlushRun();
+      State = Record.EndState;
+      LineStart = -1;
+    } else {
+      if (LineStart < 0) LineStart = StartOf(Line);
+      const long NextStart = StartOf(Line + 1);
+      // The line's text, and its whole length with the line break.
+      const long LineEnd = SendEditor(QsciScintillaBase::SCI_GETLINEENDPOSITION, Line);
+      const size_t Whole = static_cast<size_t>(NextStart - LineStart);
+      const char* Text =
+          LineEnd > LineStart
+              ? reinterpret_cast<const char*>(SendEditor(QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                                         LineStart, LineEnd - LineStart))
+              : nullptr;
+      const size_t Size = Text ? static_cast<size_t>(LineEnd - LineStart) : 0;
+      if (FRun.empty()) FRunStart = LineStart;
+      const size_t At = FRun.size();
+      FRun.resize(At + Whole);  // zero bytes, as the scanner expects them
+      uint8_t* Colours = FRun.data() + At;
+      FParser->SetLineIndex(Line);
+      const int32_t EndState =
+          FParser->ParseLine(std::string_view(Text ? Text : "", Size), State, Colours);
+      ++FScannedLines;
+      ++Scanned;
+      for (size_t I = 0; I < Size; ++I) Colours[I] = FStyleOfKind[Colours[I]];
+      std::fill(Colours + Size, Colours + Whole, FStyleOfKind[0]);
+      if (FRun.size() >= RunLimit) FlushRun();
+      Record.StartState = State;
+      Record.EndState = EndState;
+      Record.Current = true;
+      State = EndState;
+      LongLine = Whole > 4096;
+      LineStart = NextStart;
+    }
+    // An idle slice ends after its share of lines or of time; at least one line is done.
+    if (Slice && Line < LastLine &&
+        (Scanned >= SliceLines ||
+         ((LongLine || (Line - FirstLine) % 64 == 63) && Clock::now() >= Deadline)))
+      break;
+  }
+  Line = std::min(Line, LastLine);
+  FlushRun();
+  // Scintilla's mark goes to the end of the last line handled, scanned or not.
+  SendEditor(QsciScintillaBase::SCI_STARTSTYLING, LineStart < 0 ? StartOf(Line + 1) : LineStart, 0);
+  return Line;
+}
+
+void TMemoColourer::FlushRun() {
+  if (FRun.empty()) return;
+  SendEditor(QsciScintillaBase::SCI_STARTSTYLING, FRunStart, 0);
+  editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, FRun.size(),
+                          reinterpret_cast<const char*>(FRun.data()));
+  FRun.clear();
 }
 
 void TMemoColourer::ApplyStyles(const TTextStyles& Styles, bool Coloured, const QFont& MemoFont,

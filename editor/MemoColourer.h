@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Qsci/qscilexercustom.h>
+#include <QTimer>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,11 @@ class TSimpleParser;
 // scanned from, the state it ended in, whether its colours are current); a line is scanned
 // again only when its text changed or the state it starts from changed.
 //
+// Below the lines shown, colouring goes on in idle time: after each styling request a
+// zero-time timer colours the next lines from Scintilla's mark on, in slices short enough to
+// keep the editor responsive, until the whole text is coloured. The lines are coloured exactly
+// as a request for them would colour them, in order from the top.
+//
 // The editor tells the colourer of every change before it happens (NoteChange, from the
 // SC_MOD_BEFOREINSERT / SC_MOD_BEFOREDELETE notifications). Between two such notifications
 // exactly one change is made, so the records are brought in line with the line count at the
@@ -23,6 +29,12 @@ class TMemoColourer : public QsciLexerCustom {
   // Kinds that are not a valid index of the text styles are drawn in this style: the editor's
   // own font and colours.
   static constexpr int PlainStyle = 31;
+  // An idle slice scans at most this many lines and stops after about SliceMs milliseconds
+  // (a line is never split).
+  static constexpr long SliceLines = 10000;
+  static constexpr int SliceMs = 5;
+  // Colours are handed to Scintilla in runs of at most this many bytes.
+  static constexpr size_t RunLimit = 1 << 20;
 
   explicit TMemoColourer(QObject* Parent = nullptr);
   ~TMemoColourer() override;
@@ -45,6 +57,8 @@ class TMemoColourer : public QsciLexerCustom {
   long ScannedLines() const { return FScannedLines; }
   // The end state recorded for Line (0 when it has none yet).
   int32_t EndState(int Line) const;
+  // Whether lines below the coloured ones are waiting for idle time.
+  bool IdlePending() const { return FIdle.isActive(); }
 
  private:
   struct TLineRecord {
@@ -52,6 +66,13 @@ class TMemoColourer : public QsciLexerCustom {
     int32_t EndState = 0;
     bool Current = false;
   };
+  // Brings lines FirstLine .. LastLine up to date, in order, and moves Scintilla's mark past
+  // the last line handled. With a slice limit it stops early; returns the last line handled.
+  int ColourLines(int FirstLine, int LastLine, bool Slice);
+  // Hands the colours gathered in FRun to Scintilla.
+  void FlushRun();
+  void ColourInIdle();
+  void ScheduleIdle();
   void Reconcile();
   long SendEditor(unsigned Message, unsigned long WParam = 0, long LParam = 0) const;
 
@@ -59,6 +80,9 @@ class TMemoColourer : public QsciLexerCustom {
   std::vector<TLineRecord> FRecords;
   int FPendingLine = -1;  // the line of the change last announced, not yet reconciled
   uint8_t FStyleOfKind[256] = {};
-  std::vector<uint8_t> FColorData;
+  // The styles of a run of consecutive scanned lines, line ends included, from FRunStart on.
+  std::vector<uint8_t> FRun;
+  long FRunStart = 0;
   long FScannedLines = 0;
+  QTimer FIdle;
 };

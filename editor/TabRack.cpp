@@ -62,14 +62,15 @@ namespace {
 bool IsContinuationByte(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
 }  // namespace
 
+int TTabRack::ColumnAfter(int Column, char C) const {
+  if (C == '\t') return NextStop(Column);
+  if (!IsContinuationByte(C) && Column < std::numeric_limits<int>::max()) return Column + 1;
+  return Column;
+}
+
 int TTabRack::ColumnAt(std::string_view Line, size_t Index) const {
   int Column = 0;
-  for (size_t I = 0; I < Index && I < Line.size(); ++I) {
-    if (Line[I] == '\t')
-      Column = NextStop(Column);
-    else if (!IsContinuationByte(Line[I]) && Column < std::numeric_limits<int>::max())
-      ++Column;
-  }
+  for (size_t I = 0; I < Index && I < Line.size(); ++I) Column = ColumnAfter(Column, Line[I]);
   return Column;
 }
 

@@ -27,6 +27,8 @@ class TTabRack {
 
   // The display column of byte Index of a UTF-8 line (tabs reach the next stop).
   int ColumnAt(std::string_view Line, size_t Index) const;
+  // The column after byte C of a UTF-8 line when C stands at Column.
+  int ColumnAfter(int Column, char C) const;
   // The first byte index whose column is at least Column (or the line's length).
   size_t IndexAtColumn(std::string_view Line, int Column) const;
   // Blanks that fill the columns 0 .. Column: with tabs, one tab per stop that fits, then

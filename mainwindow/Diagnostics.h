@@ -25,6 +25,8 @@ enum class TDiagnosticSource {
   // lines about them ("6 shift/reduce conflicts"): those leave the list and the count, so each
   // conflict is counted once.
   dsConflicts,
+  // The Free Pascal compiler's messages of the last build, placed back on the page's source.
+  dsBuild,
 };
 
 // One message of a document, as the window shows it.

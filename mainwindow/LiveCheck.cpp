@@ -89,9 +89,10 @@ void TLiveCheck::CheckNow() {
   Request.TimeoutMs = FTimeoutMs;
   Request.Tag = FVersion;
   try {
-    Request.Text = EncodeEditorText(FSlot.Memo->TextBytes(), FSlot.Encoding, Request.SourceName);
+    // The bytes a compile hands the generator.
+    Request.Text = GeneratorText(FSlot.Memo->TextBytes(), FSlot.Encoding, Request.SourceName);
   } catch (const Exception& Error) {
-    // Save would refuse this text as well; it says the same.
+    // Text no encoding can store: Save would refuse it as well, and says the same.
     FCheck.Cancel();
     FSlot.Diagnostics->SetNotice(Error.Message());
     return;

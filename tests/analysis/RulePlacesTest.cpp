@@ -45,14 +45,16 @@ std::vector<std::string> SymbolsOf(const std::string& Source) {
     } else if (Source.compare(P, 5, "%prec") == 0) {
       P += 5;
       SkipNext = true;
-    } else if (C == '\'' || IsIdent(C)) {
+    } else if (C == '\'' || C == '"' || IsIdent(C)) {
       const size_t Begin = P;
-      if (C == '\'') {
-        P = Source.find('\'', P + (Source[P + 1] == '\\' ? 3 : 2)) + 1;
+      if (C == '\'' || C == '"') {
+        P = Source.find(C, P + (Source[P + 1] == '\\' ? 3 : 2)) + 1;
       } else {
         while (P < Source.size() && IsIdent(Source[P])) ++P;
       }
-      if (!SkipNext) Items.push_back(Source.substr(Begin, P - Begin));
+      std::string Symbol = Source.substr(Begin, P - Begin);
+      if (C == '"') Symbol = "'" + Symbol.substr(1, Symbol.size() - 2) + "'";  // as pyacc prints it
+      if (!SkipNext) Items.push_back(Symbol);
       SkipNext = false;
     } else {
       ++P;  // blanks, and the ":" or "|" of an empty alternative
@@ -65,7 +67,7 @@ std::vector<std::string> SymbolsOf(const std::string& Source) {
 // The left side of the rule group holding the place, by the model.
 std::string LhsAround(const TGrammarModel& Model, const TSourcePlace& Place) {
   for (const TRule& Rule : Model.Rules)
-    for (const TAlternative& Alternative : Rule.Alternatives)
+    for (const TAlternative& Alternative : AlternativesOf(Model, Rule))
       if (std::make_pair(Alternative.Place.Line, Alternative.Place.Column) <=
               std::make_pair(Place.Line, Place.Column) &&
           std::make_pair(Place.EndLine, Place.EndColumn) <=

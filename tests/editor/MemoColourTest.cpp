@@ -1,6 +1,8 @@
 // The colouring adapter: lazy per-line colouring through the scanner, the line-to-line state,
-// the text styles, and colouring switched off and on.
+// the colouring in idle time, the text styles, and colouring switched off and on.
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "LexColorParse.h"
 #include "MemoColourer.h"
@@ -204,5 +206,130 @@ TEST_F(TMemoColour, RealScannersAndTheYaccStyleEleven) {
   EXPECT_TRUE(Bold(*Memo, 6));
   // The scanners go before the editors here, as a window's members go before its children.
 }
+
+// Colouring in idle time: after the first paint the lines below the view are coloured in
+// slices, and the colours it leaves are those a scan of the whole text in one go gives.
+struct TIdleCase {
+  const char* Name;
+  bool Yacc;
+  // Line I of the text, of 25,000.
+  std::function<QString(int I)> Line;
+  // An edit made once the first idle colouring is done (none when empty).
+  std::function<void(TDCMemo&)> Edit;
+};
+
+void PrintTo(const TIdleCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+constexpr int IdleLines = 25000;
+
+QString Grammar(int I) {
+  return QStringLiteral("rule%1 : item '%2' { $$ = %1; } | \"s\" 1.5 %%left <t>").arg(I).arg(I % 7);
+}
+
+// Line I, or Text when I is At.
+std::function<QString(int)> With(int At, const QString& Text) {
+  return [At, Text](int I) { return I == At ? Text : Grammar(I); };
+}
+std::function<QString(int)> With(int At, const QString& Text, int At2, const QString& Text2) {
+  return [=](int I) { return I == At ? Text : I == At2 ? Text2 : Grammar(I); };
+}
+
+void Insert(TDCMemo& Memo, int Line, const char* Text) {
+  Memo.SendScintilla(SB::SCI_INSERTTEXT, Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, Line), Text);
+}
+
+const TIdleCase IdleCases[] = {
+    {"YaccCommentOpenedAndClosedFarBelow",
+     true,
+     With(12000, QStringLiteral("a /* opened"), 12040, QStringLiteral("closed */ b")),
+     {}},
+    {"YaccCommentNeverClosed", true, With(20000, QStringLiteral("a /* never closed")), {}},
+    {"LexCommentOverSeveralSlices",
+     false,
+     With(3000, QStringLiteral("(* opened"), 24000, QStringLiteral("closed *) x")),
+     {}},
+    {"YaccOpenerTypedAtTheTopAfterwards", true, With(18000, QStringLiteral("closed */ b")),
+     [](TDCMemo& Memo) { Insert(Memo, 1, "/* "); }},
+    {"YaccCloserDeletedFarBelowAfterwards", true,
+     With(12000, QStringLiteral("a /* opened"), 12040, QStringLiteral("closed */ b")),
+     [](TDCMemo& Memo) {
+       const long At = Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, 12040) + 7;
+       Memo.SendScintilla(SB::SCI_DELETERANGE, At, 2);
+     }},
+    {"LexOpenerDeletedAfterwards", false,
+     With(3000, QStringLiteral("(* opened"), 24000, QStringLiteral("closed *) x")),
+     [](TDCMemo& Memo) {
+       Memo.SendScintilla(SB::SCI_DELETERANGE, Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, 3000),
+                          1);
+     }},
+};
+
+class TIdleColouring : public TMemoFixture, public ::testing::WithParamInterface<TIdleCase> {
+ protected:
+  // The text and its styles, byte for byte.
+  static QByteArray StyledText(TDCMemo& Editor) {
+    struct {
+      long Min, Max;
+      char* Text;
+    } Range{0, Editor.SendScintilla(SB::SCI_GETLENGTH), nullptr};
+    QByteArray Result(2 * Range.Max + 2, '\0');
+    Range.Text = Result.data();
+    Editor.SendScintilla(SB::SCI_GETSTYLEDTEXT, 0UL, &Range);
+    Result.chop(2);
+    return Result;
+  }
+  // Lets the event loop run until the whole text is coloured; how many slices it took.
+  int ColourInIdle() {
+    Paint();
+    EXPECT_TRUE(Memo->Colourer()->IdlePending());
+    int Slices = 0;
+    while (Memo->SendScintilla(SB::SCI_GETENDSTYLED) < Memo->SendScintilla(SB::SCI_GETLENGTH) &&
+           Slices < 10000) {
+      QCoreApplication::processEvents();
+      ++Slices;
+    }
+    EXPECT_EQ(Memo->SendScintilla(SB::SCI_GETENDSTYLED), Memo->SendScintilla(SB::SCI_GETLENGTH));
+    return Slices;
+  }
+  void Paint() { Memo->viewport()->repaint(); }
+};
+
+TEST_P(TIdleColouring, EqualsAScanOfTheWholeText) {
+  const TIdleCase& Case = GetParam();
+  std::unique_ptr<TSimpleParser> Parser, RefParser;
+  const auto Make = [&Case]() -> std::unique_ptr<TSimpleParser> {
+    if (Case.Yacc) return std::make_unique<TYaccParser>();
+    return std::make_unique<TLexParser>();
+  };
+  Parser = Make();
+  RefParser = Make();
+  if (Case.Yacc) Memo->UseYaccTextStyles();
+  Memo->SetSyntaxParser(Parser.get());
+  QStringList Lines;
+  for (int I = 0; I < IdleLines; ++I) Lines << Case.Line(I);
+  Memo->SetLines(Lines);
+  EXPECT_GE(ColourInIdle(), 3);  // slices of at most SliceLines lines
+  if (Case.Edit) {
+    Case.Edit(*Memo);
+    ColourInIdle();
+  }
+  TDCMemo Reference;
+  if (Case.Yacc) Reference.UseYaccTextStyles();
+  Reference.SetSyntaxParser(RefParser.get());
+  Reference.SetLines(Memo->Lines());
+  Reference.SendScintilla(SB::SCI_COLOURISE, 0, -1);
+  const QByteArray Ours = StyledText(*Memo), Full = StyledText(Reference);
+  ASSERT_EQ(Ours.size(), Full.size());
+  for (qsizetype I = 0; I < Ours.size(); I += 2)
+    if (Ours[I + 1] != Full[I + 1])
+      FAIL() << "byte " << I / 2 << " of line "
+             << Memo->SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(I / 2))
+             << ": style " << int(Ours[I + 1]) << ", a full scan gives " << int(Full[I + 1]);
+  Memo->SetSyntaxParser(nullptr);
+  Reference.SetSyntaxParser(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, TIdleColouring, ::testing::ValuesIn(IdleCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   MakeForm();
   QStringList Titles;
   for (QAction* Menu : Form->MainMenu1->actions()) Titles << Menu->text();
-  EXPECT_EQ(Titles, (QStringList{"&File", "&Lex", "&Yacc", "&View", "&Go"}));
+  EXPECT_EQ(Titles, (QStringList{"&File", "&Lex", "&Yacc", "&View", "&Go", "&Run"}));
   EXPECT_EQ(Form->ViewMenu->objectName(), "ViewMenu");
   EXPECT_EQ(Form->GoMenu->objectName(), "GoMenu");
   QStringList View;

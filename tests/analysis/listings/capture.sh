@@ -13,12 +13,20 @@ for source in "$here"/*.y "$corpus"/yacc/tply-pas.y "$corpus"/yacc/tply-yacc.y \
               "$corpus"/yacc/thinksql-Sql.y; do
   [ -f "$source" ] || { echo "capture.sh: no $source" >&2; exit 1; }
   name=$(basename "$source" .y)
+  # A corpus grammar this folder holds a copy of is read once.
+  case $source in "$corpus"/*) [ -f "$here/$name.y" ] && continue ;; esac
   cp "$source" "$tmp/$name.y"
   (cd "$tmp" && "$yacc" -v "$name.y" > "$name.out") || true
   [ -f "$tmp/$name.lst" ] || { cat "$tmp/$name.out" >&2; exit 1; }
   # A completed item "lhs : rhs _	(N)", or a rule never reduced "lhs : rhs	(N)".
   grep -E '\([0-9]+\)$' "$tmp/$name.lst" |
     sed -E 's/^[[:space:]]+//; s/[[:space:]]+_[[:space:]]*\(([0-9]+)\)$/\t\1/; s/[[:space:]]*\(([0-9]+)\)$/\t\1/' |
-    awk -F'\t' '{ print $2 "\t" $1 }' | sort -n -u -k1,1 > "$here/$name.rules"
-  echo "wrote $name.rules ($(wc -l < "$here/$name.rules") rules)"
+    awk -F'\t' '{ print $2 "\t" $1 }' | sort -n -u -k1,1 > "$tmp/$name.rules" || true
+  # A grammar with errors gets a listing without rules, and no .rules file.
+  if [ -s "$tmp/$name.rules" ]; then
+    cp "$tmp/$name.rules" "$here/$name.rules"
+    echo "wrote $name.rules ($(wc -l < "$here/$name.rules") rules)"
+  else
+    echo "no rules in $name.lst"
+  fi
 done

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// What one run of a program came to.
+struct TRunResult {
+  enum TStatus {
+    rsExited,      // the program ended by itself; ExitCode holds its status
+    rsSignalled,   // a signal ended it; Signal holds the signal's number
+    rsStopped,     // Stop ended it
+    rsNotStarted,  // it could not be started; Problem says why
+  };
+  TStatus Status = rsNotStarted;
+  int ExitCode = 0;
+  int Signal = 0;
+  qint64 WallMs = 0;        // from the start to the end
+  qint64 BytesShown = 0;    // of standard output and standard error together
+  qint64 BytesLeftOut = 0;  // written past the limit: counted, not delivered
+  QString Problem;
+};
+
+// One program run without ever blocking the caller's thread: the program starts in a process
+// group of its own with Input on its standard input, followed by the end of input; what it
+// writes to standard output and standard error is delivered as it comes, up to ShownLimit
+// bytes of both together (the rest is only counted). Stop, and the end of the program, end
+// everything still running in its process group.
+class TProgramRun : public QObject {
+  Q_OBJECT
+ public:
+  enum TStream { stOutput, stError };
+  static constexpr qint64 DefaultShownLimit = 4 * 1024 * 1024;
+
+  explicit TProgramRun(QObject* Parent = nullptr);
+  ~TProgramRun() override;  // ends a run still going
+
+  qint64 ShownLimit = DefaultShownLimit;
+
+  // Starts Program (a path; never run through a shell) with Arguments in WorkingDir (empty:
+  // the current one). A program that cannot start reports Finished with rsNotStarted, after
+  // Start has returned. Returns false, doing nothing, while a run is going on.
+  bool Start(const QString& Program, const QStringList& Arguments, const QString& WorkingDir,
+             const QByteArray& Input);
+  // Ends the program and everything it started; Finished follows with rsStopped.
+  void Stop();
+  bool Running() const { return FProcess != nullptr; }
+
+  // A text for the user: "exit status 0", "ended by signal 11 (Segmentation fault)",
+  // "stopped", or the problem of a start that failed.
+  static QString StatusText(const TRunResult& Result);
+
+ Q_SIGNALS:
+  void Output(TProgramRun::TStream Stream, const QByteArray& Bytes);
+  void Finished(const TRunResult& Result);
+
+ private:
+  void Read(TStream Stream);
+  void Done(int ExitCode, bool Crashed);
+  void EndGroup();
+
+  QProcess* FProcess = nullptr;
+  qint64 FGroup = 0;
+  QByteArray FInput;
+  QElapsedTimer FClock;
+  TRunResult FResult;
+  bool FStopping = false;
+};

@@ -1,0 +1,400 @@
+// Build and run of the grammar through the window, with the real plex, pyacc and fpc: the
+// calculator on sample input, fpc's messages placed back on the grammar and the scanner,
+// programs that misbehave, and the cases a build must refuse with one clear line.
+#include <Qsci/qsciscintilla.h>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextBlock>
+
+#include "CompileFixture.h"
+#include "Diagnostics.h"
+#include "EnvVar.h"
+#include "FpcBuild.h"
+#include "RunPanel.h"
+#include "RunSession.h"
+#include "SourceFile.h"
+#include "UnitView.h"
+
+namespace {
+
+QStringList DataLines(const QString& Name) {
+  return ReadTextLines(qEnvironmentVariable("ZARN_SOURCE_DIR") +
+                       QStringLiteral("/tests/mainwindow/data/") + Name);
+}
+
+class Run : public CompileFixture {
+ protected:
+  TRunPanel& Panel() const { return *Form->RunPanel; }
+  QString Output() const { return Panel().OutputText(); }
+  void SetInput(const QString& Text) const { Panel().InputEdit->setPlainText(Text); }
+
+  // Runs Action (a Run menu item) and waits until the build and the run have ended.
+  bool Do(QAction* Action) const {
+    Action->trigger();
+    for (int I = 0; I < 2400 && Form->RunSession->Busy(); ++I) QTest::qWait(50);
+    return !Form->RunSession->Busy();
+  }
+  bool WaitFor(const QString& Text) const {
+    for (int I = 0; I < 600 && !Output().contains(Text); ++I) QTest::qWait(50);
+    return Output().contains(Text);
+  }
+
+  // The calculator: calc.y, and its scanner saved as calclex.l, which calc.y includes.
+  void Calculator(const QString& YaccDir, const QString& LexDir) const {
+    ASSERT_TRUE(QDir().mkpath(YaccDir) && QDir().mkpath(LexDir));
+    SetDocument(Form->LexSlot, LexDir + QStringLiteral("calclex.l"),
+                DataLines(QStringLiteral("calc.l")));
+    SetDocument(Form->YaccSlot, YaccDir + QStringLiteral("calc.y"),
+                DataLines(QStringLiteral("calc.y")));
+  }
+  void RunData(TDocumentSlot& Slot, const char* Name) const {
+    SetDocument(Slot, InSource(QLatin1String(Name)),
+                DataLines(QStringLiteral("run/") + QLatin1String(Name)));
+  }
+  // The program's own output: the lines between "Running ..." and the status line.
+  QString ProgramOutput() const {
+    const QString All = Output();
+    const qsizetype Start = All.indexOf(QLatin1Char('\n'), All.indexOf(QStringLiteral("Running ")));
+    const qsizetype End = All.lastIndexOf(QLatin1Char('\n'), All.size() - 2);
+    return Start < 0 || End <= Start ? QString() : All.mid(Start + 1, End - Start);
+  }
+  int BlockWith(const QString& Text) const {
+    for (QTextBlock B = Panel().OutputView->document()->begin(); B.isValid(); B = B.next())
+      if (B.text().contains(Text)) return B.blockNumber();
+    return -1;
+  }
+  QStringList SourceFiles(const QString& Dir) const {
+    QStringList Files;
+    for (QDirIterator It(Dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         It.hasNext();)
+      Files << QDir(Dir).relativeFilePath(It.next());
+    Files.sort();
+    return Files;
+  }
+};
+
+TEST_F(Run, TheCalculatorBuildsRunsAndRebuildsOnlyWhenOutOfDate) {
+  MakeForm(gReal);
+  EXPECT_FALSE(Panel().isVisible());
+  Form->show();
+  Calculator(SourceDir, SourceDir);
+  SetInput(QStringLiteral("2+3*4"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Panel().isVisible());
+  ASSERT_EQ(ProgramOutput(), QStringLiteral("14\n")) << Output().toStdString();
+  EXPECT_TRUE(Output().contains(QStringLiteral("calc: exit status 0 after ")));
+  // The program lives in the per-user build folder, and its path is shown.
+  const QString Program = Form->RunSession->Executable();
+  EXPECT_TRUE(
+      Program.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/zarn/build/")))
+      << Program.toStdString();
+  EXPECT_TRUE(Output().contains(QStringLiteral("Built ") + Program));
+  // Beside the sources: the designed units, nothing else.
+  EXPECT_EQ(SourceFiles(SourceDir),
+            (QStringList{QStringLiteral("calc.pas"), QStringLiteral("calclex.pas")}));
+
+  // Up to date: no build, only the run.
+  SetInput(QStringLiteral("(7-2)*(1+1)"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_EQ(ProgramOutput(), QStringLiteral("10\n"));
+  EXPECT_FALSE(Output().contains(QStringLiteral("Building")));
+
+  const struct {
+    const char* Change;
+    std::function<void()> Make;
+    bool Rebuilds;
+  } Changes[] = {
+      {"nothing", [] {}, false},
+      {"a switch", [&] { Form->LexVerbose->click(); }, true},
+      {"the grammar's text", [&] { Form->MemoYacc->append(QStringLiteral("\n(* a comment *)")); },
+       true},
+      {"the program", [&] { QFile::remove(Program); }, true},
+  };
+  for (const auto& C : Changes) {
+    C.Make();
+    ASSERT_TRUE(Do(Form->RunRun)) << C.Change;
+    EXPECT_EQ(Output().contains(QStringLiteral("Building")), C.Rebuilds) << C.Change;
+    EXPECT_EQ(ProgramOutput(), QStringLiteral("10\n")) << C.Change;
+  }
+  // Verbose asks for the listing: the designed one.
+  EXPECT_EQ(SourceFiles(SourceDir),
+            (QStringList{QStringLiteral("calc.pas"), QStringLiteral("calclex.lst"),
+                         QStringLiteral("calclex.pas")}));
+  // Build builds, whether or not it is up to date, and runs nothing.
+  ASSERT_TRUE(Do(Form->RunBuild));
+  EXPECT_TRUE(Output().contains(QStringLiteral("Building")));
+  EXPECT_FALSE(Output().contains(QStringLiteral("Running")));
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
+TEST_F(Run, FoldersWithBlanksAndShellCharacters) {
+  MakeForm(gReal);
+  const QString YaccDir = InSource(QStringLiteral("a b;$(x)'q`\"/"));
+  const QString LexDir = InSource(QStringLiteral("l & 'x' $HOME; y*/"));
+  Calculator(YaccDir, LexDir);
+  SetInput(QStringLiteral("(7-2)*(1+1)\n"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_EQ(ProgramOutput(), QStringLiteral("10\n")) << Output().toStdString();
+}
+
+TEST_F(Run, FpcsMessagesLandOnTheirGrammarAndScannerLines) {
+  MakeForm(gReal);
+  Form->show();
+  RunData(Form->YaccSlot, "faults.y");
+  RunData(Form->LexSlot, "faultslex.l");
+  QSignalSpy Routed(Form->RunSession.get(), &TRunSession::BuildMessagesChanged);
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Output().contains(QStringLiteral("The build failed: fpc exit status 1.")))
+      << Output().toStdString();
+  EXPECT_FALSE(Output().contains(QStringLiteral("Running")));
+
+  const QStringList Yacc = DataLines(QStringLiteral("run/faults.y"));
+  const QStringList Lex = DataLines(QStringLiteral("run/faultslex.l"));
+  const auto LineOf = [](const QStringList& Lines, const char* Text) {
+    for (qsizetype I = 0; I < Lines.size(); ++I)
+      if (Lines[I].contains(QLatin1String(Text))) return static_cast<int>(I) + 1;
+    return 0;
+  };
+  const auto Errors = [](const TMessageList& List, const char* Word) {
+    std::vector<int> Lines;
+    for (const TMessage& M : List)
+      if (M.Severity == TSeverity::svError && M.Text.find(Word) != std::string::npos)
+        Lines.push_back(M.Line);
+    return Lines;
+  };
+  const TBuildMessages& Messages = Form->RunSession->Messages();
+  const TMessageList OnYacc = Messages.ForSlot(&Form->YaccSlot);
+  // The "%{ %}" block, an action, the tail; and a scanner's action.
+  EXPECT_EQ(Errors(OnYacc, "NoSuchType"), std::vector<int>{LineOf(Yacc, "NoSuchType")});
+  EXPECT_EQ(Errors(OnYacc, "NoSuchName"), std::vector<int>{LineOf(Yacc, "NoSuchName")});
+  EXPECT_EQ(Errors(OnYacc, "NoSuchProcedure"), std::vector<int>{LineOf(Yacc, "NoSuchProcedure")});
+  EXPECT_EQ(Errors(Messages.ForSlot(&Form->LexSlot), "NoSuchToken"),
+            std::vector<int>{LineOf(Lex, "NoSuchToken")});
+  // The declaration the generator made from "%token <NoSuchValue>" is its own code.
+  ASSERT_FALSE(Errors(Messages.Unmapped, "NoSuchValue").empty());
+  EXPECT_TRUE(Errors(OnYacc, "NoSuchValue").empty());
+  ASSERT_GE(Routed.size(), 1);
+  EXPECT_EQ(Routed.last().at(0).value<TBuildMessages>().ForSlot(&Form->YaccSlot), OnYacc);
+  // They are the page's own diagnostics too: an error mark on the action's grammar line, and
+  // the scanner's on its line.
+  const auto BuildLines = [](const TDocumentSlot& Slot) {
+    std::vector<int> Lines;
+    for (const TDiagnostic& Item : Slot.Diagnostics->Items())
+      if (Item.Source == TDiagnosticSource::dsBuild && Item.Mark >= 0)
+        Lines.push_back(Item.Message.Line);
+    return Lines;
+  };
+  std::vector<int> Marked = BuildLines(Form->YaccSlot);
+  EXPECT_NE(std::find(Marked.begin(), Marked.end(), LineOf(Yacc, "NoSuchName")), Marked.end());
+  Marked = BuildLines(Form->LexSlot);
+  EXPECT_NE(std::find(Marked.begin(), Marked.end(), LineOf(Lex, "NoSuchToken")), Marked.end());
+  EXPECT_GE(Form->YaccSlot.Diagnostics->Count().Errors, 3);
+
+  // The panel names the grammar's place; following it shows the page with the caret there.
+  const int ActionLine = LineOf(Yacc, "NoSuchName");
+  const int Block = BlockWith(QStringLiteral("faults.y(%1,").arg(ActionLine));
+  ASSERT_GE(Block, 0) << Output().toStdString();
+  EXPECT_EQ(Panel().KindAt(Panel().OutputView->document()->findBlockByNumber(Block).position()),
+            TRunPanel::okMessage);
+  Form->PageControl1->setCurrentWidget(Form->SheetLex);
+  ASSERT_TRUE(Panel().FollowLine(Block));
+  EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
+  int Line = 0;
+  int Index = 0;
+  Form->MemoYacc->getCursorPosition(&Line, &Index);
+  EXPECT_EQ(Line + 1, ActionLine);
+  EXPECT_EQ(Index, Yacc[ActionLine - 1].indexOf(QStringLiteral("NoSuchName")));
+  // Enter on the scanner's message does the same on the Lex page.
+  const int LexBlock = BlockWith(QStringLiteral("faultslex.l("));
+  ASSERT_GE(LexBlock, 0);
+  QTextCursor Cursor(Panel().OutputView->document()->findBlockByNumber(LexBlock));
+  Panel().OutputView->setTextCursor(Cursor);
+  QTest::keyClick(Panel().OutputView, Qt::Key_Return);
+  EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetLex);
+  Form->MemoLex->getCursorPosition(&Line, &Index);
+  EXPECT_EQ(Line + 1, LineOf(Lex, "NoSuchToken"));
+
+  // Any other message opens the generated unit, read only, at its line.
+  const TMessage& Template = *std::find_if(
+      Messages.Unmapped.begin(), Messages.Unmapped.end(),
+      [](const TMessage& M) { return M.Text.find("NoSuchValue") != std::string::npos; });
+  const int TemplateBlock = BlockWith(QStringLiteral("NoSuchValue"));
+  ASSERT_TRUE(Panel().FollowLine(TemplateBlock));
+  TUnitView* View = Form->RunSession->UnitView();
+  ASSERT_NE(View, nullptr);
+  EXPECT_EQ(QFileInfo(View->FileName()).canonicalFilePath(),
+            QFileInfo(InSource(QStringLiteral("faults.pas"))).canonicalFilePath());
+  EXPECT_EQ(View->CaretLine(), Template.Line);
+  EXPECT_TRUE(View->Text->isReadOnly());
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
+TEST_F(Run, ProgramsThatMisbehaveAndNoLexDocument) {
+  MakeForm(gReal);
+  RunData(Form->YaccSlot, "behave.y");
+  ASSERT_TRUE(Do(Form->RunBuild));
+  ASSERT_TRUE(Output().contains(QStringLiteral("Built "))) << Output().toStdString();
+  ASSERT_TRUE(Form->MemoLex->Lines().isEmpty());
+
+  // Reads to the end of its input: the end follows the sample.
+  SetInput(QStringLiteral("read\none\ntwo"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_EQ(ProgramOutput(), QStringLiteral("2 lines read\n"));
+
+  // Standard error only, marked.
+  SetInput(QStringLiteral("stderr"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_EQ(ProgramOutput(), QStringLiteral("to standard error\n"));
+  EXPECT_EQ(Panel().KindAt(static_cast<int>(Output().indexOf(QStringLiteral("to standard")))),
+            TRunPanel::okError);
+  EXPECT_TRUE(Output().contains(QStringLiteral("behave: exit status 3 after ")));
+
+  // A division by zero and a signal: their status, and what the program said.
+  SetInput(QStringLiteral("divide"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Output().contains(QStringLiteral("Division by zero"))) << Output().toStdString();
+  EXPECT_TRUE(Output().contains(QStringLiteral("behave: exit status 217 after ")));
+  SetInput(QStringLiteral("abort"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Output().contains(QStringLiteral("behave: ended by signal 6 (")));
+
+  // A flood: 4 MB shown, the rest counted.
+  SetInput(QStringLiteral("flood"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  const qint64 LeftOut = 100000 * 60 - TProgramRun::DefaultShownLimit;
+  EXPECT_TRUE(Output().contains(
+      QStringLiteral("%L1 bytes of output past the first 4 MB left out").arg(LeftOut)));
+  EXPECT_LT(Output().size(), TProgramRun::DefaultShownLimit + 1000);
+
+  // An endless loop: Stop ends it, and the window answered meanwhile.
+  SetInput(QStringLiteral("loop"));
+  Form->RunRun->trigger();
+  ASSERT_TRUE(WaitFor(QStringLiteral("Running ")));
+  QTest::qWait(200);
+  EXPECT_TRUE(Form->RunSession->Busy());
+  EXPECT_TRUE(Form->RunStop->isEnabled());
+  EXPECT_FALSE(Form->RunRun->isEnabled());
+  Form->RunStop->trigger();
+  ASSERT_TRUE(WaitFor(QStringLiteral("behave: stopped after ")));
+  EXPECT_FALSE(Form->RunSession->Busy());
+  EXPECT_TRUE(Form->RunRun->isEnabled());
+  EXPECT_FALSE(Form->RunStop->isEnabled());
+}
+
+TEST_F(Run, ABuildThatCannotBeDoneSaysWhyInOneLine) {
+  MakeForm(gReal);
+  // No document at all.
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Output().contains(QStringLiteral("Nothing to build: ")));
+  // A grammar whose unit is no program.
+  RunData(Form->YaccSlot, "notmain.y");
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Output().contains(QStringLiteral("Neither generated unit is a main program")))
+      << Output().toStdString();
+  // A grammar the generator refuses: its unit from an earlier compile is not built again.
+  SetDocument(Form->YaccSlot, InSource(QStringLiteral("notmain.y")),
+              {QStringLiteral("%token NUM"), QStringLiteral("%%"), QStringLiteral("input : NUM {"),
+               QStringLiteral("%%")});
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Output().contains(QStringLiteral(
+      "The Yacc page's compile made no notmain.pas: see the messages on the Yacc page.")))
+      << Output().toStdString();
+  // No fpc: the generator is found by its full path, the compiler not at all.
+  RunData(Form->YaccSlot, "behave.y");
+  const QString Pyacc = QStandardPaths::findExecutable(QStringLiteral("pyacc"));
+  ASSERT_FALSE(Pyacc.isEmpty());
+  TEnvVar Yacc("ZARN_YACC", Pyacc.toLocal8Bit());
+  TEnvVar Path("PATH", InProgram(QStringLiteral("nowhere")).toLocal8Bit());
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_TRUE(Output().endsWith(FpcMissingText() + QLatin1Char('\n'))) << Output().toStdString();
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
+TEST_F(Run, TheInputComesFromAFileIsKeptPerGrammarAndTheOutputIsSaved) {
+  MakeForm(gReal);
+  Calculator(SourceDir, SourceDir);
+  const QString Sample = InSource(QStringLiteral("sample.txt"));
+  WriteBytes(Sample, "2+3*4\n");
+  Script.ChooseFile(Sample);
+  Form->RunInputFromFile->trigger();
+  EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("2+3*4\n"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_EQ(ProgramOutput(), QStringLiteral("14\n"));
+
+  const QString Saved = InSource(QStringLiteral("output.txt"));
+  Script.ChooseFile(Saved);
+  Form->RunSaveOutput->trigger();
+  EXPECT_EQ(QString::fromUtf8(ReadBytes(Saved)), Output());
+  ASSERT_EQ(Script.Shown().size(), 2u);
+  EXPECT_EQ(Script.Shown()[0].File.Name, QStringLiteral("RunInputDialog"));
+  EXPECT_EQ(Script.Shown()[1].File.Name, QStringLiteral("RunOutputDialog"));
+  EXPECT_TRUE(Script.Shown()[1].File.OverwritePrompt);
+
+  // Bad files are refused with a clear error, and the input stays as it was.
+  const QString Binary = InSource(QStringLiteral("binary"));
+  WriteBytes(Binary, QByteArray("ab\0cd", 5));
+  const struct {
+    QString File;
+    QString Error;
+  } Refused[] = {
+      {Binary, Binary + QStringLiteral(" holds NUL bytes: the input takes text only.")},
+      {InSource(QStringLiteral("gone.txt")), QStringLiteral("Cannot open file ") +
+                                                 InSource(QStringLiteral("gone.txt")) +
+                                                 QLatin1Char('.')},
+  };
+  for (const auto& R : Refused) {
+    Script.Clear();
+    Script.ChooseFile(R.File).AnswerMessage(mrOk);
+    Form->RunInputFromFile->trigger();
+    EXPECT_EQ(Script.MessageTexts(), QStringList{R.Error});
+    EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("2+3*4\n"));
+  }
+  Script.Clear();
+  const QString Unwritable = InSource(QStringLiteral("no such folder/output.txt"));
+  Script.ChooseFile(Unwritable).AnswerMessage(mrOk);
+  Form->RunSaveOutput->trigger();
+  EXPECT_EQ(Script.MessageTexts(),
+            QStringList{QStringLiteral("Cannot create file ") + Unwritable + QLatin1Char('.')});
+
+  // Another grammar has an input of its own; the calculator's comes back with it.
+  Script.Clear();
+  RunData(Form->YaccSlot, "behave.y");
+  EXPECT_EQ(Panel().InputEdit->toPlainText(), QString());
+  SetInput(QStringLiteral("read"));
+  Calculator(SourceDir, SourceDir);
+  EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("2+3*4\n"));
+  // And across a restart of the window.
+  Form.reset();
+  MakeForm(gNone);
+  RunData(Form->YaccSlot, "behave.y");
+  EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("read"));
+}
+
+TEST_F(Run, TheRunKeysCollideWithNothing) {
+  MakeForm();
+  const QList<QKeySequence> RunKeys{QKeySequence(Qt::Key_F9), QKeySequence(Qt::SHIFT | Qt::Key_F9),
+                                    QKeySequence(Qt::CTRL | Qt::Key_F2)};
+  for (const QKeySequence& Key : RunKeys) {
+    int Uses = 0;
+    for (const QAction* Action : Form->findChildren<QAction*>())
+      Uses += static_cast<int>(Action->shortcuts().count(Key));
+    EXPECT_EQ(Uses, 1) << Key.toString().toStdString();
+  }
+  EXPECT_EQ(Form->MainMenu1->actions().last(), Form->RunMenu->menuAction());
+  // The keys reach the window's items while an editor has the keyboard.
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->MemoYacc->setFocus();
+  QSignalSpy Build(Form->RunBuild, &QAction::triggered);
+  QSignalSpy Running(Form->RunRun, &QAction::triggered);
+  QTest::keyClick(Form->windowHandle(), Qt::Key_F9, Qt::ShiftModifier);
+  QTest::keyClick(Form->windowHandle(), Qt::Key_F9);
+  EXPECT_EQ(Build.size(), 1);
+  EXPECT_EQ(Running.size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+%{
+(* A grammar whose unit is no program: it has no main block. *)
+%}
+
+%token NUM
+
+%%
+
+input : NUM ;
+
+%%

@@ -1,0 +1,121 @@
+// The program run over real small programs (the POSIX shell and its tools): the input and its
+// end, the two output streams, the status, the bound on what is shown, and Stop reaching
+// everything the program started.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ProgramRun.h"
+
+namespace {
+
+struct TCapture {
+  QByteArray Output;
+  QByteArray Error;
+  TRunResult Result;
+  bool Finished = false;
+};
+
+class ProgramRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    QObject::connect(&Run, &TProgramRun::Output, [this](TProgramRun::TStream S, QByteArray B) {
+      (S == TProgramRun::stOutput ? Got.Output : Got.Error) += B;
+    });
+    QObject::connect(&Run, &TProgramRun::Finished, [this](const TRunResult& R) {
+      Got.Result = R;
+      Got.Finished = true;
+    });
+  }
+  bool Shell(const char* Script, const QByteArray& Input = {}) {
+    return Run.Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QLatin1String(Script)},
+                     QString(), Input);
+  }
+  bool WaitFinished() {
+    for (int I = 0; I < 600 && !Got.Finished; ++I) QTest::qWait(50);
+    return Got.Finished;
+  }
+  // A process that is gone, or a zombie nobody has reaped yet.
+  static bool Ended(qint64 Pid) {
+    if (::kill(static_cast<pid_t>(Pid), 0) != 0) return true;
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray Text = Stat.readAll();
+    const qsizetype Close = Text.lastIndexOf(')');
+    return Close > 0 && Text.mid(Close + 2, 1) == "Z";
+  }
+
+  TProgramRun Run;
+  TCapture Got;
+};
+
+TEST_F(ProgramRun, TheInputAndItsEndGoInBothStreamsComeOutAndTheStatusFollows) {
+  // cat ends only because the end of input follows the sample.
+  ASSERT_TRUE(Shell("cat; echo oops >&2; exit 3", "2+3*4\nline two"));
+  EXPECT_TRUE(Run.Running());
+  EXPECT_FALSE(Shell("true")) << "a second run while one is going";
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Got.Output, QByteArray("2+3*4\nline two"));
+  EXPECT_EQ(Got.Error, QByteArray("oops\n"));
+  EXPECT_EQ(Got.Result.Status, TRunResult::rsExited);
+  EXPECT_EQ(Got.Result.ExitCode, 3);
+  EXPECT_EQ(TProgramRun::StatusText(Got.Result), QStringLiteral("exit status 3"));
+  EXPECT_EQ(Got.Result.BytesShown, 19);
+  EXPECT_EQ(Got.Result.BytesLeftOut, 0);
+  EXPECT_FALSE(Run.Running());
+}
+
+TEST_F(ProgramRun, ACrashShowsItsSignal) {
+  ASSERT_TRUE(Shell("echo before; kill -SEGV $$"));
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Got.Output, QByteArray("before\n"));
+  EXPECT_EQ(Got.Result.Status, TRunResult::rsSignalled);
+  EXPECT_EQ(Got.Result.Signal, SIGSEGV);
+  EXPECT_TRUE(
+      TProgramRun::StatusText(Got.Result).startsWith(QStringLiteral("ended by signal 11 (")))
+      << TProgramRun::StatusText(Got.Result).toStdString();
+}
+
+TEST_F(ProgramRun, OutputPastTheLimitIsCountedNotShown) {
+  Run.ShownLimit = 4096;
+  ASSERT_TRUE(Shell("head -c 6000 /dev/zero; head -c 4000 /dev/zero >&2"));
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Got.Output.size() + Got.Error.size(), 4096);
+  EXPECT_EQ(Got.Result.BytesShown, 4096);
+  EXPECT_EQ(Got.Result.BytesLeftOut, 10000 - 4096);
+}
+
+TEST_F(ProgramRun, StopAndTheProgramsEndEndEverythingItStarted) {
+  for (const bool Stop : {true, false}) {
+    Got = {};
+    // A child that would outlive the program; the program itself waits for it only when
+    // stopped by hand.
+    ASSERT_TRUE(Shell(Stop ? "sleep 300 & echo $!; wait" : "sleep 300 & echo $!"));
+    for (int I = 0; I < 600 && !Got.Output.endsWith('\n'); ++I) QTest::qWait(20);
+    const qint64 Child = Got.Output.trimmed().toLongLong();
+    ASSERT_GT(Child, 0) << Got.Output.toStdString();
+    if (Stop) Run.Stop();
+    ASSERT_TRUE(WaitFinished());
+    EXPECT_EQ(Got.Result.Status, Stop ? TRunResult::rsStopped : TRunResult::rsExited);
+    for (int I = 0; I < 200 && !Ended(Child); ++I) QTest::qWait(20);
+    EXPECT_TRUE(Ended(Child)) << "the child " << Child << " is still running";
+  }
+}
+
+TEST_F(ProgramRun, AProgramThatCannotStartIsReportedFromTheEventLoop) {
+  ASSERT_TRUE(Run.Start(QStringLiteral("/nonexistent/program"), {}, QString(), "x"));
+  EXPECT_FALSE(Got.Finished);
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Got.Result.Status, TRunResult::rsNotStarted);
+  EXPECT_TRUE(TProgramRun::StatusText(Got.Result).contains(QStringLiteral("/nonexistent/program")));
+  EXPECT_FALSE(Run.Running());
+  // The run is free again.
+  Got = {};
+  ASSERT_TRUE(Shell("exit 0"));
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Got.Result.Status, TRunResult::rsExited);
+}
+
+}  // namespace
