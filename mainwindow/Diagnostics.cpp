@@ -108,12 +108,18 @@ void TDiagnostics::SetNotice(TDiagnosticSource Source, const QString& Text) {
   Q_EMIT Changed();
 }
 
-TMemoMark TDiagnostics::MarkFor(const TMessage& Message) const {
+TTextEncoding TDiagnostics::ToolEncoding() const {
+  // Only a Latin-1 document can differ from the editor's own UTF-8.
+  if (FSlot.Encoding != TTextEncoding::teLatin1) return TTextEncoding::teUtf8;
+  return GeneratorEncoding(FSlot.Memo->TextBytes(), FSlot.Encoding);
+}
+
+TMemoMark TDiagnostics::MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const {
   TMemoMark Mark;
   const int Lines = FSlot.Memo->lines();
   Mark.Line = std::clamp(Message.Line - 1, 0, std::max(Lines - 1, 0));
   const QByteArray Line = EditorLine(*FSlot.Memo, Mark.Line);
-  Mark.Column = EditorColumn(Line, Message.Column - 1, FSlot.Encoding);
+  Mark.Column = EditorColumn(Line, Message.Column - 1, ToolEncoding);
   Mark.EndColumn = TokenEnd(Line, Mark.Column);
   Mark.Severity = Message.Severity;
   Mark.Text = QString::fromStdString(Message.Text);
@@ -134,10 +140,11 @@ void TDiagnostics::Rebuild() {
   std::stable_sort(FItems.begin(), FItems.end(),
                    [&Key](const TDiagnostic& A, const TDiagnostic& B) { return Key(A) < Key(B); });
   QList<TMemoMark> Marks;
+  const TTextEncoding Encoding = ToolEncoding();
   for (TDiagnostic& Item : FItems) {
     if (Item.Message.Line <= 0) continue;
     Item.Mark = static_cast<int>(Marks.size());
-    Marks.append(MarkFor(Item.Message));
+    Marks.append(MarkFor(Item.Message, Encoding));
   }
   FSlot.Memo->Markers().SetMarks(Marks);
   Q_EMIT Changed();
@@ -227,7 +234,7 @@ bool TDiagnostics::FollowPaneLine(int Line) {
         GoTo(static_cast<int>(Item));
         return true;
       }
-    const TMemoMark Mark = MarkFor(Message);
+    const TMemoMark Mark = MarkFor(Message, ToolEncoding());
     GoToPlace(Mark.Line, Mark.Column);
     return true;
   }

@@ -91,7 +91,9 @@ class TDiagnostics : public QObject {
   // Whether another source stands for the message (see dsConflicts).
   bool Superseded(TDiagnosticSource Source, const TMessage& Message) const;
   void GoToPlace(int Line, int Column);
-  TMemoMark MarkFor(const TMessage& Message) const;
+  TMemoMark MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const;
+  // The encoding the tools read the text in, which their byte columns count.
+  TTextEncoding ToolEncoding() const;
   void ShowAtCaret(const QString& Text);
 
   TDocumentSlot& FSlot;

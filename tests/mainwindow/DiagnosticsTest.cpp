@@ -285,6 +285,8 @@ const QStringList BrokenGrammar{"%token NUM", "%%", "expr : expr '+' NUM % ;",
 struct TEncodingCase {
   const char* Name;
   TTextEncoding Encoding;
+  // A character typed that Latin-1 cannot hold: the generator then reads the text as UTF-8.
+  bool TypesEuro = false;
 };
 
 class DiagnosticsRealCompile : public Diagnostics,
@@ -299,6 +301,10 @@ TEST_P(DiagnosticsRealCompile, MessagesOfACompileLeadToTheirPlaces) {
   Script.ChooseFile(File);
   Form->OpenYaccButtonClick(Form.get());
   ASSERT_EQ(Form->YaccSlot.Encoding, GetParam().Encoding);
+  if (GetParam().TypesEuro) {
+    Form->MemoYacc->setCursorPosition(3, BrokenGrammar[3].indexOf(QLatin1Char('\'')) + 1);
+    Form->MemoYacc->insert(QStringLiteral("\u20ac"));
+  }
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
   SetCaret(Form->MemoYacc, 0, 0);
   Form->Compile1->trigger();
@@ -352,11 +358,11 @@ TEST_P(DiagnosticsRealCompile, MessagesOfACompileLeadToTheirPlaces) {
   EXPECT_TRUE(Script.Pending() == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, DiagnosticsRealCompile,
-                         testing::Values(TEncodingCase{"Utf8", TTextEncoding::teUtf8},
-                                         TEncodingCase{"Latin1", TTextEncoding::teLatin1}),
-                         [](const testing::TestParamInfo<TEncodingCase>& Info) {
-                           return std::string(Info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, DiagnosticsRealCompile,
+    testing::Values(TEncodingCase{"Utf8", TTextEncoding::teUtf8},
+                    TEncodingCase{"Latin1", TTextEncoding::teLatin1},
+                    TEncodingCase{"Latin1WithEuro", TTextEncoding::teLatin1, true}),
+    [](const testing::TestParamInfo<TEncodingCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
