@@ -143,33 +143,6 @@ size_t SkipPascalString(std::string_view Text, size_t Pos) {
   return N;
 }
 
-size_t SkipCBlock(std::string_view Text, size_t Pos, char Open, char Close) {
-  const size_t N = Text.size();
-  const char* Data = Text.data();
-  size_t Depth = 0;
-  size_t P = Pos;
-  while (P < N) {
-    const char C = Data[P];
-    if (C == Open) {
-      ++Depth;
-      ++P;
-    } else if (C == Close) {
-      ++P;
-      if (--Depth == 0) return P;
-    } else if (C == '"' || C == '\'') {
-      P = SkipCQuoted(Text, P);
-    } else if (C == '/' && P + 1 < N && Data[P + 1] == '*') {
-      P = SkipCComment(Text, P);
-      if (P == NoEnd) return NoEnd;
-    } else if (C == '/' && P + 1 < N && Data[P + 1] == '/') {
-      P = LineEnd(Text, P);
-    } else {
-      ++P;
-    }
-  }
-  return NoEnd;
-}
-
 size_t TCodeScanner::CComment(size_t Pos) {
   if (Pos >= NoCommentEnd) return NoEnd;
   const size_t End = SkipCComment(Text, Pos);

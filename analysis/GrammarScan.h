@@ -105,9 +105,6 @@ size_t SkipCQuoted(std::string_view Text, size_t Pos);
 // Pos at "'": a Pascal string ('' inside is a quote). The offset after it; an unclosed string
 // ends at its line's end.
 size_t SkipPascalString(std::string_view Text, size_t Pos);
-// Pos at an opening character: a C block with nested Open/Close pairs, skipping strings,
-// character literals and both kinds of comment. The offset after the matching close, or NoEnd.
-size_t SkipCBlock(std::string_view Text, size_t Pos, char Open, char Close);
 
 // Scans the code of actions. It remembers where a search for a comment's or an action's end
 // failed, so that a source full of unclosed openings is still read in linear time.

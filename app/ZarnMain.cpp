@@ -8,6 +8,7 @@
 #include <QSessionManager>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "AppDir.h"
 #include "DCMemo.h"
@@ -186,6 +187,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   YaccRecent = std::make_unique<TRecentFiles>(*PageControl1, YaccSlot, *YaccReopen,
                                               QStringLiteral("YaccRecent"));
   CreateDiagnostics();
+  CreateConflicts();
   WireHandlers();
   CreateRunControls();
   CreateGrammarControls();
@@ -305,6 +307,7 @@ void TZarnMainForm::CreateMenu() {
   ViewMenu = MainMenu1->addMenu(QStringLiteral("&View"));
   ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
   Problems1 = AddCheckItem(ViewMenu, "Problems1", "&Problems");
+  Conflicts1 = AddCheckItem(ViewMenu, "Conflicts1", "&Conflicts");
   N7 = AddMenuSeparator(ViewMenu, "N7");
   CheckWhileTyping1 = AddCheckItem(ViewMenu, "CheckWhileTyping1", "Check while &typing");
   CheckWhileTyping1->setChecked(true);
@@ -334,6 +337,7 @@ void TZarnMainForm::WireHandlers() {
   for (QAction* Item : {Verbose1, Optimize1, Verbose2, Debug1})
     On(Item, &QAction::triggered, &TZarnMainForm::OptionItemClick);
   On(Problems1, &QAction::triggered, &TZarnMainForm::Problems1Click);
+  On(Conflicts1, &QAction::triggered, &TZarnMainForm::Conflicts1Click);
   On(CheckWhileTyping1, &QAction::triggered, &TZarnMainForm::CheckWhileTyping1Click);
   On(NextMessage1, &QAction::triggered, &TZarnMainForm::NextMessage1Click);
   On(PreviousMessage1, &QAction::triggered, &TZarnMainForm::PreviousMessage1Click);
@@ -422,7 +426,15 @@ void TZarnMainForm::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
-bool TZarnMainForm::QueryEndSession() {
+bool TZarnMainForm::QueryEndSession(bool MayInteract) {
+  if (!MayInteract) {
+    try {
+      FormClose(this);
+    } catch (const std::exception& E) {
+      qWarning("%s", E.what());
+    }
+    return true;
+  }
   // A compile or a dialog in progress cannot be interrupted by the save prompts: the session
   // is asked to wait, and nothing is lost.
   if (QApplication::activeModalWidget()) return false;
@@ -434,7 +446,10 @@ bool TZarnMainForm::QueryEndSession() {
 }
 
 void TZarnMainForm::CommitDataRequest(QSessionManager& Manager) {
-  if (!Manager.allowsInteraction()) return;
+  if (!Manager.allowsInteraction()) {
+    QueryEndSession(false);
+    return;
+  }
   const bool CanEnd = QueryEndSession();
   Manager.release();
   if (!CanEnd) Manager.cancel();

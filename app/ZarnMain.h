@@ -25,6 +25,7 @@ class TLexParser;
 class TYaccParser;
 class TRecentFiles;
 class TProblemsPanel;
+class TConflictsPanel;
 class TRunPanel;
 class TRunSession;
 class TGrammarModels;
@@ -100,6 +101,7 @@ class TZarnMainForm : public QMainWindow {
   void SaveWorkbenchSettings();
   // Messages: following them, the Problems panel, checking while typing.
   void Problems1Click(QObject* Sender);
+  void Conflicts1Click(QObject* Sender);
   void CheckWhileTyping1Click(QObject* Sender);
   void NextMessage1Click(QObject* Sender);
   void PreviousMessage1Click(QObject* Sender);
@@ -122,8 +124,9 @@ class TZarnMainForm : public QMainWindow {
   void MemoYaccCtrlClick(QObject* Sender, int Line, int Index);
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
-  // Returns whether the session may end.
-  bool QueryEndSession();
+  // Returns whether the session may end. A session that allows no interaction ends without a
+  // question; the settings are written all the same (a failure goes to the log).
+  bool QueryEndSession(bool MayInteract = true);
 
   // The document slot whose page is shown.
   TDocumentSlot& ActiveSlot();
@@ -188,12 +191,14 @@ class TZarnMainForm : public QMainWindow {
   // Menus of the workbench's own, after the designed ones.
   QMenu* ViewMenu;
   QAction* Problems1;
+  QAction* Conflicts1;
   QAction* N7;
   QAction* CheckWhileTyping1;
   QMenu* GoMenu;
   QAction* NextMessage1;
   QAction* PreviousMessage1;
   TProblemsPanel* ProblemsPanel = nullptr;
+  TConflictsPanel* ConflictsPanel = nullptr;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -245,6 +250,7 @@ class TZarnMainForm : public QMainWindow {
   void CreateControls();
   void CreateMenu();
   void CreateDiagnostics();
+  void CreateConflicts();
   void WireHandlers();
   void CreateRunControls();
   void CreateGrammarControls();

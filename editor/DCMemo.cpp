@@ -4,6 +4,7 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscidocument.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QUuid>
 #include <algorithm>
+#include <new>
 
 #include "MemoColourer.h"
 #include "MemoFolding.h"
@@ -122,6 +124,7 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   for (int Number = 1; Number <= 10; ++Number) markerDefine(BookmarkImage(Number), Number);
   FBookmarkHandles.fill(-1);
   ClearScintillaKeys();
+  UpdateVirtualSpace();
   UpdateMargins();
 
   FColourer = new TMemoColourer(this);
@@ -235,12 +238,44 @@ QByteArray TDCMemo::TextBytes() const {
 }
 
 void TDCMemo::SetLines(const QStringList& NewLines) {
+  const QString Text = NewLines.join(QLatin1Char('\n'));
+  // The text goes into a new document of the engine; the old one is kept until the new one holds
+  // the whole text. An engine that runs out of memory half-way is left unusable (and may abort
+  // on the next paint), so a failed load goes back to the old document, whole.
+  const QsciDocument Old = document();
+  void* const OldPointer = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+  setDocument(QsciDocument());
+  ApplyDocumentSettings();
+  bool Loaded = false;
+  try {
+    setText(Text);
+    Loaded = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+  } catch (const std::bad_alloc&) {
+    Loaded = false;
+  }
+  if (!Loaded) {
+    SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+    setDocument(Old);
+    // Putting the old document aside took an extra reference on it that its return does not
+    // give back.
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, OldPointer);
+    FColourer->Invalidate();
+    throw std::bad_alloc();
+  }
+  FBookmarkHandles.fill(-1);
   FMarkers->Clear();
+  // A new document of the engine: its lines have nothing folded or boxed.
   FOccurrences->Clear();
-  FFolding->SetRanges({});
-  setText(NewLines.join(QLatin1Char('\n')));
+  FFolding->Forget();
+  FColourer->Invalidate();
+  UpdateMargins();
   Q_EMIT TextReplaced();
   Q_EMIT OnChange();
+}
+
+void TDCMemo::ApplyDocumentSettings() {
+  setTabWidth(FRack.Step());
+  setIndentationsUseTabs(true);
 }
 
 void TDCMemo::ClearLines() {
@@ -272,7 +307,38 @@ TDCMemo::TCaret TDCMemo::Caret() const {
   TCaret Result;
   Result.Line = SendScintilla(SCI_LINEFROMPOSITION, Position);
   Result.Index = Position - LineStart(Result.Line);
+  Result.Virtual =
+      SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SCI_GETMAINSELECTION));
   return Result;
+}
+
+void TDCMemo::MoveToColumn(long Line, int Column) {
+  const std::string_view Text = LineText(Line);
+  const int EndColumn = FRack.ColumnAt(Text, Text.size());
+  const long Start = LineStart(Line);
+  if (Column <= EndColumn || FStringsOptions.testFlag(soLimitEOL)) {
+    SendScintilla(SCI_GOTOPOS, Start + static_cast<long>(FRack.IndexAtColumn(Text, Column)));
+    return;
+  }
+  SendScintilla(SCI_GOTOPOS, Start + static_cast<long>(Text.size()));
+  SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, Column - EndColumn);
+  SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, Column - EndColumn);
+}
+
+void TDCMemo::RealizeVirtualSpace() {
+  const TCaret At = Caret();
+  if (At.Virtual <= 0 || HasSelection()) return;
+  const std::string_view Text = LineText(At.Line);
+  const long Start = LineStart(At.Line);
+  const int Column = FRack.ColumnAt(Text, Text.size()) + static_cast<int>(At.Virtual);
+  // A blank line is indented as Enter indents; text is followed by plain blanks.
+  const bool Blank = std::all_of(Text.begin(), Text.end(), MemoIndent::IsBlank);
+  const std::string Fill = Blank ? FRack.Fill(Column, FStringsOptions.testFlag(soUseTabCharacter) &&
+                                                          FStringsOptions.testFlag(soOptimalFill))
+                                 : std::string(static_cast<size_t>(At.Virtual), ' ');
+  const long From = Blank ? Start : Start + static_cast<long>(Text.size());
+  ReplaceRange(From, Start + static_cast<long>(Text.size()), Fill);
+  SendScintilla(SCI_GOTOPOS, From + static_cast<long>(Fill.size()));
 }
 
 bool TDCMemo::HasSelection() const {
@@ -292,6 +358,7 @@ void TDCMemo::ReplaceRange(long Start, long End, const std::string& Text) {
 
 // Typed or inserted text: it replaces the selection (soOverwriteBlocks) or goes in at the caret.
 void TDCMemo::InsertText(const std::string& Text) {
+  RealizeVirtualSpace();
   if (HasSelection()) {
     if (!FStringsOptions.testFlag(soOverwriteBlocks))
       SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
@@ -312,6 +379,17 @@ void TDCMemo::SetOptions(TMemoOptions NewOptions) {
   FOptions = NewOptions;
   UpdateMargins();
   if (ColourChanged) ApplyTextStyles();
+}
+
+void TDCMemo::SetStringsOptions(TStringsOptions NewOptions) {
+  FStringsOptions = NewOptions;
+  UpdateVirtualSpace();
+}
+
+void TDCMemo::UpdateVirtualSpace() {
+  SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, FStringsOptions.testFlag(soLimitEOL)
+                                                ? SCVS_NONE
+                                                : SCVS_USERACCESSIBLE | SCVS_NOWRAPLINESTART);
 }
 
 void TDCMemo::SetSpacesInTab(int Value) { FSpacesInTab = Value >= 1 && Value <= 10 ? Value : 8; }

@@ -42,7 +42,9 @@ class TDCMemo : public QsciScintilla {
   QStringList Lines() const;
   // The text as the editor holds it: UTF-8, lines joined by LF; without copying it into lines.
   QByteArray TextBytes() const;
-  // Replaces the whole text; the undo history is emptied. Raises OnChange.
+  // Replaces the whole text; the undo history, the bookmarks and the marks are emptied. Raises
+  // OnChange. When the editor engine cannot hold the text (memory runs out) the old text stays,
+  // with its history and bookmarks, and std::bad_alloc is raised.
   void SetLines(const QStringList& NewLines);
   // Removes every line; the undo history is emptied. Raises OnChange.
   void ClearLines();
@@ -50,7 +52,9 @@ class TDCMemo : public QsciScintilla {
   TMemoOptions Options() const { return FOptions; }
   void SetOptions(TMemoOptions NewOptions);
   TStringsOptions StringsOptions() const { return FStringsOptions; }
-  void SetStringsOptions(TStringsOptions NewOptions) { FStringsOptions = NewOptions; }
+  // Without soLimitEOL the cursor may stand past the end of a line (in virtual space): text put
+  // there is preceded by the blanks that reach it. The cursor never goes below the last line.
+  void SetStringsOptions(TStringsOptions NewOptions);
 
   // The tab width for expanding tabs to spaces: 1..10 kept, anything else stored as 8.
   int SpacesInTab() const { return FSpacesInTab; }
@@ -120,9 +124,14 @@ class TDCMemo : public QsciScintilla {
   friend class TMemoAccessObserver;
   struct TCaret {
     long Line = 0;
-    long Index = 0;  // bytes into the line
+    long Index = 0;    // bytes into the line
+    long Virtual = 0;  // columns past the end of the line
   };
   TCaret Caret() const;
+  // Puts the cursor at Column of Line: in the text, or past its end when the line is shorter.
+  void MoveToColumn(long Line, int Column);
+  // Fills the line up to a cursor that stands past its end, so that text can go in there.
+  void RealizeVirtualSpace();
   // The bytes of a line, without its line break: a view of the editor's own text, valid until
   // the text changes or the next line is asked for.
   std::string_view LineText(long Line) const;
@@ -144,8 +153,11 @@ class TDCMemo : public QsciScintilla {
   void InsertText(const std::string& Text);
   void InsertGuid();
 
+  // The settings the engine keeps per document, for a document that takes the old one's place.
+  void ApplyDocumentSettings();
   void OnModified(int Position, int ModificationType);
   void UpdateEventMask();
+  void UpdateVirtualSpace();
   void UpdateMargins();
   void StyleGutter();
   void ClearScintillaKeys();

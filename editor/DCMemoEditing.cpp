@@ -25,11 +25,11 @@ void TDCMemo::DoTab() {
   }
   const TCaret At = Caret();
   const std::string_view Line = LineText(At.Line);
-  const int Column = FRack.ColumnAt(Line, static_cast<size_t>(At.Index));
+  const int Column =
+      FRack.ColumnAt(Line, static_cast<size_t>(At.Index)) + static_cast<int>(At.Virtual);
   const int Stop = FRack.NextStop(Column);
   if (OverwriteMode()) {
-    SendScintilla(SCI_GOTOPOS,
-                  LineStart(At.Line) + static_cast<long>(FRack.IndexAtColumn(Line, Stop)));
+    MoveToColumn(At.Line, Stop);  // past the end of the line too, unless soLimitEOL
     return;
   }
   InsertText(FStringsOptions.testFlag(soUseTabCharacter)
@@ -46,8 +46,13 @@ void TDCMemo::DoBackTab() {
   }
   const TCaret At = Caret();
   const std::string_view Line = LineText(At.Line);
-  const int Column = FRack.ColumnAt(Line, static_cast<size_t>(At.Index));
+  const int Column =
+      FRack.ColumnAt(Line, static_cast<size_t>(At.Index)) + static_cast<int>(At.Virtual);
   const int Stop = FRack.PreviousStop(Column);
+  if (At.Virtual > 0 && Stop > FRack.ColumnAt(Line, Line.size())) {
+    MoveToColumn(At.Line, Stop);
+    return;
+  }
   size_t Index = FRack.IndexAtColumn(Line, Stop);
   // A stop inside a tab character: the caret goes in front of the tab.
   while (Index > 0 && FRack.ColumnAt(Line, Index) > Stop) --Index;

@@ -77,6 +77,12 @@ void TMemoFolding::SetRanges(const std::vector<TFoldRange>& Ranges) {
   if (MarginShown() != WasShown) Q_EMIT MarginChanged();
 }
 
+void TMemoFolding::Forget() {
+  if (FRanges.empty()) return;
+  FRanges.clear();
+  Q_EMIT MarginChanged();
+}
+
 void TMemoFolding::FoldAll() {
   // A range inside one just folded is hidden already: it is only marked folded, so that it
   // stays folded when the outer one is opened.

@@ -26,6 +26,8 @@ class TMemoFolding : public QObject {
   // before the ranges inside it. Folded ranges that are still ranges stay folded.
   void SetRanges(const std::vector<TFoldRange>& Ranges);
   const std::vector<TFoldRange>& Ranges() const { return FRanges; }
+  // The editor holds a new document: no ranges, and none of its lines to tell.
+  void Forget();
   bool MarginShown() const { return !FRanges.empty(); }
 
   // Folds every rule, code block and action; the sections (and a scanner's start-condition

@@ -11,7 +11,7 @@ class QsciScintilla;
 class TMemoOccurrences : public QObject {
   Q_OBJECT
  public:
-  static constexpr int Indicator = 11;  // the message marks have 8 to 10
+  static constexpr int Indicator = 13;  // the message marks have 8 to 10, TMemoRanges 11 and 12
 
   struct TRange {
     int Line = 0;    // 0-based

@@ -14,7 +14,7 @@ void TZarnMainForm::LexCompileClick(QObject*) { CompileLexButtonClick(this); }
 void TZarnMainForm::YaccCompileClick(QObject*) { CompileYaccButtonClick(this); }
 
 void TZarnMainForm::CompileLexButtonClick(QObject*) {
-  CompileDocument(LexSlot, LexGenerator, AppDir,
+  CompileDocument(LexSlot, LexGenerator, AppDir, *CommandExec,
                   [this](const QString& Name, bool Verbose, bool Optimize) {
                     RunLex(Name, Verbose, Optimize);
                   });
@@ -22,7 +22,7 @@ void TZarnMainForm::CompileLexButtonClick(QObject*) {
 
 void TZarnMainForm::CompileYaccButtonClick(QObject*) {
   CompileDocument(
-      YaccSlot, YaccGenerator, AppDir,
+      YaccSlot, YaccGenerator, AppDir, *CommandExec,
       [this](const QString& Name, bool Verbose, bool Debug) { RunYacc(Name, Verbose, Debug); });
 }
 

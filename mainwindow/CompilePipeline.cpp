@@ -2,15 +2,23 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <exception>
+#include <optional>
 
 #include "CommandLine.h"
+#include "CompileLock.h"
 #include "DCMemo.h"
 #include "Diagnostics.h"
 #include "DocumentSlot.h"
+#include "Errors.h"
+#include "FileLayer.h"
 #include "FileServices.h"
+#include "GeneratorCheck.h"
+#include "GrammarConflicts.h"
 #include "LMDStarter.h"
 #include "MessagePane.h"
 #include "SourceFile.h"
@@ -39,6 +47,38 @@ class THourGlass {
   THourGlass& operator=(const THourGlass&) = delete;
 };
 
+// The listing's bytes as the tool wrote them; none when it wrote none or it cannot be read.
+std::optional<QByteArray> ReadListing(const QString& Name) {
+  QFile File(Name);
+  if (!FileExists(Name) || !File.open(QIODevice::ReadOnly)) return std::nullopt;
+  return File.readAll();
+}
+
+// What the pane says about the run after the designed output: what the run wrote to standard
+// error, and how it ended when that was not a clean exit.
+QStringList RunReport(const TLMDStarter& Starter, const TGeneratorKind& Kind) {
+  QStringList Lines;
+  if (!Starter.StandardError().isEmpty()) Lines << DecodeSource(Starter.StandardError()).Lines;
+  if (Starter.Cancelled())
+    Lines << Kind.Tool + QStringLiteral(" was cancelled");
+  else if (Starter.Crashed())
+    Lines << Kind.Tool + QStringLiteral(" was ended by a signal");
+  else if (Starter.ErrorCode() == 0 && Starter.ExitCode() != 0)
+    Lines << QStringLiteral("%1 ended with exit status %2").arg(Kind.Tool).arg(Starter.ExitCode());
+  return Lines;
+}
+
+void CheckGeneratorScripts(const TLMDStarter& Starter, const TGeneratorKind& Kind,
+                           const QString& ProgramDir) {
+  if (!Starter.SearchDir.isEmpty()) return;
+  const QStringList Folders = GeneratorDirCandidates(ProgramDir);
+  throw EInOutError(
+      QStringLiteral("Cannot run %1: the folder of the generator scripts is missing (%2)")
+          .arg(Kind.Tool, Folders.isEmpty() ? QStringLiteral("the program's folder is not known")
+                                            : QStringLiteral("neither %1 nor %2 exists")
+                                                  .arg(Folders.value(0), Folders.value(1))));
+}
+
 }  // namespace
 
 QString CompileDir(const QString& ProgramDir) {
@@ -59,8 +99,14 @@ void RunGenerator(TLMDStarter& Starter, const TGeneratorKind& Kind, const QStrin
 }
 
 void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& ProgramDir,
-                     const TRunStep& Run) {
-  SetCurrentDir(CompileDir(ProgramDir));
+                     TLMDStarter& Starter, const TRunStep& Run) {
+  CheckGeneratorScripts(Starter, Kind, ProgramDir);
+  const QString Dir = CompileDir(ProgramDir);
+  SetCurrentDir(Dir);
+  TCompileLock Lock;
+  if (!Lock.Acquire(Dir.isEmpty() ? QStringLiteral("./") : Dir,
+                    Slot.Page ? Slot.Page->window() : nullptr))
+    return;
   Slot.MessagePane->Clear();
 
   const QString FileName = Slot.FileName();
@@ -70,7 +116,8 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   const QString Unit = QLatin1Char('$') + Base + QStringLiteral(".pas");
   const QString Listing = QLatin1Char('$') + Base + QStringLiteral(".lst");
 
-  WriteSourceFile(Source, Slot.Memo->Lines(), Slot.Encoding);
+  // Created afresh: whatever has the name (a symbolic link, say) is removed, never followed.
+  WriteFreshFile(Source, GeneratorText(Slot.Memo->TextBytes(), Slot.Encoding, Source));
 
   // What an earlier run left behind must never pass for this run's results.
   DeleteFile(OutputFile);
@@ -96,8 +143,24 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   }
   // The pane's lines so far are the tool's output: its messages go to the document's marks.
   if (Slot.Diagnostics) Slot.Diagnostics->TakeCompileOutput(Pane);
+  // So does the listing, while it is still here, to the grammar's conflicts.
+  if (Slot.Conflicts) Slot.Conflicts->TakeCompile(Pane, ReadListing(Listing));
 
-  CopyFileOver(Unit, SourceDir + Base + QStringLiteral(".pas"));
+  // A copy that cannot be written is reported once the compile is through; a tool that wrote
+  // no unit or listing leaves nothing to copy, and that is no failure.
+  std::exception_ptr CopyFailure;
+  const auto CopyBeside = [&CopyFailure](const QString& From, const QString& To) {
+    if (!FileExists(From)) return;
+    try {
+      CopyFileOver(From, To);
+    } catch (const EFCreateError&) {
+      if (!CopyFailure) CopyFailure = std::current_exception();
+    } catch (const EFOpenError&) {
+      // It vanished or cannot be read: like a unit that was never written.
+    }
+  };
+
+  CopyBeside(Unit, SourceDir + Base + QStringLiteral(".pas"));
   DeleteFile(Unit);
 
   Pane << QString() << Listing + QLatin1Char(':');
@@ -105,7 +168,14 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   if (FileExists(Listing)) {
     Pane << ReadTextLines(Listing);
     Slot.MessagePane->SetLines(Pane);
-    CopyFileOver(Listing, SourceDir + Base + QStringLiteral(".lst"));
+    CopyBeside(Listing, SourceDir + Base + QStringLiteral(".lst"));
     DeleteFile(Listing);
   }
+
+  const QStringList Report = RunReport(Starter, Kind);
+  if (!Report.isEmpty()) {
+    Pane << Report;
+    Slot.MessagePane->SetLines(Pane);
+  }
+  if (CopyFailure) std::rethrow_exception(CopyFailure);
 }

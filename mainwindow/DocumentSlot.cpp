@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <cerrno>
+#include <new>
 
 #include "DCMemo.h"
 #include "Dialogs.h"
+#include "Errors.h"
 #include "FileDialogs.h"
+#include "FileLayer.h"
 
 QString FilePart(const QString& Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -37,11 +41,8 @@ int TDocumentSlot::QuerySave() {
   Request.CentreOnScreen = true;
   const int Answer = Dialogs().MessageDlg(Request);
   if (Answer != mrYes) return Answer == mrNo ? mrNo : mrCancel;
-  if (!FileName().isEmpty())
-    Save();
-  else if (!SaveAs())
-    return mrCancel;
-  return mrYes;
+  const bool Saved = FileName().isEmpty() ? SaveAs() : Save();
+  return Saved ? mrYes : mrCancel;
 }
 
 void TDocumentSlot::New() {
@@ -69,36 +70,67 @@ bool TDocumentSlot::OpenFile(const QString& Path) {
 }
 
 void TDocumentSlot::ReadChosenFile(const QString& Previous) {
-  TSourceText Text;
+  // The document takes the chosen name only once its text is in the editor: until then a Save
+  // writes the old text under the old name.
+  const QString Chosen = OpenDialog->FileName();
+  OpenDialog->SetFileName(Previous);
+  const bool WasModified = Modified();
   try {
-    Text = ReadSourceFile(OpenDialog->FileName());
-  } catch (...) {
-    // The document keeps the file name it had, so a later Save cannot write its old text over
-    // the file that failed to open.
-    OpenDialog->SetFileName(Previous);
-    throw;
+    const TSourceText Text = ReadSourceFile(Chosen);
+    Memo->SetLines(Text.Lines);
+    Encoding = Text.Encoding;
+  } catch (const std::bad_alloc&) {
+    // The editor kept its text; loading it raised the change notification all the same.
+    SetModified(WasModified);
+    throw EFOpenError(QStringLiteral("Cannot open file %1: %2").arg(Chosen, SystemReason(ENOMEM)));
   }
-  Memo->SetLines(Text.Lines);
-  Encoding = Text.Encoding;
+  OpenDialog->SetFileName(Chosen);
   SetModified(false);
   if (OnFileNamed) OnFileNamed(FileName());
 }
 
-void TDocumentSlot::Save() {
-  if (FileName().isEmpty()) {
-    SaveAs();
-    return;
-  }
-  WriteSourceFile(FileName(), Memo->Lines(), Encoding);
+bool TDocumentSlot::Save() {
+  if (FileName().isEmpty()) return SaveAs();
+  const QStringList Lines = Memo->Lines();
+  if (!MayStore(Lines)) return false;
+  WriteSourceFile(FileName(), Lines, Encoding);
   SetModified(false);
+  return true;
+}
+
+bool TDocumentSlot::MayStore(const QStringList& Lines) {
+  if (Encoding != TTextEncoding::teLatin1) return true;
+  const TTextPlace Place = FirstUnstorable(Lines, Encoding);
+  if (!Place.Found()) return true;
+  TMessageRequest Request;
+  Request.Caption = QStringLiteral("Confirm");
+  Request.Text = EncodingQuestion(FilePart(FileName()), Lines[Place.Line], Place);
+  Request.Type = TMsgDlgType::mtConfirmation;
+  Request.Buttons = mbYes | mbNo;
+  Request.DefaultResult = mrYes;
+  Request.EscapeResult = mrNo;
+  if (Dialogs().MessageDlg(Request) != mrYes) return false;
+  Encoding = TTextEncoding::teUtf8;
+  return true;
 }
 
 bool TDocumentSlot::SaveAs() {
   if (!SaveDialog->Execute()) return false;
   OpenDialog->SetFileName(SaveDialog->FileName());
-  Save();
-  if (OnFileNamed) OnFileNamed(FileName());
-  return true;
+  const bool Saved = Save();
+  if (Saved && OnFileNamed) OnFileNamed(FileName());
+  return Saved;
+}
+
+QString EncodingQuestion(const QString& Name, const QString& Line, const TTextPlace& Place) {
+  QString Character = Line.mid(Place.Column, 1);
+  if (Line[Place.Column].isHighSurrogate()) Character = Line.mid(Place.Column, 2);
+  return QStringLiteral(
+             "The file \"%1\" was read as Latin-1, which cannot store the character \"%2\" in "
+             "line %3, column %4. Store the file as UTF-8?")
+      .arg(Name, Character)
+      .arg(Place.Line + 1)
+      .arg(Place.Column + 1);
 }
 
 void TDocumentSlot::TextChanged() { SetModified(true); }

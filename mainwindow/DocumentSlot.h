@@ -10,6 +10,7 @@ class QToolButton;
 class QWidget;
 class TDCMemo;
 class TDiagnostics;
+class TGrammarConflicts;
 class TLiveCheck;
 class TMessagePane;
 class TOpenDialog;
@@ -39,6 +40,8 @@ class TDocumentSlot {
   // The messages about the text, and its checking while the user types (owned by the window).
   TDiagnostics* Diagnostics = nullptr;
   TLiveCheck* LiveCheck = nullptr;
+  // The grammar's conflicts: the Yacc slot's only, null for the Lex slot (owned by the window).
+  TGrammarConflicts* Conflicts = nullptr;
 
   const QString& FileName() const;
   bool Modified() const;
@@ -50,11 +53,15 @@ class TDocumentSlot {
   std::function<void(const QString& Path)> OnFileNamed = nullptr;
 
   void New();
+  // Takes the chosen file's name only once its text is in the editor; a file that cannot be
+  // read or held (memory runs out) leaves text, name and flag as they were.
   void Open();
   // Open without the dialog: the save prompt, then Path is read as if chosen in the dialog.
   // Returns false when the prompt was cancelled; a failed read raises as Open's does.
   bool OpenFile(const QString& Path);
-  void Save();
+  // Whether the document was written; false when the user declined to store it as UTF-8.
+  bool Save();
+  // True when a path was chosen and the document saved to it.
   bool SaveAs();
   // Offers to save a modified document: mrYes (also when there is nothing to save), mrNo or
   // mrCancel.
@@ -62,10 +69,17 @@ class TDocumentSlot {
   void TextChanged();
 
  private:
+  // A document read as Latin-1 that holds a character Latin-1 cannot store: asks whether to
+  // store it as UTF-8 (Yes: the document is UTF-8 from then on). Whether to go on writing.
+  bool MayStore(const QStringList& Lines);
   // Reads the file the open dialog names into the editor; on failure the dialog gets back the
   // name it had before the choice (Previous).
   void ReadChosenFile(const QString& Previous);
 };
+
+// The question before a Latin-1 document is stored as UTF-8, naming the file, the character and
+// its place.
+QString EncodingQuestion(const QString& Name, const QString& Line, const TTextPlace& Place);
 
 // The file part of a path: everything after its last "/".
 QString FilePart(const QString& Path);

@@ -1,19 +1,17 @@
 #include "SourceFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include <algorithm>
+#include <cerrno>
+#include <new>
 
 #include "Errors.h"
+#include "FileLayer.h"
 
 namespace {
 
 QString CannotOpen(const QString& Path) { return QStringLiteral("Cannot open file %1").arg(Path); }
 
-QString CannotCreate(const QString& Path) {
-  return QStringLiteral("Cannot create file %1").arg(Path);
-}
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -37,56 +35,6 @@ QList<QByteArray> SplitSourceLines(const QByteArray& Bytes) {
   return Lines;
 }
 
-TSourceText DecodeSource(const QByteArray& Bytes) {
-  const QList<QByteArray> Raw = SplitSourceLines(Bytes);
-  TSourceText Result;
-  QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-  Result.Lines.reserve(Raw.size());
-  for (const QByteArray& Line : Raw) Result.Lines.append(Utf8.decode(Line));
-  if (Utf8.hasError()) {
-    Result.Encoding = TTextEncoding::teLatin1;
-    Result.Lines.clear();
-    for (const QByteArray& Line : Raw) Result.Lines.append(QString::fromLatin1(Line));
-  }
-  return Result;
-}
-
-QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const QString& Path) {
-  QByteArray Bytes;
-  for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
-    if (Row > 0) Bytes.append("\r\n", 2);
-    const QString& Line = Lines[Row];
-    if (Encoding == TTextEncoding::teLatin1) {
-      for (qsizetype Col = 0; Col < Line.size(); ++Col)
-        if (Line[Col].unicode() > 0xFF)
-          throw EFCreateError(
-              QStringLiteral("Cannot create file %1: line %2, column %3 holds a character that "
-                             "the file's Latin-1 encoding cannot store")
-                  .arg(Path)
-                  .arg(Row + 1)
-                  .arg(Col + 1));
-      Bytes.append(Line.toLatin1());
-    } else {
-      QStringEncoder Utf8(QStringConverter::Utf8);
-      QByteArray Encoded = Utf8.encode(Line);
-      if (Utf8.hasError()) {
-        qsizetype Col = 0;
-        while (Col < Line.size() && !(Line[Col].isSurrogate() &&
-                                      !(Line[Col].isHighSurrogate() && Col + 1 < Line.size() &&
-                                        Line[Col + 1].isLowSurrogate())))
-          Col += Line[Col].isHighSurrogate() ? 2 : 1;
-        throw EFCreateError(QStringLiteral("Cannot create file %1: line %2, column %3 holds a "
-                                           "character that UTF-8 cannot store")
-                                .arg(Path)
-                                .arg(Row + 1)
-                                .arg(Col + 1));
-      }
-      Bytes.append(Encoded);
-    }
-  }
-  return Bytes;
-}
-
 QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path) {
   const auto Slow = [&] {
     // Bytes that are no UTF-8, or a character Latin-1 cannot hold: the lines as the editor
@@ -97,8 +45,10 @@ QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, cons
   const auto* Byte = reinterpret_cast<const unsigned char*>(Text.constData());
   const qsizetype Size = Text.size();
   // Written through a pointer: appending byte by byte would cost more than the rest.
-  QByteArray Bytes(Size + Text.count('\n'), Qt::Uninitialized);
+  const bool Bom = Encoding == TTextEncoding::teUtf8Bom;
+  QByteArray Bytes(Size + Text.count('\n') + (Bom ? 3 : 0), Qt::Uninitialized);
   char* Out = Bytes.data();
+  if (Bom) Out = std::copy_n(ByteOrderMark, 3, Out);
   for (qsizetype At = 0; At < Size;) {
     const unsigned char First = Byte[At];
     if (First < 0x80) {
@@ -129,28 +79,136 @@ QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, cons
   return Bytes;
 }
 
+QByteArray GeneratorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path) {
+  if (Encoding == TTextEncoding::teLatin1) {
+    try {
+      return EncodeEditorText(Text, Encoding, Path);
+    } catch (const EFCreateError&) {
+      // A character Latin-1 cannot hold: the generator reads UTF-8.
+    }
+  }
+  return EncodeEditorText(Text, TTextEncoding::teUtf8, Path);
+}
+
+TTextEncoding GeneratorEncoding(const QByteArray& Text, TTextEncoding Encoding) {
+  if (Encoding != TTextEncoding::teLatin1) return TTextEncoding::teUtf8;
+  // In UTF-8 a character above U+00FF starts with a byte from 0xC4 up.
+  for (const char Byte : Text)
+    if (static_cast<unsigned char>(Byte) >= 0xC4) return TTextEncoding::teUtf8;
+  return TTextEncoding::teLatin1;
+}
+
 namespace {
 
-QByteArray ReadAllBytes(const QString& Path) {
-  QFile File(Path);
-  if (QFileInfo(Path).isDir() || !File.open(QIODevice::ReadOnly))
-    throw EFOpenError(CannotOpen(Path));
-  QByteArray Bytes = File.readAll();
-  if (File.error() != QFileDevice::NoError) throw EFOpenError(CannotOpen(Path));
-  return Bytes;
+qsizetype TextEnd(const QByteArray& Bytes) {
+  const qsizetype Nul = Bytes.indexOf('\0');
+  return Nul < 0 ? Bytes.size() : Nul;
+}
+
+// Whether the bytes form valid UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing beyond U+10FFFF, no sequence cut short by the end.
+bool IsValidUtf8(const unsigned char* Data, qsizetype Size) {
+  qsizetype I = 0;
+  while (I < Size) {
+    const unsigned char Lead = Data[I];
+    if (Lead < 0x80) {
+      ++I;
+      continue;
+    }
+    int Extra = 0;
+    unsigned char Low = 0x80, High = 0xBF;  // the range of the first continuation byte
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+      Extra = 1;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+      Extra = 2;
+      if (Lead == 0xE0) Low = 0xA0;
+      if (Lead == 0xED) High = 0x9F;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+      Extra = 3;
+      if (Lead == 0xF0) Low = 0x90;
+      if (Lead == 0xF4) High = 0x8F;
+    } else {
+      return false;
+    }
+    if (Size - I <= Extra) return false;
+    if (Data[I + 1] < Low || Data[I + 1] > High) return false;
+    for (int K = 2; K <= Extra; ++K)
+      if (Data[I + K] < 0x80 || Data[I + K] > 0xBF) return false;
+    I += Extra + 1;
+  }
+  return true;
 }
 
 }  // namespace
 
-TSourceText ReadSourceFile(const QString& Path) { return DecodeSource(ReadAllBytes(Path)); }
+TTextEncoding DecideEncoding(const QByteArray& Bytes) {
+  const qsizetype End = TextEnd(Bytes);
+  if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(Bytes.constData()), End))
+    return TTextEncoding::teLatin1;
+  return QByteArrayView(Bytes.constData(), End).startsWith(ByteOrderMark) ? TTextEncoding::teUtf8Bom
+                                                                          : TTextEncoding::teUtf8;
+}
+
+TSourceText DecodeSource(const QByteArray& Bytes) {
+  TSourceText Result;
+  Result.Encoding = DecideEncoding(Bytes);
+  const bool Latin1 = Result.Encoding == TTextEncoding::teLatin1;
+  const QList<QByteArray> Raw =
+      SplitSourceLines(Result.Encoding == TTextEncoding::teUtf8Bom ? Bytes.mid(3) : Bytes);
+  Result.Lines.reserve(Raw.size());
+  for (const QByteArray& Line : Raw)
+    Result.Lines.append(Latin1 ? QString::fromLatin1(Line) : QString::fromUtf8(Line));
+  return Result;
+}
+
+TTextPlace FirstUnstorable(const QStringList& Lines, TTextEncoding Encoding) {
+  for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
+    const QString& Line = Lines[Row];
+    for (qsizetype Col = 0; Col < Line.size(); ++Col) {
+      const QChar C = Line[Col];
+      if (Encoding == TTextEncoding::teLatin1) {
+        if (C.unicode() > 0xFF) return {Row, Col};
+      } else if (C.isHighSurrogate() && Col + 1 < Line.size() && Line[Col + 1].isLowSurrogate()) {
+        ++Col;
+      } else if (C.isSurrogate()) {
+        return {Row, Col};
+      }
+    }
+  }
+  return {};
+}
+
+QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const QString& Path) {
+  const TTextPlace Bad = FirstUnstorable(Lines, Encoding);
+  if (Bad.Found())
+    throw EFCreateError(
+        QStringLiteral("Cannot create file %1: line %2, column %3 holds a character that %4")
+            .arg(Path)
+            .arg(Bad.Line + 1)
+            .arg(Bad.Column + 1)
+            .arg(Encoding == TTextEncoding::teLatin1
+                     ? QStringLiteral("the file's Latin-1 encoding cannot store")
+                     : QStringLiteral("UTF-8 cannot store")));
+  QByteArray Bytes;
+  if (Encoding == TTextEncoding::teUtf8Bom) Bytes.append(ByteOrderMark);
+  for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
+    if (Row > 0) Bytes.append("\r\n", 2);
+    Bytes.append(Encoding == TTextEncoding::teLatin1 ? Lines[Row].toLatin1() : Lines[Row].toUtf8());
+  }
+  return Bytes;
+}
+
+TSourceText ReadSourceFile(const QString& Path) {
+  const QByteArray Bytes = ReadFileContents(Path);
+  try {
+    return DecodeSource(Bytes);
+  } catch (const std::bad_alloc&) {
+    throw EFOpenError(CannotOpen(Path) + QStringLiteral(": ") + SystemReason(ENOMEM));
+  }
+}
 
 QStringList ReadTextLines(const QString& Path) { return ReadSourceFile(Path).Lines; }
 
 void WriteSourceFile(const QString& Path, const QStringList& Lines, TTextEncoding Encoding) {
-  const QByteArray Bytes = EncodeSource(Lines, Encoding, Path);
-  QSaveFile File(Path);
-  File.setDirectWriteFallback(true);
-  if (QFileInfo(Path).isDir() || !File.open(QIODevice::WriteOnly))
-    throw EFCreateError(CannotCreate(Path));
-  if (File.write(Bytes) != Bytes.size() || !File.commit()) throw EFCreateError(CannotCreate(Path));
+  WriteFileContents(Path, EncodeSource(Lines, Encoding, Path));
 }

@@ -4,9 +4,14 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "QtFileDialog.h"
 
 namespace {
 
@@ -44,6 +49,14 @@ constexpr TButtonDef ButtonDefs[] = {
 };
 
 }  // namespace
+
+int CaptionWidth(const QString& Caption) {
+  // Window managers draw titles in a bold face of about the application's size, between the
+  // window's icon and its three buttons.
+  QFont Title = QApplication::font();
+  Title.setBold(true);
+  return QFontMetrics(Title).horizontalAdvance(Caption) * 5 / 4 + 120;
+}
 
 TDialogs& Dialogs() {
   if (CurrentDialogs) return *CurrentDialogs;
@@ -90,9 +103,8 @@ QString QtFileFilter(const QString& Filter) {
 }
 
 bool TQtDialogs::ExecuteFileDialog(TFileRequest& Request) {
-  QFileDialog Dialog(QApplication::activeWindow());
+  TQtFileDialog Dialog(QApplication::activeWindow());
   Dialog.setObjectName(Request.Name);
-  Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   Dialog.setOption(QFileDialog::ReadOnly, false);
   Dialog.setNameFilter(QtFileFilter(Request.Filter));
   if (Request.Kind == TFileRequest::fkSave) {
@@ -111,9 +123,9 @@ bool TQtDialogs::ExecuteFileDialog(TFileRequest& Request) {
     Dialog.selectFile(Info.isAbsolute() ? Info.absoluteFilePath() : Request.FileName);
   }
   if (Dialog.exec() != QDialog::Accepted) return false;
-  const QStringList Chosen = Dialog.selectedFiles();
+  const QString Chosen = Dialog.ChosenFile();
   if (Chosen.isEmpty()) return false;
-  Request.FileName = Chosen.first();
+  Request.FileName = Chosen;
   return true;
 }
 
@@ -122,6 +134,11 @@ bool TQtDialogs::InputQuery(const QString& Caption, const QString& Prompt, QStri
   Dialog.setWindowTitle(Caption);
   Dialog.setLabelText(Prompt);
   Dialog.setTextValue(Value);
+  // The dialog's layout sizes it to its contents: the field is made as wide as the caption needs.
+  if (auto* Field = Dialog.findChild<QLineEdit*>()) {
+    const QMargins Margins = Dialog.layout() ? Dialog.layout()->contentsMargins() : QMargins();
+    Field->setMinimumWidth(CaptionWidth(Caption) - Margins.left() - Margins.right());
+  }
   if (Dialog.exec() != QDialog::Accepted) return false;
   Value = Dialog.textValue();
   return true;

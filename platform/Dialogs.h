@@ -86,5 +86,8 @@ class TQtDialogs : public TDialogs {
   int ExecModal(QDialog& Dialog) override;
 };
 
+// The width a small dialog needs so that a window manager's title bar shows Caption whole.
+int CaptionWidth(const QString& Caption);
+
 // "Lex Source Files (*.l)|*.l" in the form Qt's file dialog reads.
 QString QtFileFilter(const QString& Filter);

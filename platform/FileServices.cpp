@@ -6,18 +6,9 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "Errors.h"
-
-namespace {
-
-std::filesystem::path NativePath(const QString& Name) {
-  return std::filesystem::path(QFile::encodeName(Name).toStdString());
-}
-
-}  // namespace
+#include "FileLayer.h"
 
 void SetCurrentDir(const QString& Dir) {
   if (::chdir(QFile::encodeName(Dir).constData()) == 0) return;
@@ -26,11 +17,8 @@ void SetCurrentDir(const QString& Dir) {
                         .arg(Dir, QString::fromLocal8Bit(std::strerror(Code))));
 }
 
-bool CopyFileOver(const QString& Source, const QString& Target) {
-  std::error_code Error;
-  return std::filesystem::copy_file(NativePath(Source), NativePath(Target),
-                                    std::filesystem::copy_options::overwrite_existing, Error) &&
-         !Error;
+void CopyFileOver(const QString& Source, const QString& Target) {
+  WriteFileContents(Target, ReadFileContents(Source));
 }
 
 bool DeleteFile(const QString& Name) {

@@ -8,8 +8,10 @@
 // Makes Dir the current directory. Throws EInOutError naming the system's error.
 void SetCurrentDir(const QString& Dir);
 
-// Copies Source over Target, replacing Target when it exists. Returns whether it worked.
-bool CopyFileOver(const QString& Source, const QString& Target);
+// Copies Source over Target through the file layer, replacing Target's contents when it exists
+// (the old contents stay whole when the copy fails). Throws EFOpenError when Source cannot be
+// read and EFCreateError "Cannot create file <Target>: <reason>" when Target cannot be written.
+void CopyFileOver(const QString& Source, const QString& Target);
 
 // Deletes a file (never a directory). Returns whether it worked.
 bool DeleteFile(const QString& Name);

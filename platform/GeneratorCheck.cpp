@@ -253,10 +253,14 @@ void TGeneratorCheck::Cancel() {
 
 bool TGeneratorCheck::Running() const { return FRun != nullptr; }
 
-QString FindGeneratorDir(const QString& ProgramDir) {
+QStringList GeneratorDirCandidates(const QString& ProgramDir) {
   if (ProgramDir.isEmpty()) return {};
-  for (const QString& Candidate : {ProgramDir + QStringLiteral("generators/"),
-                                   ProgramDir + QStringLiteral("../libexec/zarn/")}) {
+  return {ProgramDir + QStringLiteral("generators/"),
+          QDir::cleanPath(ProgramDir + QStringLiteral("../libexec/zarn")) + QLatin1Char('/')};
+}
+
+QString FindGeneratorDir(const QString& ProgramDir) {
+  for (const QString& Candidate : GeneratorDirCandidates(ProgramDir)) {
     const QFileInfo Info(Candidate);
     if (Info.isDir()) return QDir::cleanPath(Info.absoluteFilePath());
   }

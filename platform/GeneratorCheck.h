@@ -64,7 +64,8 @@ class TGeneratorCheck : public QObject {
 
 Q_DECLARE_METATYPE(TCheckResult)
 
-// The folder of the generator scripts for a program directory (with its trailing "/"): the
-// first of "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" that exists, as a clean
-// absolute path; empty when neither does.
+// The folders that may hold the generator scripts for a program directory (with its trailing
+// "/"): "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" (cleaned), in that order.
+QStringList GeneratorDirCandidates(const QString& ProgramDir);
+// The first of those that exists, as a clean absolute path; empty when neither does.
 QString FindGeneratorDir(const QString& ProgramDir);

@@ -2,17 +2,14 @@
 
 #include <sys/types.h>
 #include <unistd.h>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLabel>
 #include <QProcess>
-#include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <csignal>
 
+#include "BusyDialog.h"
 #include "Dialogs.h"
 
 namespace {
@@ -28,27 +25,8 @@ QStringList InterpreterArguments(const QString& Parameters) {
   return QProcess::splitCommand(Parameters);
 }
 
-// The modal indicator shown while a long run goes on.
-class TBusyDialog : public QDialog {
- public:
-  TBusyDialog(QWidget* Owner, const QString& Text) : QDialog(Owner) {
-    setObjectName(QStringLiteral("StarterBusyDialog"));
-    setWindowTitle(Text);
-    setWindowModality(Qt::ApplicationModal);
-    auto* Layout = new QVBoxLayout(this);
-    auto* Label = new QLabel(Text, this);
-    Label->setObjectName(QStringLiteral("BusyLabel"));
-    Layout->addWidget(Label);
-    auto* Bar = new QProgressBar(this);
-    Bar->setRange(0, 0);  // runs without telling how far it is
-    Bar->setTextVisible(false);
-    Layout->addWidget(Bar);
-    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    Buttons->setObjectName(QStringLiteral("BusyButtons"));
-    Layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  }
-};
+// What a run may write to standard error before the rest is dropped.
+constexpr qsizetype StandardErrorLimit = 1 << 20;
 
 }  // namespace
 
@@ -59,7 +37,9 @@ TLMDStarter::~TLMDStarter() = default;
 void TLMDStarter::Execute() {
   FErrorCode = 0;
   FCancelled = false;
+  FCrashed = false;
   FExitCode = 0;
+  FStandardError.clear();
 
   if (Command.isEmpty()) {
     FErrorCode = FileNotFound;
@@ -77,11 +57,17 @@ void TLMDStarter::Execute() {
                        Path.isEmpty() ? SearchDir : SearchDir + QLatin1Char(':') + Path);
     Process.setProcessEnvironment(Environment);
   }
-  // The started program has no console: nothing to read from, and what it writes outside its
-  // own redirections goes nowhere.
+  // The started program has no console: nothing to read from, and what it writes to standard
+  // output outside its own redirections goes nowhere. Its standard error is kept (up to a
+  // limit) for whoever shows the run's result.
   Process.setStandardInputFile(QProcess::nullDevice());
   Process.setStandardOutputFile(QProcess::nullDevice());
-  Process.setStandardErrorFile(QProcess::nullDevice());
+  Process.setReadChannel(QProcess::StandardError);
+  const auto TakeStandardError = [this, &Process] {
+    const QByteArray More = Process.readAllStandardError();
+    FStandardError += More.left(std::max<qsizetype>(0, StandardErrorLimit - FStandardError.size()));
+  };
+  QObject::connect(&Process, &QProcess::readyReadStandardError, &Process, TakeStandardError);
   // Its own process group, so that Cancel can end the interpreter and all it started.
   Process.setChildProcessModifier([] { ::setpgid(0, 0); });
 
@@ -109,7 +95,7 @@ void TLMDStarter::Execute() {
   }
 
   if (Process.state() != QProcess::NotRunning && !Process.waitForFinished(0)) {
-    TBusyDialog Busy(Owner, BusyText);
+    TBusyDialog Busy(Owner, BusyText, BusyText);
     QObject::connect(&Process, &QProcess::finished, &Busy, &QDialog::accept);
     Dialogs().ExecModal(Busy);
     if (Process.state() != QProcess::NotRunning && !Process.waitForFinished(0)) {
@@ -120,5 +106,10 @@ void TLMDStarter::Execute() {
     }
   }
 
-  if (!FCancelled && Process.exitStatus() == QProcess::NormalExit) FExitCode = Process.exitCode();
+  TakeStandardError();
+  if (FCancelled) return;
+  if (Process.exitStatus() == QProcess::NormalExit)
+    FExitCode = Process.exitCode();
+  else
+    FCrashed = true;
 }

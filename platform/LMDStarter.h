@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -21,6 +22,7 @@ enum TStartOption { soSW_HIDE, soSW_SHOWNORMAL };
 // Cancel button ends the interpreter together with everything it started.
 //
 // A start that fails raises nothing: the starter records the failure (ErrorCode) and returns.
+// What the started program writes to standard error is kept (StandardError).
 class TLMDStarter {
  public:
   explicit TLMDStarter(QWidget* Owner = nullptr);
@@ -49,9 +51,15 @@ class TLMDStarter {
   bool Cancelled() const { return FCancelled; }
   // The exit code of the last program that ended by itself.
   int ExitCode() const { return FExitCode; }
+  // Whether the last program was ended by a signal that nobody here sent.
+  bool Crashed() const { return FCrashed; }
+  // What the last program wrote to standard error (its first MiB).
+  const QByteArray& StandardError() const { return FStandardError; }
 
  private:
   int FErrorCode = 0;
   bool FCancelled = false;
+  bool FCrashed = false;
   int FExitCode = 0;
+  QByteArray FStandardError;
 };

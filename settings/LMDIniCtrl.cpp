@@ -8,9 +8,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include "Errors.h"
+#include "FileLayer.h"
 
 namespace {
 
@@ -71,20 +73,44 @@ QString TLMDIniCtrl::ReadText(const QString& Section, const QString& Name, bool&
   EnterSection(Settings, Section);
   const QVariant Value = Settings.value(Name);
   if (IsEmptyData(Value)) return QString();
+  Found = true;
+  // Text with commas in it ("4,5") is stored text all the same; the store reads it as a list.
+  if (Value.typeId() == QMetaType::QStringList) return Value.toStringList().join(QLatin1Char(','));
   if (Value.typeId() != QMetaType::QString)
     throw ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(Name));
-  Found = true;
   return Value.toString();
 }
 
 void TLMDIniCtrl::WriteText(const QString& Section, const QString& Name, const QString& Text) {
   if (!OpenKey()) throw ERegistryException(QStringLiteral("Failed to create key %1").arg(FRegPath));
-  QSettings Settings(FileName(), QSettings::IniFormat);
-  EnterSection(Settings, Section);
-  Settings.setValue(Name, Text);
-  Settings.sync();
-  if (Settings.status() != QSettings::NoError)
-    throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(Name));
+  const ERegistryException CannotSet(QStringLiteral("Failed to set data for '%1'").arg(Name));
+  // The store's own format is made on a private copy, which must read back with the new value;
+  // only then does the file layer replace the key's file, checking every step, so that a store
+  // that cannot be written is never left empty or half written.
+  try {
+    QTemporaryDir Scratch;
+    if (!Scratch.isValid()) throw CannotSet;
+    const QString Copy = Scratch.filePath(QStringLiteral("key.conf"));
+    WriteFileContents(Copy, ReadFileContents(FileName()));
+    {
+      QSettings Settings(Copy, QSettings::IniFormat);
+      EnterSection(Settings, Section);
+      Settings.setValue(Name, Text);
+      Settings.sync();
+      if (Settings.status() != QSettings::NoError) throw CannotSet;
+    }
+    {
+      QSettings Check(Copy, QSettings::IniFormat);
+      EnterSection(Check, Section);
+      if (Check.status() != QSettings::NoError || Check.value(Name).toString() != Text)
+        throw CannotSet;
+    }
+    WriteFileContents(FileName(), ReadFileContents(Copy));
+  } catch (const EFOpenError&) {
+    throw CannotSet;
+  } catch (const EFCreateError&) {
+    throw CannotSet;
+  }
 }
 
 int TLMDIniCtrl::ReadInteger(const QString& Section, const QString& Name, int Default) const {

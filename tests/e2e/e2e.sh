@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The workbench as a person uses it: the built program in a real X window (Xvfb), driven only
-# with real key events (xdotool). Writes a lex source, saves it through the real Save As dialog,
+# The workbench as a person uses it: the built program in a real X window (Xvfb) under a window
+# manager (openbox, as a desktop has one), driven only with real key events (xdotool). Writes a lex source, saves it through the real Save As dialog,
 # compiles it with the real generator, opens a yacc source through the real Open dialog, sets two
 # switches from the Yacc menu, compiles it, runs the calculator with F9, and closes the window
 # with a modified document.
@@ -26,14 +26,15 @@ fail() {
   [ -f "${tmp:-}/zarn.log" ] && sed 's/^/zarn: /' "$tmp/zarn.log" | tail -n 20
   exit 1
 }
-for tool in Xvfb xdotool import; do
+for tool in Xvfb openbox xprop xdotool import convert; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed, no X server can be started"
 done
 
 tmp=$(mktemp -d)
-xvfb="" app=""
+xvfb="" wm="" app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
   [ -n "${prefix:-}" ] && chmod -R u+w "$prefix" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$tmp"
@@ -98,12 +99,19 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/
 xvfb=$!
 wait_for 100 test -s "$tmp/display" || skip "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 export DISPLAY=:$(cat "$tmp/display")
+# The window manager gives focus, placement and title bars, as on a desktop.
+# Folders of its own, so that it creates nothing in the program's cache or configuration folders.
+mkdir -p "$tmp/wm"
+XDG_CACHE_HOME=$tmp/wm XDG_CONFIG_HOME=$tmp/wm HOME=$tmp/wm openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+wm=$!
+wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  fail "openbox did not start: $(cat "$tmp/openbox.log")"
 
 (cd "$tmp" && exec "${runner[@]}" "$prog/zarn") >"$tmp/zarn.log" 2>&1 &
 app=$!
 main=$(timeout 30 xdotool search --sync --name '^ZARN 2\.0 - GUI for Lexx and Yacc with Delphi$' | head -n 1)
 [ -n "$main" ] || fail "the main window did not appear"
-xdotool windowfocus --sync "$main"
+xdotool windowactivate --sync "$main"
 
 key() { xdotool key --clearmodifiers --delay 60 "$@"; }
 # Types text line by line, pressing Return between the lines as a person does.
@@ -118,7 +126,7 @@ typetext() {
 # Waits for a top-level window with the given title and gives it the keyboard.
 dialog() {
   local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
   [ -n "$id" ] || fail "the window \"$1\" did not appear"
   xdotool windowfocus --sync "$id"
   sleep 0.3
@@ -126,7 +134,7 @@ dialog() {
 # Gives the main window the keyboard again after a dialog, and lets the toolkit take in the
 # activation before the next key: a shortcut only fires in the active window.
 focus_main() {
-  xdotool windowfocus --sync "$main"
+  xdotool windowactivate --sync "$main"
   sleep 0.5
 }
 shot() { import -window "$main" "$out/$1"; }
@@ -134,6 +142,17 @@ shot() { import -window "$main" "$out/$1"; }
 # 1. A lex source typed into the Lex page, saved through the Save As dialog.
 lexsource=$'%%\n[0-9]+ return(1);\n[a-z]+ return(2);\n%%'
 typetext "$lexsource"
+
+# The go-to-line dialog is wide enough for its whole caption in the window manager's title bar
+# (its bold "sans" at 8 points, between the window's icon and three buttons).
+key ctrl+g
+dialog 'Go to line Number'
+goto=$(xdotool search --onlyvisible --name 'Go to line Number' | head -n 1)
+width=$(xdotool getwindowgeometry --shell "$goto" | sed -n 's/^WIDTH=//p')
+title=$(convert -font DejaVu-Sans-Bold -pointsize 8 -density 96 label:'Go to line Number' -format '%w' info:)
+[ "$width" -ge $((title + 110)) ] || fail "the go-to-line dialog is $width pixels wide, too narrow for its caption ($title pixels)"
+key Escape
+focus_main
 key ctrl+s
 dialog 'Save As'
 typetext "$work/words.l"

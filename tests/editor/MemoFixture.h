@@ -11,11 +11,8 @@
 #include <ostream>
 
 #include "DCMemo.h"
+#include "QtPrint.h"
 
-// Readable test output for texts.
-inline void PrintTo(const QString& Text, std::ostream* Out) {
-  *Out << '"' << Text.toStdString() << '"';
-}
 
 // In marked text "|" is the caret and "^" the other end of the selection.
 struct TMarkedText {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "AppDir.h"
+#include "CompileLock.h"
 #include "DCMemo.h"
 #include "DocumentSlot.h"
 #include "FileDialogs.h"
@@ -61,9 +62,11 @@ class CompileFixture : public testing::Test {
 
   QString InProgram(const QString& Name) const { return ProgramDir + Name; }
   QString InSource(const QString& Name) const { return SourceDir + Name; }
+  // The files a compile left in the program directory, but for the compile lock's file.
   QStringList ProgramFiles() const {
     QStringList Files =
         QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    Files.removeAll(QLatin1String(TCompileLock::FileName));
     Files.sort();
     return Files;
   }

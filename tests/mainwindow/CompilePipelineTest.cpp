@@ -150,9 +150,11 @@ TEST_F(CompilePipeline, AToolThatWritesNoUnitLeavesTheEarlierCopyAlone) {
   WriteBytes(InSource(QStringLiteral("calc.pas")), "unit of an earlier compile");
   SetDocument(Form->LexSlot, InSource(QStringLiteral("calc.l")), {QStringLiteral("text")});
   Form->CompileLexButton->click();
-  EXPECT_EQ(Form->MemoLexMsg->Lines(), (QStringList{QStringLiteral("fakegen: compiling $calc.l"),
-                                                    QStringLiteral("fakegen: no unit written"),
-                                                    QString(), QStringLiteral("$calc.lst:")}));
+  EXPECT_EQ(
+      Form->MemoLexMsg->Lines(),
+      (QStringList{QStringLiteral("fakegen: compiling $calc.l"),
+                   QStringLiteral("fakegen: no unit written"), QString(),
+                   QStringLiteral("$calc.lst:"), QStringLiteral("lex ended with exit status 1")}));
   EXPECT_EQ(ReadBytes(InSource(QStringLiteral("calc.pas"))),
             QByteArray("unit of an earlier compile"));
   EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("calc.lst"))));
@@ -160,7 +162,7 @@ TEST_F(CompilePipeline, AToolThatWritesNoUnitLeavesTheEarlierCopyAlone) {
   EXPECT_TRUE(Script.Shown().empty());
 }
 
-TEST_F(CompilePipeline, ACopyThatFailsIsNotReportedAndTheTemporaryFilesGoAllTheSame) {
+TEST_F(CompilePipeline, ACopyThatFailsIsReportedOnceTheCompileIsThrough) {
   TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
   MakeForm();
   Form->LexVerbose->click();  // so that there is a listing to copy
@@ -168,16 +170,27 @@ TEST_F(CompilePipeline, ACopyThatFailsIsNotReportedAndTheTemporaryFilesGoAllTheS
   // be written (folders in place of the unit and the listing).
   ASSERT_TRUE(QDir().mkpath(InSource(QStringLiteral("calc.pas"))));
   ASSERT_TRUE(QDir().mkpath(InSource(QStringLiteral("calc.lst"))));
-  for (const QString& File :
-       {InSource(QStringLiteral("gone/calc.l")), InSource(QStringLiteral("calc.l"))}) {
-    SetDocument(Form->LexSlot, File, {QStringLiteral("text")});
+  const struct {
+    QString File;
+    QString Report;
+  } Cases[] = {
+      {InSource(QStringLiteral("gone/calc.l")), "Cannot create file " +
+                                                    InSource(QStringLiteral("gone/calc.pas")) +
+                                                    ": No such file or directory."},
+      {InSource(QStringLiteral("calc.l")),
+       "Cannot create file " + InSource(QStringLiteral("calc.pas")) + ": Is a directory."},
+  };
+  for (const auto& Case : Cases) {
+    SetDocument(Form->LexSlot, Case.File, {QStringLiteral("text")});
+    Script.Clear();
+    Script.AnswerMessage(mrOk);
     Form->CompileLexButton->click();
-    EXPECT_TRUE(Script.Shown().empty()) << File.toStdString();
+    EXPECT_EQ(Script.MessageTexts().join("|").toStdString(), Case.Report.toStdString());
     EXPECT_EQ(Form->MemoLexMsg->Lines(),
               (FakeOutput("$calc.l") + QStringList{QString(), QStringLiteral("$calc.lst:"),
                                                    QStringLiteral("listing of $calc.l"),
                                                    QStringLiteral("end")}));
-    EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")}) << File.toStdString();
+    EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")}) << Case.File.toStdString();
   }
   EXPECT_TRUE(QFileInfo(InSource(QStringLiteral("calc.pas"))).isDir());
   EXPECT_TRUE(QFileInfo(InSource(QStringLiteral("calc.lst"))).isDir());
@@ -189,7 +202,9 @@ TEST_F(CompilePipeline, AToolThatWritesNothingShowsNothingOfAnEarlierRun) {
   LeaveEarlierRun(ProgramDir);
   SetDocument(Form->YaccSlot, InSource(QStringLiteral("calc.y")), {QStringLiteral("text")});
   Form->CompileYaccButton->click();
-  EXPECT_EQ(Form->MemoYaccMsg->Lines(), (QStringList{QString(), QStringLiteral("$calc.lst:")}));
+  EXPECT_EQ(Form->MemoYaccMsg->Lines(),
+            (QStringList{QString(), QStringLiteral("$calc.lst:"),
+                         QStringLiteral("yacc ended with exit status 1")}));
   EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("calc.pas"))));
   EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("calc.lst"))));
   EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")});
@@ -213,7 +228,9 @@ TEST_F(CompilePipeline, AFailedStartEndsInTheMissingOutput) {
                 {QStringLiteral("text")});
     Script.AnswerMessage(mrOk);
     (Lex ? Form->CompileLexButton : Form->CompileYaccButton)->click();
-    EXPECT_EQ(Script.MessageTexts(), QStringList{QStringLiteral("Cannot open file output.txt.")});
+    EXPECT_EQ(
+        Script.MessageTexts(),
+        QStringList{QStringLiteral("Cannot open file output.txt: No such file or directory.")});
     Script.Clear();
     EXPECT_TRUE(Slot.MessagePane->Lines().isEmpty());
     // Lex leaves its temporary source behind, Yacc has deleted it already; nothing is copied.
@@ -241,7 +258,8 @@ TEST_F(CompilePipeline, CancelEndsAHangingToolAndTheCompileGoesOn) {
   EXPECT_TRUE(HourGlass);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(Form->CommandExec->Cancelled());
-  EXPECT_EQ(Form->MemoLexMsg->Lines(), (QStringList{QString(), QStringLiteral("$calc.lst:")}));
+  EXPECT_EQ(Form->MemoLexMsg->Lines(), (QStringList{QString(), QStringLiteral("$calc.lst:"),
+                                                    QStringLiteral("lex was cancelled")}));
   EXPECT_EQ(ProgramFiles(),
             (QStringList{QStringLiteral("fakegen.pid"), QStringLiteral("output.txt")}));
 }
@@ -294,7 +312,8 @@ TEST_F(CompilePipeline, ATemporarySourceThatCannotBeWrittenStopsBeforeTheRun) {
   SetDocument(Form->YaccSlot, InSource(QStringLiteral("calc.y")), {QStringLiteral("text")});
   Script.AnswerMessage(mrOk);
   Form->CompileYaccButton->click();
-  EXPECT_EQ(Script.MessageTexts(), QStringList{QStringLiteral("Cannot create file $calc.y.")});
+  EXPECT_EQ(Script.MessageTexts(),
+            QStringList{QStringLiteral("Cannot create file $calc.y: Is a directory.")});
   EXPECT_TRUE(Form->MemoYaccMsg->Lines().isEmpty());
   EXPECT_TRUE(Parameters().isEmpty());
   EXPECT_FALSE(QFile::exists(InProgram(QStringLiteral("output.txt"))));
@@ -306,9 +325,9 @@ TEST_F(CompilePipeline, AProgramDirectoryThatCannotBeWrittenCompilesInTheUserCac
   WriteBytes(Tmp.path() + QStringLiteral("/file"), "");
   const QString Generators = Tmp.path() + QStringLiteral("/generators");
   ASSERT_TRUE(LinkFakeGenerators(Generators));
-  TEnvVar Path("PATH", (Generators + QLatin1Char(':')).toLocal8Bit() + qgetenv("PATH"));
   SetAppDir(Tmp.path() + QStringLiteral("/file/bin/"));
   Form = std::make_unique<TZarnMainForm>();
+  Form->CommandExec->SearchDir = Generators;
   const QString Cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                         QStringLiteral("/zarn/");
 

@@ -108,7 +108,8 @@ TEST_F(DesktopTest, OtherFilesAndASecondFileForAPageAreNamedInOneMessage) {
 TEST_F(DesktopTest, AMissingFileIsReportedAndTheOthersStillOpen) {
   Script.AnswerMessage(mrOk);
   Form->OpenFiles({Path("missing.l"), Path("calc.y")});
-  EXPECT_EQ(Script.MessageTexts(), QStringList{"Cannot open file " + Path("missing.l") + "."});
+  EXPECT_EQ(Script.MessageTexts(),
+            QStringList{"Cannot open file " + Path("missing.l") + ": No such file or directory."});
   EXPECT_EQ(Script.Shown()[0].Message.Type, TMsgDlgType::mtError);
   EXPECT_TRUE(Form->LexSlot.FileName().isEmpty());
   EXPECT_TRUE(Form->LexRecent->Files().isEmpty());

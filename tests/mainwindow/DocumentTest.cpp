@@ -235,7 +235,8 @@ TEST_F(DocumentTest, FailedSaveKeepsTheOldFileAndTheFlag) {
   Type(Form->MemoLex, "x");
   Script.ChooseFile(Path("taken.l")).AnswerMessage(mrOk);
   Form->SaveAs1->trigger();
-  EXPECT_EQ(Script.MessageTexts(), QStringList{"Cannot create file " + Path("taken.l") + "."});
+  EXPECT_EQ(Script.MessageTexts().join("|").toStdString(),
+            ("Cannot create file " + Path("taken.l") + ": Is a directory.").toStdString());
   const TMessageRequest& Box = Script.Shown()[1].Message;
   EXPECT_EQ(Box.Type, TMsgDlgType::mtError);
   EXPECT_EQ(Box.Buttons, unsigned(mbOK));
@@ -261,7 +262,9 @@ TEST_F(DocumentTest, FailedOpenKeepsTextFlagAndFileName) {
   Type(Form->MemoLex, "more ");
   Script.AnswerMessage(mrNo).ChooseFile(Path("missing.l")).AnswerMessage(mrOk);
   Form->OpenLexButton->click();
-  EXPECT_EQ(Script.MessageTexts().last(), "Cannot open file " + Path("missing.l") + ".");
+  EXPECT_EQ(
+      Script.MessageTexts().last().toStdString(),
+      ("Cannot open file " + Path("missing.l") + ": No such file or directory.").toStdString());
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList{"more good"});
   EXPECT_TRUE(Form->LexSlot.Modified());
   EXPECT_EQ(Form->LexSlot.FileName(), Path("good.l"));
@@ -330,6 +333,15 @@ TEST_F(DocumentTest, EndingTheSessionAsksLikeClosingAndKeepsTheSettingsWhenAllow
 
   Script.AnswerMessage(mrNo);
   EXPECT_TRUE(Form->QueryEndSession());
+  EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
+}
+
+TEST_F(DocumentTest, EndingTheSessionWithoutInteractionStillKeepsTheSettings) {
+  const QString Store = Form->LMDIniCtrl->FileName();
+  QFile::remove(Store);
+  Type(Form->MemoLex, "l");
+  EXPECT_TRUE(Form->QueryEndSession(false));
+  EXPECT_TRUE(Script.Shown().empty());
   EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
 }
 

@@ -24,11 +24,6 @@
 #include "ReferencesPanel.h"
 #include "SourceFile.h"
 
-// Readable test output for texts.
-inline void PrintTo(const QString& Text, std::ostream* Out) {
-  *Out << '"' << Text.toStdString() << '"';
-}
-
 namespace {
 
 using SB = QsciScintillaBase;

@@ -135,7 +135,8 @@ TEST(SourceFileDisk, WritesReadsAndReportsFailures) {
     ReadSourceFile(Missing);
     FAIL() << "no error";
   } catch (const EFOpenError& E) {
-    EXPECT_EQ(E.Message(), "Cannot open file " + Missing);
+    EXPECT_EQ(E.Message().toStdString(),
+              ("Cannot open file " + Missing + ": No such file or directory").toStdString());
   }
   ASSERT_TRUE(QDir(Dir.path()).mkdir("taken.l"));
   const QString Taken = Dir.filePath("taken.l");
@@ -144,7 +145,8 @@ TEST(SourceFileDisk, WritesReadsAndReportsFailures) {
     WriteSourceFile(Taken, {"x"}, TTextEncoding::teUtf8);
     FAIL() << "no error";
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(E.Message(), "Cannot create file " + Taken);
+    EXPECT_EQ(E.Message().toStdString(),
+              ("Cannot create file " + Taken + ": Is a directory").toStdString());
   }
   EXPECT_THROW(WriteSourceFile(Dir.filePath("no/such/dir.l"), {"x"}, TTextEncoding::teUtf8),
                EFCreateError);
@@ -177,16 +179,19 @@ TEST(SourceFileDisk, FailedEncodingWritesNothing) {
 namespace {
 
 // Runs Body in a child process as a user without privileges when the tests run as root (root
-// ignores folder permissions); the child's exit code says whether the write went through.
-void WriteAsUser(const QString& Path, const QStringList& Lines, bool ExpectSuccess) {
+// ignores folder permissions), with a cache folder of that user's own; the child's exit code
+// says whether the write went through.
+void WriteAsUser(const QString& Path, const QStringList& Lines, bool ExpectSuccess,
+                 const QString& Cache) {
   EXPECT_EXIT(
       {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+        qputenv("XDG_CACHE_HOME", Cache.toLocal8Bit());
         try {
           WriteSourceFile(Path, Lines, TTextEncoding::teUtf8);
           std::_Exit(0);
         } catch (const EFCreateError& E) {
-          std::_Exit(E.Message() == "Cannot create file " + Path ? 1 : 2);
+          std::_Exit(E.Message() == "Cannot create file " + Path + ": Permission denied" ? 1 : 2);
         }
       },
       testing::ExitedWithCode(ExpectSuccess ? 0 : 1), "");
@@ -208,11 +213,15 @@ TEST(SourceFileDisk, ReadOnlyFolderWritesInPlaceOrFailsLeavingTheOldFile) {
   QFile::setPermissions(
       Dir.path(), All | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 
+  const QString Cache = Dir.filePath("cache");
+  ASSERT_TRUE(QDir().mkpath(Cache));
+  QFile::setPermissions(Cache, QFileDevice::Permissions(0x7777));
+
   // The folder takes no temporary file, but the file itself is writable: written in place.
-  WriteAsUser(Writable, {"new", "text"}, true);
+  WriteAsUser(Writable, {"new", "text"}, true, Cache);
   EXPECT_EQ(ReadBytes(Writable), QByteArray("new\r\ntext"));
   // Neither the folder nor the file can be written: the old file stays whole.
-  WriteAsUser(Locked, {"new"}, false);
+  WriteAsUser(Locked, {"new"}, false, Cache);
   EXPECT_EQ(ReadBytes(Locked), QByteArray("old text"));
   QFile::setPermissions(Folder, All | QFile::WriteOwner | QFile::ExeOwner);
 }

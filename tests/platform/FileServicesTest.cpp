@@ -54,19 +54,25 @@ TEST_F(FileServices, SetCurrentDirFailureNamesTheSystemError) {
 TEST_F(FileServices, CopyFileOverReplacesAnExistingTarget) {
   WriteBytes(Path(QStringLiteral("$calc.pas")), "new unit");
   WriteBytes(Path(QStringLiteral("calc.pas")), "an older and longer unit");
-  EXPECT_TRUE(CopyFileOver(Path(QStringLiteral("$calc.pas")), Path(QStringLiteral("calc.pas"))));
+  CopyFileOver(Path(QStringLiteral("$calc.pas")), Path(QStringLiteral("calc.pas")));
   EXPECT_EQ(ReadBytes(Path(QStringLiteral("calc.pas"))), QByteArray("new unit"));
-  EXPECT_TRUE(CopyFileOver(Path(QStringLiteral("$calc.pas")), Path(QStringLiteral("fresh.pas"))));
+  CopyFileOver(Path(QStringLiteral("$calc.pas")), Path(QStringLiteral("fresh.pas")));
   EXPECT_EQ(ReadBytes(Path(QStringLiteral("fresh.pas"))), QByteArray("new unit"));
 }
 
-TEST_F(FileServices, CopyFileOverFailsWithoutTouchingTheTarget) {
+TEST_F(FileServices, CopyFileOverFailsWithoutTouchingTheTargetAndSaysWhy) {
   WriteBytes(Path(QStringLiteral("calc.pas")), "earlier unit");
-  EXPECT_FALSE(CopyFileOver(Path(QStringLiteral("$none.pas")), Path(QStringLiteral("calc.pas"))));
+  EXPECT_THROW(CopyFileOver(Path(QStringLiteral("$none.pas")), Path(QStringLiteral("calc.pas"))),
+               EFOpenError);
   EXPECT_EQ(ReadBytes(Path(QStringLiteral("calc.pas"))), QByteArray("earlier unit"));
   WriteBytes(Path(QStringLiteral("$calc.pas")), "unit");
-  EXPECT_FALSE(
-      CopyFileOver(Path(QStringLiteral("$calc.pas")), Path(QStringLiteral("vanished/calc.pas"))));
+  const QString Vanished = Path(QStringLiteral("vanished/calc.pas"));
+  try {
+    CopyFileOver(Path(QStringLiteral("$calc.pas")), Vanished);
+    FAIL() << "no error";
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Message(), "Cannot create file " + Vanished + ": No such file or directory");
+  }
 }
 
 TEST_F(FileServices, DeleteFileAndFileExistsTellFilesFromDirectories) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "Errors.h"
+#include "FaultyFileCalls.h"
 #include "LMDIniCtrl.h"
 #include "StoreFixture.h"
 #include "TestFiles.h"
@@ -80,14 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TReadRow{"Overflow", "[General]\nTabSize=4294967296\n", 2, true},
                     TReadRow{"Fraction", "[General]\nTabSize=4.5\n", 2, true},
                     TReadRow{"EmptyBytes", "[General]\nTabSize=@ByteArray()\n", 2, true},
-                    TReadRow{"OtherSection", "[Other]\nTabSize=4\nHighlighting=0\n", 2, true}),
+                    TReadRow{"OtherSection", "[Other]\nTabSize=4\nHighlighting=0\n", 2, true},
+                    // Text the store reads as a list is still text, and no integer.
+                    TReadRow{"ListShaped", "[General]\nHighlighting=0\nTabSize=4,5\n", 2, false}),
     [](const testing::TestParamInfo<TReadRow>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(StoreTest, DataOfAnotherTypeIsAReadError) {
   const QByteArray Stored[] = {
       "[General]\nTabSize=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x4)\n",  // a stored int
       "[General]\nTabSize=@ByteArray(4)\n",
-      "[General]\nTabSize=4, 8\n",  // a list
   };
   for (const QByteArray& Content : Stored) {
     SCOPED_TRACE(Content.toStdString());
@@ -163,11 +165,34 @@ TEST_F(StoreTest, DataThatCannotBeStoredFailsTheWrite) {
   EXPECT_EQ(Message, QStringLiteral("Failed to set data for 'TabSize'"));
 }
 
+TEST_F(StoreTest, AWriteTheDiskFailsLeavesTheStoreWhole) {
+  const QByteArray Stored = "[General]\nHighlighting=0\nTabSize=4\n";
+  PrepareStore(Stored);
+  TFaultyFileCalls Calls;
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+  const int Syncs = Calls.Calls(TFaultyFileCalls::fkSync);
+  ASSERT_GT(Syncs, 0);
+  for (int N = 1; N <= Syncs; ++N) {
+    PrepareStore(Stored);
+    Calls.FailNth(TFaultyFileCalls::fkSync, N, ENOSPC);
+    try {
+      Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+      ADD_FAILURE() << "sync " << N << " failed unnoticed";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("Failed to set data for 'TabSize'"));
+    }
+    EXPECT_EQ(StoreBytes(), Stored);
+  }
+  Calls.Reset();
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+  EXPECT_EQ(StoreBytes(), QByteArray("[General]\nHighlighting=0\nTabSize=7\n"));
+}
+
 TEST_F(StoreTest, TextValuesOfAGroupRoundTripAndLeaveTheTopLevelAlone) {
   PrepareStore("[General]\nHighlighting=0\nTabSize=4\n");
   const QString Section = QStringLiteral("Workbench");
   // Characters that the file format quotes or escapes: a comma would otherwise read back as a
-  // list, which is a read error.
+  // list.
   const QString Tricky = QStringLiteral("/home/u/a, \"b\" & c;d=e #f\\g ") + QChar(0xE9) +
                          QChar(0x4E2D) + QStringLiteral(".l");
   Ini.WriteString(Section, QStringLiteral("Path"), Tricky);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "QtPrint.h"
 
 // Dialogs that answer from a script and record what was shown. Install it with
 // TScriptedDialogs Script; (it puts itself in force for its lifetime). An interaction that the

@@ -4,6 +4,7 @@
 //           -V also a listing "<base>.lst" of two lines
 //   nounit  prints its lines, writes no unit
 //   silent  writes nothing at all and fails
+//   stderr  prints its first line, then a complaint on standard error, and fails
 //   slow    waits a second, then acts as unit
 //   hang    writes its process id to "fakegen.pid" and waits forever
 //   args    writes each argument it got, each followed by a NUL byte, to standard output
@@ -66,6 +67,11 @@ int main(int Argc, char** Argv) {
     return 0;
   }
   if (Mode == "silent") return 1;
+  if (Mode == "stderr") {
+    std::cout << "fakegen: compiling " << Source << "\n";
+    std::cerr << "fakegen: cannot go on\nfakegen: giving up\n";
+    return 1;
+  }
   if (Mode == "hang") {
     std::ofstream("fakegen.pid.tmp") << ::getpid() << "\n";
     std::rename("fakegen.pid.tmp", "fakegen.pid");

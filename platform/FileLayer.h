@@ -1,0 +1,71 @@
+#pragma once
+
+#include <sys/types.h>
+#include <QByteArray>
+#include <QString>
+
+// The one way the workbench reads and writes the files a user sees: documents, the compile's
+// temporary source and its copies beside the source, the settings file. Every system call's
+// result is checked (each write, the sync that flushes the data to the disk, the close and the
+// rename that commits the new file); nothing is buffered behind the caller's back.
+//
+// Writing a file that exists replaces its contents so that a failure at any step leaves the old
+// contents whole:
+// - Normally the new bytes go to a new file beside the old one, which is synced and then
+//   renamed over it. The mode bits are kept (without setuid and setgid), and so is the group
+//   where it can be. A symbolic link stays: its target is written.
+// - In place, when the folder takes no new file (a writable file in a read-only folder), when
+//   the file has more than one hard link, when another user owns it, or when its group cannot be
+//   kept: a copy of the old bytes goes to the per-user cache first, then the space the new bytes
+//   need is reserved, then the file is rewritten, cut to the new length and synced. On any
+//   failure the old bytes are put back; the copy is removed once the file holds the new bytes or
+//   the old ones again.
+// Failures raise EFCreateError "Cannot create file <Path>: <the system's reason>".
+
+// The system calls the layer makes. Tests put calls in force that fail where they choose.
+class TFileCalls {
+ public:
+  virtual ~TFileCalls() = default;
+  virtual int Open(const char* Path, int Flags, mode_t Mode);
+  virtual ssize_t Read(int Fd, void* Buffer, size_t Size, off_t Offset);
+  virtual ssize_t Write(int Fd, const void* Data, size_t Size, off_t Offset);
+  virtual int Sync(int Fd);
+  virtual int Close(int Fd);
+  virtual int Rename(const char* From, const char* To);
+  // Reserves the disk space for the first Size bytes without changing the file's length.
+  virtual int Reserve(int Fd, off_t Size);
+  virtual int Truncate(int Fd, off_t Size);
+  virtual int Unlink(const char* Path);
+};
+
+// The calls in force: the system's own unless a test replaced them.
+TFileCalls& FileCalls();
+
+// Puts other calls in force for its lifetime.
+class TFileCallsOverride {
+ public:
+  explicit TFileCallsOverride(TFileCalls& Replacement);
+  ~TFileCallsOverride();
+  TFileCallsOverride(const TFileCallsOverride&) = delete;
+  TFileCallsOverride& operator=(const TFileCallsOverride&) = delete;
+
+ private:
+  TFileCalls* FPrevious;
+};
+
+// Writes Bytes as the whole new contents of Path, creating the file when it is missing.
+void WriteFileContents(const QString& Path, const QByteArray& Bytes);
+
+// Creates Path afresh with Bytes: whatever has that name (a file, a symbolic link) is removed
+// first and never followed.
+void WriteFreshFile(const QString& Path, const QByteArray& Bytes);
+
+// Reads the whole of a regular file. Anything else (a folder, a FIFO, a device) is refused
+// without being read. Raises EFOpenError "Cannot open file <Path>: <reason>".
+QByteArray ReadFileContents(const QString& Path);
+
+// The system's wording of an error code (errno), such as "No space left on device".
+QString SystemReason(int Code);
+
+// The folder in the per-user cache where in-place writes keep the old bytes meanwhile.
+QString InPlaceBackupDir();
