@@ -16,7 +16,20 @@ bool IsContainer(TFoldKind Kind) {
 }  // namespace
 
 TMemoFolding::TMemoFolding(QsciScintilla& Editor) : QObject(&Editor), FEditor(Editor) {
-  // Boxes and lines in the gutter's gray, on the gutter's white.
+  DefineMarkers();
+  // A line under a folded range's first line shows that lines are hidden there. Scintilla
+  // itself shows lines as edits need it and unfolds a range that stops being one.
+  Send(SB::SCI_SETFOLDFLAGS, SB::SC_FOLDFLAG_LINEAFTER_CONTRACTED);
+  Send(SB::SCI_SETAUTOMATICFOLD, SB::SC_AUTOMATICFOLD_SHOW | SB::SC_AUTOMATICFOLD_CHANGE);
+  connect(&FEditor, &QsciScintilla::marginClicked, this,
+          [this](int Margin, int Line, Qt::KeyboardModifiers) {
+            if (Margin == TMemoFolding::Margin) Toggle(Line);
+          });
+  connect(&FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, &TMemoFolding::UpdateUi);
+}
+
+void TMemoFolding::DefineMarkers() {
+  // Boxes and lines in the gutter's gray, with white signs, on the gutter's white.
   const struct {
     int Number;
     int Symbol;
@@ -29,21 +42,14 @@ TMemoFolding::TMemoFolding(QsciScintilla& Editor) : QObject(&Editor), FEditor(Ed
       {SB::SC_MARKNUM_FOLDEROPENMID, SB::SC_MARK_BOXMINUSCONNECTED},
       {SB::SC_MARKNUM_FOLDERMIDTAIL, SB::SC_MARK_TCORNER},
   };
+  constexpr long White = 0xFFFFFF, Gray = 0x808080;  // Scintilla's colours are 0xBBGGRR
   for (const auto& S : Symbols) {
     Send(SB::SCI_MARKERDEFINE, static_cast<unsigned long>(S.Number), S.Symbol);
-    FEditor.setMarkerForegroundColor(QColor(255, 255, 255), S.Number);
-    FEditor.setMarkerBackgroundColor(QColor(128, 128, 128), S.Number);
+    Send(SB::SCI_MARKERSETFORE, static_cast<unsigned long>(S.Number), White);
+    Send(SB::SCI_MARKERSETBACK, static_cast<unsigned long>(S.Number), Gray);
   }
-  FEditor.setFoldMarginColors(QColor(255, 255, 255), QColor(255, 255, 255));
-  // A line under a folded range's first line shows that lines are hidden there. Scintilla
-  // itself shows lines as edits need it and unfolds a range that stops being one.
-  Send(SB::SCI_SETFOLDFLAGS, SB::SC_FOLDFLAG_LINEAFTER_CONTRACTED);
-  Send(SB::SCI_SETAUTOMATICFOLD, SB::SC_AUTOMATICFOLD_SHOW | SB::SC_AUTOMATICFOLD_CHANGE);
-  connect(&FEditor, &QsciScintilla::marginClicked, this,
-          [this](int Margin, int Line, Qt::KeyboardModifiers) {
-            if (Margin == TMemoFolding::Margin) Toggle(Line);
-          });
-  connect(&FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, &TMemoFolding::UpdateUi);
+  Send(SB::SCI_SETFOLDMARGINCOLOUR, 1, White);
+  Send(SB::SCI_SETFOLDMARGINHICOLOUR, 1, White);
 }
 
 long TMemoFolding::Send(unsigned Message, unsigned long W, long L) const {
@@ -74,7 +80,11 @@ void TMemoFolding::SetRanges(const std::vector<TFoldRange>& Ranges) {
     if (Send(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(Line)) != Level)
       Send(SB::SCI_SETFOLDLEVEL, static_cast<unsigned long>(Line), Level);
   }
-  if (MarginShown() != WasShown) Q_EMIT MarginChanged();
+  if (MarginShown() != WasShown) {
+    // The editor's own set-up (its lexer, its documents) may have drawn them otherwise since.
+    if (MarginShown()) DefineMarkers();
+    Q_EMIT MarginChanged();
+  }
 }
 
 void TMemoFolding::Forget() {

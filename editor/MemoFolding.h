@@ -47,6 +47,7 @@ class TMemoFolding : public QObject {
 
  private:
   long Send(unsigned Message, unsigned long W = 0, long L = 0) const;
+  void DefineMarkers();
   void UpdateUi(int Updated);
   // After folding: a caret left on a hidden line goes to the first visible line above it.
   void KeepCaretVisible();
