@@ -248,6 +248,11 @@ TEST_F(ZarnCheck, OutlinePrintsEachSourcesOutlineWithoutCheckingIt) {
   const TRun One = Check("--outline calc.y");
   EXPECT_EQ(One.Status, 0);
   EXPECT_EQ(One.Out, Expected("calc.y"));
+  const QString Corpus = qEnvironmentVariable("ZARN_CORPUS", "/work/shared/corpus");
+  if (QFile::exists(Corpus + "/yacc/tply-pas.y")) {
+    EXPECT_EQ(Check("--outline '" + Corpus.toUtf8() + "/yacc/tply-pas.y'").Out,
+              Expected("corpus/tply-pas.y"));
+  }
   const TRun Two = Check("--outline calclex.l broken.y missing.y");
   EXPECT_EQ(Two.Status, 2);
   EXPECT_TRUE(Two.Out.startsWith("calclex.l:\n" + Expected("calclex.l") + "broken.y:\n1:1 section"))
