@@ -6,6 +6,7 @@
 
 #include "Errors.h"
 #include "FileLayer.h"
+#include "TextColumns.h"
 
 namespace {
 
@@ -105,45 +106,11 @@ qsizetype TextEnd(const QByteArray& Bytes) {
   return Nul < 0 ? Bytes.size() : Nul;
 }
 
-// Whether the bytes form valid UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing beyond U+10FFFF, no sequence cut short by the end.
-bool IsValidUtf8(const unsigned char* Data, qsizetype Size) {
-  qsizetype I = 0;
-  while (I < Size) {
-    const unsigned char Lead = Data[I];
-    if (Lead < 0x80) {
-      ++I;
-      continue;
-    }
-    int Extra = 0;
-    unsigned char Low = 0x80, High = 0xBF;  // the range of the first continuation byte
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-      Extra = 1;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-      Extra = 2;
-      if (Lead == 0xE0) Low = 0xA0;
-      if (Lead == 0xED) High = 0x9F;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-      Extra = 3;
-      if (Lead == 0xF0) Low = 0x90;
-      if (Lead == 0xF4) High = 0x8F;
-    } else {
-      return false;
-    }
-    if (Size - I <= Extra) return false;
-    if (Data[I + 1] < Low || Data[I + 1] > High) return false;
-    for (int K = 2; K <= Extra; ++K)
-      if (Data[I + K] < 0x80 || Data[I + K] > 0xBF) return false;
-    I += Extra + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 TTextEncoding DecideEncoding(const QByteArray& Bytes) {
   const qsizetype End = TextEnd(Bytes);
-  if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(Bytes.constData()), End))
+  if (!IsValidUtf8(std::string_view(Bytes.constData(), static_cast<size_t>(End))))
     return TTextEncoding::teLatin1;
   return QByteArrayView(Bytes.constData(), End).startsWith(ByteOrderMark) ? TTextEncoding::teUtf8Bom
                                                                           : TTextEncoding::teUtf8;

@@ -309,22 +309,30 @@ void WriteFreshFile(const QString& Path, const QByteArray& Bytes) {
   }
 }
 
-QByteArray ReadFileContents(const QString& Path) {
-  const auto Refuse = [&Path](int Code, const QString& Why = {}) {
-    return EFOpenError(
-        QStringLiteral("Cannot open file %1: %2").arg(Path, Why.isEmpty() ? Reason(Code) : Why));
+TFileRead ReadRegularFile(const QByteArray& NativePath) {
+  TFileRead Result;
+  const auto Fail = [&Result](int Code) {
+    Result.Status = TReadStatus::rsFailed;
+    Result.Error = Code;
+    Result.Bytes.clear();
+    return Result;
   };
-  if (Path.isEmpty()) throw Refuse(ENOENT);
+  if (NativePath.isEmpty()) return Fail(ENOENT);
   // Without waiting: opening a FIFO for reading would wait for a writer.
-  TDescriptor File(
-      FileCalls().Open(Native(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
-  if (File.Get() < 0) throw Refuse(errno);
+  TDescriptor File(FileCalls().Open(NativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+  if (File.Get() < 0) return Fail(errno);
   struct stat Info {};
-  if (::fstat(File.Get(), &Info) != 0) throw Refuse(errno);
-  if (S_ISDIR(Info.st_mode)) throw Refuse(EISDIR);
-  if (!S_ISREG(Info.st_mode)) throw Refuse(0, QStringLiteral("it is not a regular file"));
-  QByteArray Bytes;
+  if (::fstat(File.Get(), &Info) != 0) return Fail(errno);
+  if (S_ISDIR(Info.st_mode)) {
+    Result.Status = TReadStatus::rsFolder;
+    return Result;
+  }
+  if (!S_ISREG(Info.st_mode)) {
+    Result.Status = TReadStatus::rsNotRegular;
+    return Result;
+  }
   try {
+    QByteArray& Bytes = Result.Bytes;
     Bytes.resize(static_cast<qsizetype>(Info.st_size));
     qsizetype Size = 0;
     for (;;) {
@@ -333,14 +341,34 @@ QByteArray ReadFileContents(const QString& Path) {
                                            static_cast<size_t>(Bytes.size() - Size), Size);
       if (Got < 0) {
         if (errno == EINTR) continue;
-        throw Refuse(errno);
+        return Fail(errno);
       }
       if (Got == 0) break;
       Size += Got;
     }
     Bytes.resize(Size);
   } catch (const std::bad_alloc&) {
-    throw Refuse(ENOMEM);
+    return Fail(ENOMEM);
   }
-  return Bytes;
+  Result.Status = TReadStatus::rsRead;
+  return Result;
+}
+
+QByteArray ReadFileContents(const QString& Path) {
+  TFileRead Read = ReadRegularFile(Native(Path));
+  QString Why;
+  switch (Read.Status) {
+    case TReadStatus::rsRead:
+      return std::move(Read.Bytes);
+    case TReadStatus::rsFolder:
+      Why = Reason(EISDIR);
+      break;
+    case TReadStatus::rsNotRegular:
+      Why = QStringLiteral("it is not a regular file");
+      break;
+    case TReadStatus::rsFailed:
+      Why = Reason(Read.Error);
+      break;
+  }
+  throw EFOpenError(QStringLiteral("Cannot open file %1: %2").arg(Path, Why));
 }

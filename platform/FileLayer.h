@@ -60,8 +60,23 @@ void WriteFileContents(const QString& Path, const QByteArray& Bytes);
 // first and never followed.
 void WriteFreshFile(const QString& Path, const QByteArray& Bytes);
 
-// Reads the whole of a regular file. Anything else (a folder, a FIFO, a device) is refused
-// without being read. Raises EFOpenError "Cannot open file <Path>: <reason>".
+enum class TReadStatus { rsRead, rsFolder, rsNotRegular, rsFailed };
+
+struct TFileRead {
+  TReadStatus Status = TReadStatus::rsFailed;
+  int Error = 0;  // the system's error code (errno) when rsFailed
+  QByteArray Bytes;
+};
+
+// Reads the whole of the regular file NativePath names (the name's bytes as the system takes
+// them, so that a name in any encoding can be given). Anything else is refused without being
+// read: a folder (rsFolder), and a FIFO, a device or a socket (rsNotRegular), a FIFO without
+// waiting for a writer. A failed call, or memory running out (ENOMEM), gives rsFailed.
+TFileRead ReadRegularFile(const QByteArray& NativePath);
+
+// ReadRegularFile for a name as the window holds it. Raises EFOpenError
+// "Cannot open file <Path>: <reason>", the reason "it is not a regular file" for a FIFO or a
+// device.
 QByteArray ReadFileContents(const QString& Path);
 
 // The system's wording of an error code (errno), such as "No space left on device".
