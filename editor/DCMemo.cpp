@@ -237,15 +237,16 @@ TDCMemo::TLoad::TLoad(TDCMemo& Memo, qsizetype Size) : FMemo(Memo) {
   // No notifications, no undo record of the text coming in.
   FHost->SendScintilla(SCI_SETMODEVENTMASK, 0UL);
   FHost->SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-  if (Size > 0) {
-    // One byte more than the text: a text that fills the room exactly would make the engine
-    // move it to a larger block as it comes in.
-    try {
-      FHost->SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(Size + 1));
-    } catch (const std::bad_alloc&) {
-      FHost->SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);  // the room grows as the text comes
-    }
+  // One byte more than the text: a text that fills the room exactly would make the engine move
+  // it to a larger block as it comes in. An engine without the room is given up.
+  bool Room = false;
+  try {
+    FHost->SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(std::max<qsizetype>(Size, 0) + 1));
+    Room = FHost->SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+  } catch (const std::bad_alloc&) {
+    Room = false;
   }
+  if (!Room) throw std::bad_alloc();
 }
 
 TDCMemo::TLoad::~TLoad() = default;
