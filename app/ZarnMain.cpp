@@ -16,9 +16,9 @@
 #include "MessagePane.h"
 #include "Splitter.h"
 
+#include "DiskWatch.h"
 #include "FileDrop.h"
 #include "FileServices.h"
-#include "DiskWatch.h"
 #include "GeneratorCheck.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"

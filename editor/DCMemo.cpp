@@ -241,7 +241,8 @@ TDCMemo::TLoad::TLoad(TDCMemo& Memo, qsizetype Size) : FMemo(Memo) {
   // it to a larger block as it comes in. An engine without the room is given up.
   bool Room = false;
   try {
-    FHost->SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(std::max<qsizetype>(Size, 0) + 1));
+    FHost->SendScintilla(SCI_ALLOCATE,
+                         static_cast<unsigned long>(std::max<qsizetype>(Size, 0) + 1));
     Room = FHost->SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
   } catch (const std::bad_alloc&) {
     Room = false;

@@ -1,6 +1,5 @@
 #include "DocumentLoad.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -18,18 +17,17 @@ namespace {
 
 qint64 GProgressFrom = qint64(50) << 20;
 
-// A slice of a long load reads, or hands over, this much at a time, and stops after about
-// SliceMs milliseconds.
-constexpr qsizetype SliceBytes = qsizetype(4) << 20;
-constexpr int SliceMs = 40;
+// A slice of a long load reads, or hands over, an eighth of the size that calls for the
+// indicator (about 6 MB, some tens of milliseconds), so that the indicator moves and takes a
+// Cancel between the slices.
+qsizetype SliceBytes() { return std::clamp<qint64>(GProgressFrom / 8, 4096, qint64(8) << 20); }
 // A Latin-1 text is converted to UTF-8 in pieces of this size.
 constexpr qsizetype PieceBytes = qsizetype(1) << 20;
 
 // One load: the file read and decoded into Bytes, then the text handed to the editor.
 class TSourceLoad {
  public:
-  TSourceLoad(TDCMemo& Memo, const QString& Path)
-      : FMemo(Memo), FReader(Path), FDecoder(FBytes) {}
+  TSourceLoad(TDCMemo& Memo, const QString& Path) : FMemo(Memo), FReader(Path), FDecoder(FBytes) {}
 
   const TFileStamp& Stamp() const { return FReader.Stamp(); }
 
@@ -52,7 +50,8 @@ class TSourceLoad {
     const bool Latin1 = FDecoder.Encoding() == TTextEncoding::teLatin1;
     if (!FLoad) FLoad.emplace(FMemo, FDecoder.Utf8Size());
     while (FHanded < Text.size() && Limit > 0) {
-      qsizetype End = FHanded + std::min({Limit, Text.size() - FHanded, Latin1 ? PieceBytes : Limit});
+      qsizetype End =
+          FHanded + std::min({Limit, Text.size() - FHanded, Latin1 ? PieceBytes : Limit});
       // A character is never cut in two.
       if (!Latin1)
         while (End < Text.size() && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80) ++End;
@@ -107,10 +106,7 @@ bool LoadWithProgress(TSourceLoad& Load, TDCMemo& Memo, const QString& Path) {
   Slices.setInterval(0);
   QObject::connect(&Slices, &QTimer::timeout, &Busy, [&] {
     try {
-      QElapsedTimer Time;
-      Time.start();
-      while (!Ready && Time.elapsed() < SliceMs)
-        Ready = Load.Read(SliceBytes) && Load.Hand(SliceBytes);
+      Ready = Load.Read(SliceBytes()) && Load.Hand(SliceBytes());
       Busy.SetProgress(Load.Percent());
     } catch (...) {
       Error = std::current_exception();

@@ -1,9 +1,9 @@
 #include "SourceFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <cerrno>
 #include <new>
 
 #include "Errors.h"

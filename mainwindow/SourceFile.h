@@ -94,7 +94,7 @@ class TSourceDecoder {
   qsizetype FOut = 0;  // where the next byte of the text goes (never after FIn)
   qsizetype FCrLf = 0, FCr = 0, FLf = 0;
   qsizetype FHigh = 0;  // bytes above 0x7F
-  bool FValid = true;  // every byte so far forms valid UTF-8
+  bool FValid = true;   // every byte so far forms valid UTF-8
   bool FEnded = false;
 };
 

@@ -119,29 +119,33 @@ constexpr TLineBreaks Lf{TLineEnd::leLf, false}, LfEnd{TLineEnd::leLf, true},
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SourceDecoder,
-    testing::Values(
-        TDecodeCase{"Empty", "", Lf}, TDecodeCase{"OneLine", "abc", Lf},
-        TDecodeCase{"Lf", "a\nbb\nccc", Lf}, TDecodeCase{"LfFinal", "a\nb\n", LfEnd},
-        TDecodeCase{"CrLf", "a\r\nb", CrLf}, TDecodeCase{"CrLfFinal", "a\r\nb\r\n", CrLfEnd},
-        TDecodeCase{"Cr", "a\rb\rc", Cr}, TDecodeCase{"CrFinal", "a\rb\r", CrEnd},
-        TDecodeCase{"OnlyABreak", "\r\n", CrLfEnd}, TDecodeCase{"TwoFinalBreaks", "a\n\n", LfEnd},
-        // Mixed: the most common end; a tie goes to CR LF, then LF.
-        TDecodeCase{"MixedMostlyLf", "a\r\nb\nc\nd\re", Lf},
-        TDecodeCase{"MixedMostlyCr", "a\r\r\nb\r\rc", Cr},
-        TDecodeCase{"MixedTie", "a\r\r\nb\n\rc\n\r\nd", CrLf},
-        TDecodeCase{"MixedTieLfCr", "a\nb\rc", Lf},
-        TDecodeCase{"NulEndsText", QByteArray("ab\r\ncd\0ef\ngh\xE9", 13), CrLf},
-        TDecodeCase{"NulAfterABreak", QByteArray("ab\n\0\r\n\r\n", 7), LfEnd},
-        TDecodeCase{"NulFirst", QByteArray("\0abc", 4), Lf},
-        TDecodeCase{"Bom", "\xEF\xBB\xBF%%\r\ncaf\xC3\xA9\r\n", CrLfEnd},
-        TDecodeCase{"OnlyABom", "\xEF\xBB\xBF", Lf},
-        TDecodeCase{"BomBeforeLatin1", "\xEF\xBB\xBFx\xE9\n", LfEnd},
-        TDecodeCase{"Utf8", "\tcaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nx", CrLf},
-        TDecodeCase{"Latin1", "caf\xE9\r\n\x80\xFF", CrLf},
-        // Valid UTF-8 for a long way, then a byte that is not: all of it is Latin-1.
-        TDecodeCase{"Latin1Late", "caf\xC3\xA9\r\nna\xC3\xAFve\r\nStra\xDF""e", CrLf},
-        TDecodeCase{"CutSequenceAtTheEnd", "x\r\ny\xE2\x82", CrLf},
-        TDecodeCase{"SequenceCutByABreak", "x\xC3\r\n\xA9y", CrLf}),
+    testing::Values(TDecodeCase{"Empty", "", Lf}, TDecodeCase{"OneLine", "abc", Lf},
+                    TDecodeCase{"Lf", "a\nbb\nccc", Lf}, TDecodeCase{"LfFinal", "a\nb\n", LfEnd},
+                    TDecodeCase{"CrLf", "a\r\nb", CrLf},
+                    TDecodeCase{"CrLfFinal", "a\r\nb\r\n", CrLfEnd},
+                    TDecodeCase{"Cr", "a\rb\rc", Cr}, TDecodeCase{"CrFinal", "a\rb\r", CrEnd},
+                    TDecodeCase{"OnlyABreak", "\r\n", CrLfEnd},
+                    TDecodeCase{"TwoFinalBreaks", "a\n\n", LfEnd},
+                    // Mixed: the most common end; a tie goes to CR LF, then LF.
+                    TDecodeCase{"MixedMostlyLf", "a\r\nb\nc\nd\re", Lf},
+                    TDecodeCase{"MixedMostlyCr", "a\r\r\nb\r\rc", Cr},
+                    TDecodeCase{"MixedTie", "a\r\r\nb\n\rc\n\r\nd", CrLf},
+                    TDecodeCase{"MixedTieLfCr", "a\nb\rc", Lf},
+                    TDecodeCase{"NulEndsText", QByteArray("ab\r\ncd\0ef\ngh\xE9", 13), CrLf},
+                    TDecodeCase{"NulAfterABreak", QByteArray("ab\n\0\r\n\r\n", 7), LfEnd},
+                    TDecodeCase{"NulFirst", QByteArray("\0abc", 4), Lf},
+                    TDecodeCase{"Bom", "\xEF\xBB\xBF%%\r\ncaf\xC3\xA9\r\n", CrLfEnd},
+                    TDecodeCase{"OnlyABom", "\xEF\xBB\xBF", Lf},
+                    TDecodeCase{"BomBeforeLatin1", "\xEF\xBB\xBFx\xE9\n", LfEnd},
+                    TDecodeCase{"Utf8", "\tcaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nx", CrLf},
+                    TDecodeCase{"Latin1", "caf\xE9\r\n\x80\xFF", CrLf},
+                    // Valid UTF-8 for a long way, then a byte that is not: all of it is Latin-1.
+                    TDecodeCase{"Latin1Late",
+                                "caf\xC3\xA9\r\nna\xC3\xAFve\r\nStra\xDF"
+                                "e",
+                                CrLf},
+                    TDecodeCase{"CutSequenceAtTheEnd", "x\r\ny\xE2\x82", CrLf},
+                    TDecodeCase{"SequenceCutByABreak", "x\xC3\r\n\xA9y", CrLf}),
     [](const testing::TestParamInfo<TDecodeCase>& Info) { return std::string(Info.param.Name); });
 
 // With the line breaks a file was read with, the editor's text is written back byte for byte.
@@ -208,8 +212,8 @@ TEST(SourceFileWrite, EditorTextEncodesAsItsLinesDo) {
   };
   for (const QByteArray& Text : Texts)
     for (TTextEncoding Encoding : {TTextEncoding::teUtf8, TTextEncoding::teLatin1})
-      for (TLineBreaks Breaks : {TLineBreaks{}, TLineBreaks{TLineEnd::leLf, true},
-                                 TLineBreaks{TLineEnd::leCr, false}}) {
+      for (TLineBreaks Breaks :
+           {TLineBreaks{}, TLineBreaks{TLineEnd::leLf, true}, TLineBreaks{TLineEnd::leCr, false}}) {
         const QStringList Lines =
             Text.isEmpty() ? QStringList() : QString::fromUtf8(Text).split(QLatin1Char('\n'));
         QString Expected, Got;
