@@ -184,6 +184,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   YaccRecent = std::make_unique<TRecentFiles>(*PageControl1, YaccSlot, *YaccReopen,
                                               QStringLiteral("YaccRecent"));
   CreateDiagnostics();
+  CreateConflicts();
   WireHandlers();
   CreateRunControls();
   Guard([this] { FormCreate(this); });
@@ -301,6 +302,7 @@ void TZarnMainForm::CreateMenu() {
   ViewMenu = MainMenu1->addMenu(QStringLiteral("&View"));
   ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
   Problems1 = AddCheckItem(ViewMenu, "Problems1", "&Problems");
+  Conflicts1 = AddCheckItem(ViewMenu, "Conflicts1", "&Conflicts");
   N7 = AddMenuSeparator(ViewMenu, "N7");
   CheckWhileTyping1 = AddCheckItem(ViewMenu, "CheckWhileTyping1", "Check while &typing");
   CheckWhileTyping1->setChecked(true);
@@ -331,6 +333,7 @@ void TZarnMainForm::WireHandlers() {
   for (QAction* Item : {Verbose1, Optimize1, Verbose2, Debug1})
     On(Item, &QAction::triggered, &TZarnMainForm::OptionItemClick);
   On(Problems1, &QAction::triggered, &TZarnMainForm::Problems1Click);
+  On(Conflicts1, &QAction::triggered, &TZarnMainForm::Conflicts1Click);
   On(CheckWhileTyping1, &QAction::triggered, &TZarnMainForm::CheckWhileTyping1Click);
   On(NextMessage1, &QAction::triggered, &TZarnMainForm::NextMessage1Click);
   On(PreviousMessage1, &QAction::triggered, &TZarnMainForm::PreviousMessage1Click);

@@ -26,6 +26,7 @@ class TYaccParser;
 class TRecentFiles;
 class TDiskWatch;
 class TProblemsPanel;
+class TConflictsPanel;
 class TRunPanel;
 class TRunSession;
 
@@ -101,6 +102,7 @@ class TZarnMainForm : public QMainWindow {
   void SaveWorkbenchSettings();
   // Messages: following them, the Problems panel, checking while typing.
   void Problems1Click(QObject* Sender);
+  void Conflicts1Click(QObject* Sender);
   void CheckWhileTyping1Click(QObject* Sender);
   void NextMessage1Click(QObject* Sender);
   void PreviousMessage1Click(QObject* Sender);
@@ -179,12 +181,14 @@ class TZarnMainForm : public QMainWindow {
   // Menus of the workbench's own, after the designed ones.
   QMenu* ViewMenu;
   QAction* Problems1;
+  QAction* Conflicts1;
   QAction* N7;
   QAction* CheckWhileTyping1;
   QMenu* GoMenu;
   QAction* NextMessage1;
   QAction* PreviousMessage1;
   TProblemsPanel* ProblemsPanel = nullptr;
+  TConflictsPanel* ConflictsPanel = nullptr;
 
   QList<QIcon> ImageList1;
   TOpenDialog OpenLexDialog;
@@ -220,6 +224,7 @@ class TZarnMainForm : public QMainWindow {
   void CreateControls();
   void CreateMenu();
   void CreateDiagnostics();
+  void CreateConflicts();
   void WireHandlers();
   void CreateRunControls();
   void CommitDataRequest(class QSessionManager& Manager);

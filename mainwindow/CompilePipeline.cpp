@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <exception>
+#include <optional>
 
 #include "CommandLine.h"
 #include "CompileLock.h"
@@ -16,6 +18,7 @@
 #include "FileLayer.h"
 #include "FileServices.h"
 #include "GeneratorCheck.h"
+#include "GrammarConflicts.h"
 #include "LMDStarter.h"
 #include "MessagePane.h"
 #include "SourceFile.h"
@@ -43,6 +46,13 @@ class THourGlass {
   THourGlass(const THourGlass&) = delete;
   THourGlass& operator=(const THourGlass&) = delete;
 };
+
+// The listing's bytes as the tool wrote them; none when it wrote none or it cannot be read.
+std::optional<QByteArray> ReadListing(const QString& Name) {
+  QFile File(Name);
+  if (!FileExists(Name) || !File.open(QIODevice::ReadOnly)) return std::nullopt;
+  return File.readAll();
+}
 
 // What the pane says about the run after the designed output: what the run wrote to standard
 // error, and how it ended when that was not a clean exit.
@@ -133,6 +143,8 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   }
   // The pane's lines so far are the tool's output: its messages go to the document's marks.
   if (Slot.Diagnostics) Slot.Diagnostics->TakeCompileOutput(Pane);
+  // So does the listing, while it is still here, to the grammar's conflicts.
+  if (Slot.Conflicts) Slot.Conflicts->TakeCompile(Pane, ReadListing(Listing));
 
   // A copy that cannot be written is reported once the compile is through; a tool that wrote
   // no unit or listing leaves nothing to copy, and that is no failure.

@@ -44,7 +44,9 @@ using TRunStep = std::function<void(const QString&, bool, bool)>;
 //   "output.txt", "$B.pas" and "$B.lst" left by an earlier run; 5. run the generator (errors
 //   dropped); 6. show "output.txt" in the pane and delete the temporary source (yacc: in the
 //   other order), and hand the output to the slot's diagnostics (its messages become the
-//   editor's marks); 7. copy "$B.pas" to D+B+".pas" and delete it; 8. append an empty line and
+//   editor's marks), and with it the listing, when the tool wrote one, to the slot's conflicts
+//   (which otherwise have one made privately); 7. copy "$B.pas" to D+B+".pas" and delete it; 8.
+//   append an empty line and
 //   "$B.lst:"; 9. when "$B.lst" exists, append its lines, copy it to D+B+".lst" and delete it;
 //   10. append what the run wrote to standard error, and a line "lex ended with exit status N"
 //   ("lex was cancelled", "lex was ended by a signal") unless it ended cleanly; 11. report the

@@ -62,6 +62,10 @@ void TDiagnostics::TakeCheckOutput(const QByteArray& Output) {
   Set(TDiagnosticSource::dsGenerator, Report.Messages, CountProblems(Report));
 }
 
+void TDiagnostics::Remove(TDiagnosticSource Source) {
+  if (FSources.erase(Source) > 0) Rebuild();
+}
+
 void TDiagnostics::Clear() {
   FPaneReport = TGeneratorReport();
   if (FSources.empty() && FItems.empty()) return;
@@ -69,44 +73,78 @@ void TDiagnostics::Clear() {
   Rebuild();
 }
 
+bool TDiagnostics::Superseded(TDiagnosticSource Source, const TMessage& Message) const {
+  return Source == TDiagnosticSource::dsGenerator && Message.Line <= 0 &&
+         (Message.Code == ConflictCode || Message.Code == NeverReducedCode) &&
+         FSources.count(TDiagnosticSource::dsConflicts) > 0;
+}
+
 TProblemCount TDiagnostics::Count() const {
+  const bool Conflicts = FSources.count(TDiagnosticSource::dsConflicts) > 0;
   TProblemCount Sum;
-  for (const auto& [Source, Entry] : FSources) Sum += Entry.Count;
+  for (const auto& [Source, Entry] : FSources) {
+    TProblemCount Part = Entry.Count;
+    if (Conflicts && Source == TDiagnosticSource::dsGenerator) {
+      // Counted from the listing instead.
+      Part.ShiftReduceConflicts = 0;
+      Part.ReduceReduceConflicts = 0;
+      Part.RulesNeverReduced = 0;
+    }
+    Sum += Part;
+  }
   return Sum;
 }
 
-void TDiagnostics::SetNotice(const QString& Text) {
-  if (Text == FNotice) return;
-  FNotice = Text;
+QString TDiagnostics::Notice() const {
+  QStringList Lines;
+  for (const auto& [Source, Text] : FNotices)
+    if (!Text.isEmpty()) Lines << Text;
+  return Lines.join(QStringLiteral("; "));
+}
+
+void TDiagnostics::SetNotice(TDiagnosticSource Source, const QString& Text) {
+  if (Text == FNotices[Source]) return;
+  FNotices[Source] = Text;
   Q_EMIT Changed();
 }
 
-TMemoMark TDiagnostics::MarkFor(const TMessage& Message) const {
+TTextEncoding TDiagnostics::ToolEncoding() const {
+  // Only a Latin-1 document can differ from the editor's own UTF-8.
+  if (FSlot.Encoding != TTextEncoding::teLatin1) return TTextEncoding::teUtf8;
+  return GeneratorEncoding(FSlot.Memo->TextBytes(), FSlot.Encoding);
+}
+
+TMemoMark TDiagnostics::MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const {
   TMemoMark Mark;
   const int Lines = FSlot.Memo->lines();
   Mark.Line = std::clamp(Message.Line - 1, 0, std::max(Lines - 1, 0));
   const QByteArray Line = EditorLine(*FSlot.Memo, Mark.Line);
-  Mark.Column = EditorColumn(Line, Message.Column - 1, FSlot.Encoding);
+  Mark.Column = EditorColumn(Line, Message.Column - 1, ToolEncoding);
   Mark.EndColumn = TokenEnd(Line, Mark.Column);
   Mark.Severity = Message.Severity;
   Mark.Text = QString::fromStdString(Message.Text);
+  // The further lines (a conflict's other rules and example) show under it, indented.
+  for (const std::string& Detail : Message.Details)
+    Mark.Text += QStringLiteral("\n    ") + QString::fromStdString(Detail);
   return Mark;
 }
 
 void TDiagnostics::Rebuild() {
   FItems.clear();
   for (const auto& [Source, Entry] : FSources)
-    for (const TMessage& Message : Entry.Messages) FItems.push_back({Source, Message, -1});
+    for (const TMessage& Message : Entry.Messages)
+      if (!Superseded(Source, Message)) FItems.push_back({Source, Message, -1});
   const auto Key = [](const TDiagnostic& D) {
     return std::make_tuple(D.Message.Line > 0, D.Message.Line, D.Message.Column);
   };
   std::stable_sort(FItems.begin(), FItems.end(),
                    [&Key](const TDiagnostic& A, const TDiagnostic& B) { return Key(A) < Key(B); });
   QList<TMemoMark> Marks;
+  const TTextEncoding Encoding = ToolEncoding();
   for (TDiagnostic& Item : FItems) {
     if (Item.Message.Line <= 0) continue;
     Item.Mark = static_cast<int>(Marks.size());
-    Marks.append(MarkFor(Item.Message));
+    Marks.append(MarkFor(Item.Message, Encoding));
   }
   FSlot.Memo->Markers().SetMarks(Marks);
   Q_EMIT Changed();
@@ -196,7 +234,7 @@ bool TDiagnostics::FollowPaneLine(int Line) {
         GoTo(static_cast<int>(Item));
         return true;
       }
-    const TMemoMark Mark = MarkFor(Message);
+    const TMemoMark Mark = MarkFor(Message, ToolEncoding());
     GoToPlace(Mark.Line, Mark.Column);
     return true;
   }

@@ -20,6 +20,11 @@ struct TMemoMark;
 enum class TDiagnosticSource {
   // The generator: a compile's messages and the live check's are one source, the newest wins.
   dsGenerator,
+  // The grammar's conflicts and rules never reduced, read from the generator's listing and
+  // placed on their rules. While this source is present it stands for the generator's summary
+  // lines about them ("6 shift/reduce conflicts"): those leave the list and the count, so each
+  // conflict is counted once.
+  dsConflicts,
   // The Free Pascal compiler's messages of the last build, placed back on the page's source.
   dsBuild,
 };
@@ -42,6 +47,8 @@ class TDiagnostics : public QObject {
 
   // Replaces the messages of one source and what they count.
   void Set(TDiagnosticSource Source, const TMessageList& Messages, const TProblemCount& Count);
+  // The source has nothing to say any more (it is no longer present).
+  void Remove(TDiagnosticSource Source);
   // The generator's output as a compile showed it in the message pane (the pane's first lines),
   // whose lines can then be followed; or as a live check got it.
   void TakeCompileOutput(const QStringList& OutputLines);
@@ -54,10 +61,12 @@ class TDiagnostics : public QObject {
   const std::vector<TDiagnostic>& Items() const { return FItems; }
   TProblemCount Count() const;
 
-  // A line about the checking of this document ("The check was ended after 5 seconds"); empty
-  // when there is nothing to say.
-  const QString& Notice() const { return FNotice; }
-  void SetNotice(const QString& Text);
+  // What the sources have to say about the checking of this document ("The check was ended
+  // after 5 seconds"), each source's line joined by "; "; empty when there is nothing to say.
+  QString Notice() const;
+  // The live check's line (the generator's source), and any source's.
+  void SetNotice(const QString& Text) { SetNotice(TDiagnosticSource::dsGenerator, Text); }
+  void SetNotice(TDiagnosticSource Source, const QString& Text);
 
   // Puts the caret on the item's place (where its mark is now), scrolls it into view and gives
   // the editor the keyboard. An item without a place only gives the keyboard.
@@ -79,15 +88,19 @@ class TDiagnostics : public QObject {
     TProblemCount Count;
   };
   void Rebuild();
+  // Whether another source stands for the message (see dsConflicts).
+  bool Superseded(TDiagnosticSource Source, const TMessage& Message) const;
   void GoToPlace(int Line, int Column);
-  TMemoMark MarkFor(const TMessage& Message) const;
+  TMemoMark MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const;
+  // The encoding the tools read the text in, which their byte columns count.
+  TTextEncoding ToolEncoding() const;
   void ShowAtCaret(const QString& Text);
 
   TDocumentSlot& FSlot;
   std::map<TDiagnosticSource, TSourceEntry> FSources;
   std::vector<TDiagnostic> FItems;
   TGeneratorReport FPaneReport;  // the report of the compile that wrote the message pane
-  QString FNotice;
+  std::map<TDiagnosticSource, QString> FNotices;
 };
 
 // The editor's byte index in a line (UTF-8) for a tool's 0-based byte column in the line as

@@ -11,6 +11,7 @@ class QToolButton;
 class QWidget;
 class TDCMemo;
 class TDiagnostics;
+class TGrammarConflicts;
 class TLiveCheck;
 class TMessagePane;
 class TOpenDialog;
@@ -54,6 +55,8 @@ class TDocumentSlot {
   // The messages about the text, and its checking while the user types (owned by the window).
   TDiagnostics* Diagnostics = nullptr;
   TLiveCheck* LiveCheck = nullptr;
+  // The grammar's conflicts: the Yacc slot's only, null for the Lex slot (owned by the window).
+  TGrammarConflicts* Conflicts = nullptr;
 
   const QString& FileName() const;
   bool Modified() const;

@@ -61,15 +61,15 @@ void TLiveCheck::SetEnabled(bool On) {
   FSlot.Diagnostics->SetNotice(QString());
 }
 
-QString TLiveCheck::SourceName() const {
+QString CheckSourceName(const TDocumentSlot& Slot, const TGeneratorKind& Kind) {
   // The check's own folder holds only this file: any name will do, so a plain one is taken.
-  QString Base = StripExtension(FilePart(FSlot.FileName()));
+  QString Base = StripExtension(FilePart(Slot.FileName()));
   for (QChar& C : Base)
     if (!(C.isLetterOrNumber() && C.unicode() < 128) && C != QLatin1Char('_') &&
         C != QLatin1Char('-'))
       C = QLatin1Char('_');
   if (Base.isEmpty()) Base = QStringLiteral("untitled");
-  return Base + FKind.SourceExtension;
+  return Base + Kind.SourceExtension;
 }
 
 void TLiveCheck::CheckNow() {
@@ -84,7 +84,7 @@ void TLiveCheck::CheckNow() {
   TCheckRequest Request;
   Request.Tool = FKind.Tool;
   Request.GeneratorDir = FGeneratorDir;
-  Request.SourceName = SourceName();
+  Request.SourceName = CheckSourceName(FSlot, FKind);
   Request.Switches = FSwitches;
   Request.TimeoutMs = FTimeoutMs;
   Request.Tag = FVersion;
@@ -104,27 +104,25 @@ void TLiveCheck::CheckNow() {
 void TLiveCheck::Finished(const TCheckResult& Result) {
   if (Result.Tag != FVersion || !FEnabled) return;  // about an older text
   TDiagnostics& Diagnostics = *FSlot.Diagnostics;
+  if (Result.Status == TCheckResult::csFinished) Diagnostics.TakeCheckOutput(Result.Output);
+  if (Result.Status == TCheckResult::csGeneratorMissing) FGeneratorMissing = true;
+  Diagnostics.SetNotice(CheckProblemText(Result, FKind.Tool, FTimeoutMs));
+  Q_EMIT Checked(Result);
+}
+
+QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int TimeoutMs) {
   switch (Result.Status) {
     case TCheckResult::csFinished:
-      Diagnostics.TakeCheckOutput(Result.Output);
-      Diagnostics.SetNotice(QString());
-      break;
+      return {};
     case TCheckResult::csTimedOut:
-      Diagnostics.SetNotice(
-          QStringLiteral("The check was ended after %1").arg(SecondsText(FTimeoutMs)));
-      break;
+      return QStringLiteral("The check was ended after %1").arg(SecondsText(TimeoutMs));
     case TCheckResult::csCrashed:
-      Diagnostics.SetNotice(QStringLiteral("The %1 generator stopped abnormally").arg(FKind.Tool));
-      break;
+      return QStringLiteral("The %1 generator stopped abnormally").arg(Tool);
     case TCheckResult::csGeneratorMissing:
-      FGeneratorMissing = true;
-      Diagnostics.SetNotice(Result.Problem);
-      break;
     case TCheckResult::csNotStarted:
-      Diagnostics.SetNotice(Result.Problem);
       break;
   }
-  Q_EMIT Checked(Result);
+  return Result.Problem;
 }
 
 void SetLiveChecking(std::initializer_list<TDocumentSlot*> Slots, bool On) {

@@ -35,8 +35,10 @@ class TLiveCheck : public QObject {
   void SetEnabled(bool On);
   bool Enabled() const { return FEnabled; }
   void SetTimeoutMs(int Ms) { FTimeoutMs = Ms; }
+  int TimeoutMs() const { return FTimeoutMs; }
   // Given to the generator after the source name (none by default).
   void SetSwitches(const QStringList& Switches) { FSwitches = Switches; }
+  const QStringList& Switches() const { return FSwitches; }
 
   // What the end of the pause does: checks the text as it is now.
   void CheckNow();
@@ -53,7 +55,6 @@ class TLiveCheck : public QObject {
   void TextChanged();
   void EndStaleCheck();
   void Finished(const TCheckResult& Result);
-  QString SourceName() const;
 
   TDocumentSlot& FSlot;
   const TGeneratorKind& FKind;
@@ -68,6 +69,15 @@ class TLiveCheck : public QObject {
   int FTimeoutMs = DefaultTimeoutMs;
   QStringList FSwitches;
 };
+
+// The name a check gives the slot's text in its private folder: the document's base name in
+// plain letters, digits, "_" and "-" ("untitled" for a new one), with the kind's extension.
+QString CheckSourceName(const TDocumentSlot& Slot, const TGeneratorKind& Kind);
+
+// What a check that did not finish has to say, for the user to read: "The check was ended
+// after 5 seconds", "The yacc generator stopped abnormally", the result's Problem; empty for a
+// check that finished.
+QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int TimeoutMs);
 
 // "Check while typing" for both pages.
 void SetLiveChecking(std::initializer_list<TDocumentSlot*> Slots, bool On);

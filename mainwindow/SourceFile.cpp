@@ -111,6 +111,14 @@ QByteArray GeneratorText(const QByteArray& Text, TTextEncoding Encoding, const Q
   return EncodeEditorText(Text, TTextEncoding::teUtf8, Path);
 }
 
+TTextEncoding GeneratorEncoding(const QByteArray& Text, TTextEncoding Encoding) {
+  if (Encoding != TTextEncoding::teLatin1) return TTextEncoding::teUtf8;
+  // In UTF-8 a character above U+00FF starts with a byte from 0xC4 up.
+  for (const char Byte : Text)
+    if (static_cast<unsigned char>(Byte) >= 0xC4) return TTextEncoding::teUtf8;
+  return TTextEncoding::teLatin1;
+}
+
 namespace {
 
 qsizetype TextEnd(const QByteArray& Bytes) {

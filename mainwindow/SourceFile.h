@@ -60,6 +60,9 @@ QByteArray EncodeEditorText(QByteArrayView Text, TTextEncoding Encoding, const Q
 // them, but without a byte order mark (no part of the text), and in UTF-8 when the document's
 // Latin-1 cannot hold the text. Throws only for text that UTF-8 cannot store either.
 QByteArray GeneratorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path);
+// The encoding of the bytes GeneratorText makes of the editor's Text: a Latin-1 document whose
+// text Latin-1 cannot hold reaches the generator as UTF-8, so the tool's columns count UTF-8.
+TTextEncoding GeneratorEncoding(const QByteArray& Text, TTextEncoding Encoding);
 
 // Turns a source file's bytes into the text an editor holds (UTF-8, lines joined by LF, no
 // break after the last line) with the designed reading rules, in one pass over the bytes and in

@@ -3,8 +3,9 @@
 //     off, alternating blocks of keystrokes in the same run; before each block the typing
 //     pauses long enough for a check to start, so the "on" blocks include ending it;
 //  2. pause-to-markers: from the end of the pause (what the timer runs) to the markers set, on
-//     corpus grammars, beside the generator's own run on the same text (the generator script
-//     started on a file, waited for).
+//     corpus grammars, beside the generator's own run on the same text with the same switches
+//     (the generator script started on a file, waited for); the markers include the
+//     conflicts read from the listing.
 //
 //   zarn-livecheck-bench [--lines N] [--blocks N] [--keys N] [--rounds N] [GRAMMAR...]
 //
@@ -141,7 +142,8 @@ TLatency Latency(TZarnMainForm& Form, const QString& Grammar, int Rounds) {
     Tool.setWorkingDirectory(Own.path());
     Tool.setProcessChannelMode(QProcess::MergedChannels);
     Timer.restart();
-    Tool.start(Script, {QStringLiteral("grammar.y")});
+    // With the switches the check gives it (the Yacc page's asks for the listing).
+    Tool.start(Script, QStringList{QStringLiteral("grammar.y")} + Slot.LiveCheck->Switches());
     Tool.waitForFinished(30000);
     (void)Tool.readAll();
     const double Generator = Ms(Timer);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "CompileFixture.h"
+#include "ConflictsPanel.h"
 #include "Diagnostics.h"
 #include "LMDIniCtrl.h"
 #include "LiveCheck.h"
@@ -89,9 +90,11 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   QStringList View;
   for (QAction* Item : Form->ViewMenu->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
-  EXPECT_EQ(View, (QStringList{"&Problems", "-", "Check while &typing"}));
-  EXPECT_TRUE(Form->Problems1->isCheckable());
-  EXPECT_FALSE(Form->Problems1->isChecked());
+  EXPECT_EQ(View, (QStringList{"&Problems", "&Conflicts", "-", "Check while &typing"}));
+  for (QAction* Item : {Form->Problems1, Form->Conflicts1}) {
+    EXPECT_TRUE(Item->isCheckable());
+    EXPECT_FALSE(Item->isChecked());
+  }
   EXPECT_TRUE(Form->CheckWhileTyping1->isChecked());
   EXPECT_EQ(Form->NextMessage1->text(), "&Next Message");
   EXPECT_EQ(Form->PreviousMessage1->text(), "&Previous Message");
@@ -99,6 +102,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   EXPECT_EQ(Form->PreviousMessage1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
   EXPECT_TRUE(Form->ProblemsPanel->isHidden());
   EXPECT_EQ(Form->ProblemsPanel->objectName(), "ProblemsPanel");
+  EXPECT_TRUE(Form->ConflictsPanel->isHidden());
+  EXPECT_EQ(Form->ConflictsPanel->objectName(), "ConflictsPanel");
 
   // No other item of the window has either key, and the editor's key map leaves both free.
   for (QAction* Item : Form->findChildren<QAction*>()) {
@@ -280,6 +285,8 @@ const QStringList BrokenGrammar{"%token NUM", "%%", "expr : expr '+' NUM % ;",
 struct TEncodingCase {
   const char* Name;
   TTextEncoding Encoding;
+  // A character typed that Latin-1 cannot hold: the generator then reads the text as UTF-8.
+  bool TypesEuro = false;
 };
 
 class DiagnosticsRealCompile : public Diagnostics,
@@ -294,6 +301,10 @@ TEST_P(DiagnosticsRealCompile, MessagesOfACompileLeadToTheirPlaces) {
   Script.ChooseFile(File);
   Form->OpenYaccButtonClick(Form.get());
   ASSERT_EQ(Form->YaccSlot.Encoding, GetParam().Encoding);
+  if (GetParam().TypesEuro) {
+    Form->MemoYacc->setCursorPosition(3, BrokenGrammar[3].indexOf(QLatin1Char('\'')) + 1);
+    Form->MemoYacc->insert(QStringLiteral("\u20ac"));
+  }
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
   SetCaret(Form->MemoYacc, 0, 0);
   Form->Compile1->trigger();
@@ -347,11 +358,11 @@ TEST_P(DiagnosticsRealCompile, MessagesOfACompileLeadToTheirPlaces) {
   EXPECT_TRUE(Script.Pending() == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, DiagnosticsRealCompile,
-                         testing::Values(TEncodingCase{"Utf8", TTextEncoding::teUtf8},
-                                         TEncodingCase{"Latin1", TTextEncoding::teLatin1}),
-                         [](const testing::TestParamInfo<TEncodingCase>& Info) {
-                           return std::string(Info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, DiagnosticsRealCompile,
+    testing::Values(TEncodingCase{"Utf8", TTextEncoding::teUtf8},
+                    TEncodingCase{"Latin1", TTextEncoding::teLatin1},
+                    TEncodingCase{"Latin1WithEuro", TTextEncoding::teLatin1, true}),
+    [](const testing::TestParamInfo<TEncodingCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -1,0 +1,128 @@
+#include "ConflictsPanel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "DocumentSlot.h"
+#include "GrammarConflicts.h"
+
+namespace {
+
+constexpr int FindingRole = Qt::UserRole;
+constexpr int DetailRole = Qt::UserRole + 1;  // -1 for a finding's own row
+
+QString Text(const std::string& Text) { return QString::fromStdString(Text); }
+
+// "rule 3 (line 7): names : ID", as the details name the other rules.
+QString RuleLine(const TConflictMessage& Finding, size_t Rule) {
+  QString Line = QStringLiteral("rule %1").arg(Finding.Rules[Rule]);
+  if (Rule < Finding.Places.size() && Finding.Places[Rule].Line > 0)
+    Line += QStringLiteral(" (line %1)").arg(Finding.Places[Rule].Line);
+  if (Rule < Finding.RuleTexts.size()) Line += QStringLiteral(": ") + Text(Finding.RuleTexts[Rule]);
+  return Line;
+}
+
+QStringList DetailLines(const TConflictMessage& Finding) {
+  QStringList Lines;
+  // A rule never reduced names its rule in its own text.
+  if (Finding.Kind == TFindingKind::fkNeverReduced) return Lines;
+  if (!Finding.Rules.empty()) Lines << RuleLine(Finding, 0);
+  for (const std::string& Detail : Finding.Details) Lines << Text(Detail);
+  return Lines;
+}
+
+}  // namespace
+
+QString ConflictSummaryText(const TDocumentSlot& Slot) {
+  const TGrammarConflicts& Conflicts = *Slot.Conflicts;
+  switch (Conflicts.State()) {
+    case TConflictState::stNotChecked:
+      return QStringLiteral("Not checked yet: compile the grammar, or type with checking on");
+    case TConflictState::stSearching:
+      return QStringLiteral("Looking for conflicts\u2026");
+    case TConflictState::stFound:
+      break;
+    case TConflictState::stGrammarErrors:
+      return QStringLiteral("The grammar has errors: its conflicts are shown once it has none");
+    case TConflictState::stCheckFailed:
+      return QStringLiteral("The last check failed: ") + Conflicts.Problem();
+    case TConflictState::stListingUnusable:
+      return QStringLiteral("The conflicts could not be found: ") + Conflicts.Problem();
+  }
+  return Conflicts.Findings().empty() ? QStringLiteral("No conflicts")
+                                      : Text(ProblemCountText(Conflicts.Count()));
+}
+
+TConflictsPanel::TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot, QWidget* Parent)
+    : QDockWidget(QStringLiteral("Conflicts"), Parent), FPages(Pages), FSlot(Slot) {
+  setObjectName(QStringLiteral("ConflictsPanel"));
+  auto* Body = new QWidget(this);
+  auto* Layout = new QVBoxLayout(Body);
+  Layout->setContentsMargins(4, 2, 4, 4);
+  Layout->setSpacing(2);
+  SummaryLabel = new QLabel(Body);
+  SummaryLabel->setObjectName(QStringLiteral("ConflictSummary"));
+  SummaryLabel->setWordWrap(true);
+  List = new QTreeWidget(Body);
+  List->setObjectName(QStringLiteral("ConflictList"));
+  List->setColumnCount(2);
+  List->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Conflict")});
+  List->setUniformRowHeights(true);
+  List->setAllColumnsShowFocus(true);
+  List->header()->setStretchLastSection(true);
+  Layout->addWidget(SummaryLabel);
+  Layout->addWidget(List, 1);
+  setWidget(Body);
+
+  connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+  connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+  connect(FSlot.Conflicts, &TGrammarConflicts::Changed, this, [this] {
+    if (isVisible()) Refresh();
+  });
+  connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
+    if (Visible) Refresh();
+  });
+  Refresh();
+}
+
+void TConflictsPanel::Refresh() {
+  int CurrentFinding = -1, CurrentDetail = -1;
+  if (const QTreeWidgetItem* Current = List->currentItem()) {
+    CurrentFinding = Current->data(0, FindingRole).toInt();
+    CurrentDetail = Current->data(0, DetailRole).toInt();
+  }
+  List->clear();
+  SummaryLabel->setText(ConflictSummaryText(FSlot));
+  const std::vector<TConflictMessage>& Findings = FSlot.Conflicts->Findings();
+  QList<QTreeWidgetItem*> Rows;
+  QTreeWidgetItem* Restore = nullptr;
+  for (size_t F = 0; F < Findings.size(); ++F) {
+    const TMessage& Message = Findings[F].Message;
+    auto* Row = new QTreeWidgetItem(
+        {Message.Line > 0 ? QString::number(Message.Line) : QString(), Text(Message.Text)});
+    const int Finding = static_cast<int>(F);
+    Row->setData(0, FindingRole, Finding);
+    Row->setData(0, DetailRole, -1);
+    if (Finding == CurrentFinding && CurrentDetail < 0) Restore = Row;
+    const QStringList Details = DetailLines(Findings[F]);
+    for (int D = 0; D < Details.size(); ++D) {
+      auto* Detail = new QTreeWidgetItem(Row, {QString(), Details[D]});
+      Detail->setData(0, FindingRole, Finding);
+      Detail->setData(0, DetailRole, D);
+      if (Finding == CurrentFinding && D == CurrentDetail) Restore = Detail;
+    }
+    Rows.append(Row);
+  }
+  List->addTopLevelItems(Rows);
+  List->expandAll();
+  if (Restore) List->setCurrentItem(Restore);
+}
+
+void TConflictsPanel::Choose(const QTreeWidgetItem* Row) {
+  if (!Row) return;
+  FPages.setCurrentWidget(FSlot.Page);
+  FSlot.Conflicts->Select(Row->data(0, FindingRole).toInt());
+}

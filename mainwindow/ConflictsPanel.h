@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDockWidget>
+
+class QLabel;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDocumentSlot;
+
+// The Conflicts panel: a dock of the main window, hidden at start, listing the conflicts and
+// rules never reduced of the Yacc page's grammar under a line that says what is known ("1
+// shift/reduce conflict", "No conflicts", "The grammar has errors...", "The last check
+// failed: ..."). Each conflict is a row with its rule's line and its kind, state and token; under
+// it its rule, the rules it competes with and their lines, the example, its readings and the
+// advice. Choosing a row (a click, or Enter) shows the Yacc page and selects the conflict's
+// rules in the editor. It follows the slot's conflicts by itself.
+class TConflictsPanel : public QDockWidget {
+  Q_OBJECT
+ public:
+  // Slot has conflicts (TDocumentSlot::Conflicts).
+  TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot, QWidget* Parent = nullptr);
+
+  // Lists the findings again (the slot's conflicts call for it when they change).
+  void Refresh();
+  void Choose(const QTreeWidgetItem* Row);
+
+  QLabel* SummaryLabel;
+  QTreeWidget* List;
+
+ private:
+  QTabWidget& FPages;
+  TDocumentSlot& FSlot;
+};
+
+// The panel's line over its list for the slot's conflicts.
+QString ConflictSummaryText(const TDocumentSlot& Slot);

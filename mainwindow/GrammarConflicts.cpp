@@ -1,0 +1,242 @@
+#include "GrammarConflicts.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "CompilePipeline.h"
+#include "DCMemo.h"
+#include "Diagnostics.h"
+#include "DocumentSlot.h"
+#include "Errors.h"
+#include "GeneratorOutput.h"
+#include "LiveCheck.h"
+#include "MemoRanges.h"
+#include "SourceFile.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+bool HasErrors(const QByteArray& Output) {
+  return CountProblems(ParseGeneratorOutput(std::string_view(Output.constData(),
+                                                             static_cast<size_t>(Output.size()))))
+             .Errors > 0;
+}
+
+// The editor's position of a tool's 1-based line and byte column (the column after the place's
+// last byte for its end); -1 for a line the editor does not have.
+long EditorPosition(const TDCMemo& Memo, TTextEncoding Encoding, int Line, int ToolColumn) {
+  if (Line < 1 || Line > Memo.lines()) return -1;
+  QByteArray Text = Memo.text(Line - 1).toUtf8();
+  while (Text.endsWith('\n') || Text.endsWith('\r')) Text.chop(1);
+  return Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line - 1)) +
+         EditorColumn(Text, ToolColumn, Encoding);
+}
+
+}  // namespace
+
+TGrammarConflicts::TGrammarConflicts(TDocumentSlot& Slot, const TGeneratorKind& Kind,
+                                     const QString& GeneratorDir, QObject* Parent)
+    : QObject(Parent),
+      FSlot(Slot),
+      FKind(Kind),
+      FGeneratorDir(GeneratorDir),
+      FRanges(new TMemoRanges(*Slot.Memo)) {
+  connect(&FSearch, &TGeneratorCheck::Finished, this, &TGrammarConflicts::SearchFinished);
+  connect(FSlot.Memo, &TDCMemo::OnChange, this, &TGrammarConflicts::TextChanged);
+  // A text opened in place of the old one: nothing is known about it yet.
+  connect(FSlot.Memo, &TDCMemo::TextReplaced, this,
+          [this] { Fail(TConflictState::stNotChecked, QString(), false); });
+}
+
+void TGrammarConflicts::TextChanged() {
+  // Kept cheap: this runs on every keystroke (before the change is made). The rest waits until
+  // the change has been handled.
+  ++FVersion;
+  if (FAfterChangePending || (FState == TConflictState::stNotChecked && !FSearch.Running())) return;
+  FAfterChangePending = true;
+  QTimer::singleShot(0, this, &TGrammarConflicts::AfterChange);
+}
+
+void TGrammarConflicts::AfterChange() {
+  FAfterChangePending = false;
+  // A search of an older text would be dropped: it ends now. So do the findings of a text that
+  // is all gone.
+  if (FSearch.Running() || FSlot.Memo->length() == 0)
+    Fail(TConflictState::stNotChecked, QString(), false);
+}
+
+QByteArray TGrammarConflicts::GrammarText() const {
+  return EncodeEditorText(FSlot.Memo->TextBytes(), FSlot.Encoding, CheckSourceName(FSlot, FKind));
+}
+
+void TGrammarConflicts::TakeCompile(const QStringList& OutputLines,
+                                    const std::optional<QByteArray>& Listing) {
+  FSearch.Cancel();
+  if (HasErrors(OutputLines.join(QLatin1Char('\n')).toUtf8())) {
+    Fail(TConflictState::stGrammarErrors, QString(), false);
+    return;
+  }
+  TCheckRequest Request;
+  try {
+    Request.Text = GrammarText();
+  } catch (const Exception& Error) {
+    Fail(TConflictState::stCheckFailed, Error.Message(), true);
+    return;
+  }
+  if (Listing) {
+    TakeListing(Request.Text, *Listing);
+    return;
+  }
+  Request.Tool = FKind.Tool;
+  Request.GeneratorDir = FGeneratorDir;
+  Request.SourceName = CheckSourceName(FSlot, FKind);
+  Request.Switches = {QStringLiteral("-v")};
+  Request.TimeoutMs = SearchTimeoutMs;
+  Request.Tag = FVersion;
+  Fail(TConflictState::stSearching, QString(), false);
+  FSearchText = Request.Text;
+  FSearch.Start(Request);
+}
+
+void TGrammarConflicts::SearchFinished(const TCheckResult& Result) {
+  if (Result.Tag != FVersion) return;  // about an older text; AfterChange ends the state
+  const QByteArray Text = std::exchange(FSearchText, QByteArray());
+  if (Result.Status != TCheckResult::csFinished)
+    Fail(TConflictState::stCheckFailed, CheckProblemText(Result, FKind.Tool, SearchTimeoutMs),
+         true);
+  else if (HasErrors(Result.Output))
+    Fail(TConflictState::stGrammarErrors, QString(), false);
+  else
+    TakeListing(Text, Result.Listing);
+}
+
+void TGrammarConflicts::TakeCheck(const TCheckResult& Result) {
+  // The check is of the current text: a search still running is of the same text or an older.
+  FSearch.Cancel();
+  if (Result.Status != TCheckResult::csFinished) {
+    // The live check's own notice says why.
+    Fail(TConflictState::stCheckFailed,
+         CheckProblemText(Result, FKind.Tool, FSlot.LiveCheck->TimeoutMs()), false);
+    return;
+  }
+  if (HasErrors(Result.Output)) {
+    Fail(TConflictState::stGrammarErrors, QString(), false);
+    return;
+  }
+  try {
+    TakeListing(GrammarText(), Result.Listing);
+  } catch (const Exception& Error) {
+    Fail(TConflictState::stCheckFailed, Error.Message(), true);
+  }
+}
+
+void TGrammarConflicts::TakeListing(const QByteArray& Text, const QByteArray& Listing) {
+  if (Listing.isEmpty()) {
+    Fail(TConflictState::stListingUnusable, QStringLiteral("the generator wrote no listing"), true);
+    return;
+  }
+  TConflictReport Report =
+      ConflictMessages(std::string_view(Text.constData(), static_cast<size_t>(Text.size())),
+                       std::string_view(Listing.constData(), static_cast<size_t>(Listing.size())));
+  if (!Report.Error.empty()) {
+    Fail(TConflictState::stListingUnusable, QString::fromStdString(Report.Error), true);
+    return;
+  }
+  Show(TConflictState::stFound, std::move(Report.Messages), QString(), false);
+}
+
+void TGrammarConflicts::Fail(TConflictState State, const QString& Problem, bool Noticed) {
+  if (State != TConflictState::stSearching) FSearch.Cancel();
+  Show(State, {}, Problem, Noticed);
+}
+
+void TGrammarConflicts::Show(TConflictState State, std::vector<TConflictMessage> Findings,
+                             const QString& Problem, bool Noticed) {
+  FState = State;
+  FProblem = Problem;
+  FFindings = std::move(Findings);
+
+  // One range for each rule concerned that has a place, in the editor as it is now.
+  std::map<int, int> RangeOfRule;
+  std::vector<TMemoRange> Ranges;
+  FRuleRanges.assign(FFindings.size(), {});
+  for (size_t F = 0; F < FFindings.size(); ++F) {
+    const TConflictMessage& Finding = FFindings[F];
+    for (size_t R = 0; R < Finding.Rules.size() && R < Finding.Places.size(); ++R) {
+      const TSourcePlace& Place = Finding.Places[R];
+      int Index = -1;
+      if (Place.Line > 0) {
+        const auto [At, New] =
+            RangeOfRule.try_emplace(Finding.Rules[R], static_cast<int>(Ranges.size()));
+        if (New)
+          Ranges.push_back(
+              {EditorPosition(*FSlot.Memo, FSlot.Encoding, Place.Line, Place.Column - 1),
+               EditorPosition(*FSlot.Memo, FSlot.Encoding, Place.EndLine, Place.EndColumn)});
+        Index = At->second;
+      }
+      FRuleRanges[F].push_back(Index);
+    }
+  }
+  FRanges->SetRanges(Ranges);
+
+  TDiagnostics& Diagnostics = *FSlot.Diagnostics;
+  Diagnostics.SetNotice(
+      TDiagnosticSource::dsConflicts,
+      Noticed ? QStringLiteral("The conflicts could not be found: ") + Problem : QString());
+  if (State == TConflictState::stFound) {
+    TMessageList Messages;
+    Messages.reserve(FFindings.size());
+    for (const TConflictMessage& Finding : FFindings) {
+      Messages.push_back(Finding.Message);
+      Messages.back().Details = Finding.Details;
+    }
+    Diagnostics.Set(TDiagnosticSource::dsConflicts, Messages, Count());
+  } else {
+    Diagnostics.Remove(TDiagnosticSource::dsConflicts);
+  }
+  Q_EMIT Changed();
+}
+
+TProblemCount TGrammarConflicts::Count() const {
+  TProblemCount Count;
+  for (const TConflictMessage& Finding : FFindings) switch (Finding.Kind) {
+      case TFindingKind::fkShiftReduce:
+        ++Count.ShiftReduceConflicts;
+        break;
+      case TFindingKind::fkReduceReduce:
+        ++Count.ReduceReduceConflicts;
+        break;
+      case TFindingKind::fkNeverReduced:
+        ++Count.RulesNeverReduced;
+        break;
+    }
+  return Count;
+}
+
+void TGrammarConflicts::Select(int Finding) {
+  if (Finding < 0 || Finding >= static_cast<int>(FFindings.size())) return;
+  TDCMemo& Memo = *FSlot.Memo;
+  Memo.setFocus(Qt::OtherFocusReason);
+  TMemoRange Selected;
+  std::vector<int> Others;
+  long Farthest = -1;
+  for (int Index : FRuleRanges[static_cast<size_t>(Finding)]) {
+    const TMemoRange Range = FRanges->Range(Index);
+    if (!Range.Found()) continue;
+    if (!Selected.Found()) {
+      Selected = Range;
+      continue;
+    }
+    if (std::find(Others.begin(), Others.end(), Index) == Others.end()) Others.push_back(Index);
+    Farthest = std::max(Farthest, Range.To);
+  }
+  FRanges->Highlight(Others);
+  if (!Selected.Found()) return;  // every rule of it has gone from the text
+  Memo.SendScintilla(SB::SCI_SETSEL, static_cast<unsigned long>(Selected.From), Selected.To);
+  // The selected rule first, and the others too where the view is tall enough.
+  Memo.SendScintilla(SB::SCI_SCROLLRANGE,
+                     static_cast<unsigned long>(std::max(Farthest, Selected.To)), Selected.From);
+}

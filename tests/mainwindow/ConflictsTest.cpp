@@ -1,0 +1,255 @@
+// The grammar's conflicts in the window: marks on their rules, the Problems panel's count, the
+// Conflicts panel, and choosing a conflict; with the real pyacc after a compile and while typing,
+// and stand-in generators for listings that cannot be used.
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "CompileFixture.h"
+#include "ConflictsPanel.h"
+#include "Diagnostics.h"
+#include "GrammarConflicts.h"
+#include "LiveCheck.h"
+#include "MemoMarkers.h"
+#include "MemoRanges.h"
+#include "ProblemsPanel.h"
+#include "SourceFile.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+constexpr int WaitMs = 20000;
+
+// The dangling else: after "IF X THEN stmt", an ELSE can be shifted or the shorter rule reduced.
+const QStringList DanglingElse{
+    "%token IF THEN ELSE X",           "%%",       "stmt : IF X THEN stmt",
+    "     | IF X THEN stmt ELSE stmt", "     | X", "     ;"};
+const char* const DanglingConflict = "shift/reduce conflict in state 6 on ELSE";
+
+class Conflicts : public CompileFixture {
+ protected:
+  void ShowForm(TGenerators Generators) {
+    MakeForm(Generators);
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  }
+  TDCMemo* Memo() const { return Form->MemoYacc; }
+  const TGrammarConflicts& Found() const { return *Form->YaccSlot.Conflicts; }
+  bool WaitFor(const std::function<bool()>& Condition) {
+    return QTest::qWaitFor(Condition, WaitMs);
+  }
+  void OpenGrammar(const QString& Name, const QStringList& Lines) {
+    const QString File = InSource(Name);
+    WriteSourceFile(File, Lines, TTextEncoding::teUtf8);
+    Script.ChooseFile(File);
+    Form->OpenYaccButtonClick(Form.get());
+  }
+  // The marks as "line:column text" (0-based, the first line of the text).
+  QStringList MarkList() const {
+    QStringList Marks;
+    const TMemoMarkers& M = Memo()->Markers();
+    for (int I = 0; I < M.Count(); ++I)
+      Marks << QStringLiteral("%1:%2 %3")
+                   .arg(M.Place(I).Line)
+                   .arg(M.Place(I).Column)
+                   .arg(M.Mark(I).Text.section(QLatin1Char('\n'), 0, 0));
+    return Marks;
+  }
+  QString TextOf(const TMemoRange& Range) const {
+    return Memo()->text().toUtf8().mid(Range.From, Range.To - Range.From);
+  }
+  static QStringList Row(const QTreeWidgetItem* Item) {
+    QStringList Cells;
+    for (int C = 0; C < Item->columnCount(); ++C) Cells << Item->text(C);
+    return Cells;
+  }
+};
+
+// A compile with the user's Verbose switch off: the listing is made privately in the background,
+// the conflict is marked on its rule and listed once, and choosing it selects the rule reduced
+// and highlights the rule that shifts, also after an edit above them. With Verbose on the
+// compile's own listing is read.
+TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
+  ShowForm(gReal);
+  Form->CheckWhileTyping1->trigger();  // off: only the compile speaks
+  OpenGrammar(QStringLiteral("dangle.y"), DanglingElse);
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  Form->Compile1->trigger();
+  const QStringList Pane = Form->MemoYaccMsg->Lines();
+  ASSERT_FALSE(Pane.isEmpty());
+  EXPECT_EQ(Pane.last(), "$dangle.lst:");  // no listing in the pane
+  ASSERT_TRUE(WaitFor([&] { return Found().State() == TConflictState::stFound; }));
+
+  EXPECT_EQ(MarkList(), QStringList{QStringLiteral("2:7 ") + DanglingConflict});
+  EXPECT_EQ(Memo()->Markers().Mark(0).Severity, TSeverity::svWarning);
+  // Counted once: the listing's conflict stands for the generator's summary line.
+  Form->Problems1->trigger();
+  EXPECT_EQ(Form->ProblemsPanel->CountLabel->text(), "1 shift/reduce conflict");
+  ASSERT_EQ(Form->ProblemsPanel->List->topLevelItemCount(), 1);
+  EXPECT_EQ(Row(Form->ProblemsPanel->List->topLevelItem(0)),
+            (QStringList{"Yacc", "3:8", "warning", DanglingConflict}));
+  EXPECT_FALSE(Form->ProblemsPanel->NoticeLabel->isVisible());
+  // F8 goes to it.
+  Memo()->setCursorPosition(0, 0);
+  QTest::keyClick(Memo(), Qt::Key_F8);
+  int Line = 0, Index = 0;
+  Memo()->getCursorPosition(&Line, &Index);
+  EXPECT_EQ(std::make_pair(Line, Index), std::make_pair(2, 7));
+
+  Form->Conflicts1->trigger();
+  ASSERT_TRUE(Form->ConflictsPanel->isVisible());
+  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text(), "1 shift/reduce conflict");
+  QTreeWidget* List = Form->ConflictsPanel->List;
+  ASSERT_EQ(List->topLevelItemCount(), 1);
+  QTreeWidgetItem* Entry = List->topLevelItem(0);
+  EXPECT_EQ(Row(Entry), (QStringList{"3", DanglingConflict}));
+  QStringList Details;
+  for (int I = 0; I < Entry->childCount(); ++I) Details << Entry->child(I)->text(1);
+  ASSERT_GE(Details.size(), 5);
+  EXPECT_EQ(Details.mid(0, 5),
+            (QStringList{"rule 1 (line 3): stmt : IF X THEN stmt",
+                         "competes with shifting ELSE in rule 2 (line 4): stmt : IF X THEN stmt "
+                         "ELSE stmt",
+                         "example: IF X THEN stmt \u2022 ELSE",
+                         "reduced first: (IF X THEN stmt) ELSE \u2026",
+                         "shifted first, as the generator does: (IF X THEN stmt ELSE \u2026)"}));
+
+  // A line typed above the rules, then a click on the example while the Lex page is shown.
+  Memo()->setCursorPosition(1, 0);
+  QTest::keyClick(Memo(), Qt::Key_Return);
+  Form->PageControl1->setCurrentWidget(Form->SheetLex);
+  QTreeWidgetItem* Example = Entry->child(2);
+  List->scrollToItem(Example);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    List->visualItemRect(Example).center());
+  EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
+  EXPECT_EQ(Memo()->selectedText(), "IF X THEN stmt");
+  int FromLine = 0, FromIndex = 0, ToLine = 0, ToIndex = 0;
+  Memo()->getSelection(&FromLine, &FromIndex, &ToLine, &ToIndex);
+  EXPECT_EQ(FromLine, 3);
+  const std::vector<TMemoRange> Highlighted = Found().Ranges().Highlighted();
+  ASSERT_EQ(Highlighted.size(), 1u);
+  EXPECT_EQ(TextOf(Highlighted[0]), "IF X THEN stmt ELSE stmt");
+  EXPECT_TRUE(Memo()->hasFocus());
+
+  // Enter on the entry itself does the same.
+  Memo()->setCursorPosition(0, 0);
+  List->setFocus();
+  List->setCurrentItem(Entry);
+  QTest::keyClick(List, Qt::Key_Return);
+  EXPECT_EQ(Memo()->selectedText(), "IF X THEN stmt");
+
+  // Only the designed unit beside the source; nothing of a listing anywhere of the user's.
+  EXPECT_EQ(QDir(SourceDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"dangle.pas", "dangle.y"}));
+  EXPECT_EQ(ProgramFiles(), QStringList{"output.txt"});
+
+  // With Verbose the compile's own listing is read at once, and placed as designed.
+  Form->Verbose->click();
+  Form->Compile1->trigger();
+  EXPECT_FALSE(Found().Searching());
+  EXPECT_EQ(Found().State(), TConflictState::stFound);
+  EXPECT_EQ(MarkList(), QStringList{QStringLiteral("3:7 ") + DanglingConflict});
+  EXPECT_TRUE(QFile::exists(InSource(QStringLiteral("dangle.lst"))));
+  EXPECT_TRUE(Script.MessageTexts().isEmpty());
+
+  // A text deleted to the last character has no conflicts left.
+  Memo()->SendScintilla(SB::SCI_SELECTALL);
+  Memo()->removeSelectedText();
+  ASSERT_TRUE(WaitFor([&] { return Found().State() == TConflictState::stNotChecked; }));
+  EXPECT_EQ(Memo()->Markers().Count(), 0);
+  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 0);
+}
+
+// Checking while typing finds the same conflict on its own; declaring the precedences that
+// settle it clears the marks and both panels.
+TEST_F(Conflicts, LiveCheckingMarksTheSameConflictAndAFixClearsIt) {
+  ShowForm(gReal);
+  Form->Conflicts1->trigger();
+  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text(),
+            "Not checked yet: compile the grammar, or type with checking on");
+  OpenGrammar(QStringLiteral("dangle.y"), DanglingElse);
+  ASSERT_TRUE(WaitFor([&] { return Found().State() == TConflictState::stFound; }));
+  EXPECT_EQ(MarkList(), QStringList{QStringLiteral("2:7 ") + DanglingConflict});
+  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().ShiftReduceConflicts, 1);
+  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 1);
+
+  Memo()->setCursorPosition(1, 0);
+  Memo()->insert(QStringLiteral("%nonassoc THEN\n%nonassoc ELSE\n"));
+  ASSERT_TRUE(WaitFor([&] {
+    return Memo()->Markers().Count() == 0 && Found().State() == TConflictState::stFound &&
+           !Form->YaccSlot.LiveCheck->Pending() && !Form->YaccSlot.LiveCheck->Running();
+  }));
+  EXPECT_TRUE(Found().Findings().empty());
+  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text(), "No conflicts");
+  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 0);
+  EXPECT_EQ(ProblemCountText(Form->YaccSlot.Diagnostics->Count()), "No problems");
+  EXPECT_EQ(QDir(SourceDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"dangle.y"});
+}
+
+// What the panels say when there is nothing to list, with a stand-in "yacc" whose listing (or
+// output) cannot be explained. None of it marks anything.
+struct TUnusableCase {
+  const char* Name;
+  const char* Script;  // the stand-in's body; $1 is the source
+  int TimeoutMs;       // of the check while typing
+  const char* Summary;
+  const char* Notice;  // the Problems panel's notice line
+  int Counted;         // shift/reduce conflicts: the generator's summary counts when nothing else
+};
+
+class ConflictsUnusable : public Conflicts, public testing::WithParamInterface<TUnusableCase> {};
+
+TEST_P(ConflictsUnusable, ThePanelsSaySoAndNothingIsMarked) {
+  const TUnusableCase& Case = GetParam();
+  const QString Dir = ProgramDir + QStringLiteral("generators");
+  ASSERT_TRUE(QDir().mkpath(Dir));
+  const QString Stand = Dir + QStringLiteral("/yacc");
+  WriteBytes(Stand, QByteArray("#!/bin/sh\n") + Case.Script + "\n");
+  QFile::setPermissions(Stand, QFile::permissions(Stand) | QFileDevice::ExeOwner);
+  MakeForm(gNone);
+  Form->YaccSlot.LiveCheck->SetTimeoutMs(Case.TimeoutMs);
+  Form->show();
+  Form->Problems1->trigger();
+  Form->Conflicts1->trigger();
+  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  Memo()->SetLines(DanglingElse);
+  ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
+  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text().toStdString(), Case.Summary);
+  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 0);
+  EXPECT_EQ(Form->ProblemsPanel->NoticeLabel->text().toStdString(), Case.Notice);
+  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().ShiftReduceConflicts, Case.Counted);
+  for (int I = 0; I < Memo()->Markers().Count(); ++I)
+    EXPECT_EQ(Memo()->Markers().Mark(I).Severity, TSeverity::svError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConflictsUnusable,
+    testing::Values(
+        TUnusableCase{"NoListing", "echo '1 shift/reduce conflicts.'", 5000,
+                      "The conflicts could not be found: the generator wrote no listing",
+                      "Yacc: The conflicts could not be found: the generator wrote no listing", 1},
+        TUnusableCase{"GarbageListing",
+                      "printf 'state 0:\\n\\tshift 99999\\n' > \"${1%.y}.lst\"; "
+                      "echo '1 shift/reduce conflicts.'",
+                      5000,
+                      "The conflicts could not be found: the listing cannot be read: line 2: a "
+                      "conflict outside a state's conflicts: \" shift 99999\"",
+                      "Yacc: The conflicts could not be found: the listing cannot be read: line 2: "
+                      "a conflict outside a state's conflicts: \" shift 99999\"",
+                      1},
+        TUnusableCase{"GrammarErrors",
+                      "printf '3: stmt\\n   ^\\n\\t111: error in rule\\n' | tee \"${1%.y}.lst\"",
+                      5000, "The grammar has errors: its conflicts are shown once it has none", "",
+                      0},
+        TUnusableCase{"CheckTimedOut", "sleep 60", 1000,
+                      "The last check failed: The check was ended after 1 second",
+                      "Yacc: The check was ended after 1 second", 0}),
+    [](const testing::TestParamInfo<TUnusableCase>& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
