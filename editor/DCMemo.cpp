@@ -289,6 +289,7 @@ void TDCMemo::SetLines(const QStringList& NewLines) {
 void TDCMemo::ApplyDocumentSettings() {
   setTabWidth(FRack.Step());
   setIndentationsUseTabs(true);
+  setEolMode(EolUnix);
 }
 
 void TDCMemo::ClearLines() {
