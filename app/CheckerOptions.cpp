@@ -14,7 +14,7 @@ struct TOption {
   bool (*Apply)(TCheckerOptions& Options, std::string_view Value, std::string& Error);
 };
 
-const std::array<TOption, 3> Options{{
+const std::array<TOption, 4> Options{{
     {"--format", "", "FORMAT",
      "gnu (the default): a line FILE:LINE:COLUMN: SEVERITY: TEXT for each\n"
      "message; json: one JSON array of objects with the fields file, line,\n"
@@ -34,6 +34,14 @@ const std::array<TOption, 3> Options{{
      "input), and on each rule never reduced",
      [](TCheckerOptions& O, std::string_view, std::string&) {
        O.Conflicts = true;
+       return true;
+     }},
+    {"--outline", "", "",
+     "print the outline of each source instead of checking it: a line\n"
+     "LINE:COLUMN KIND NAME for each section, code block, declaration and rule,\n"
+     "those inside a section indented",
+     [](TCheckerOptions& O, std::string_view, std::string&) {
+       O.Outline = true;
        return true;
      }},
     {"--help", "-h", "", "print this help and exit",
@@ -100,8 +108,10 @@ std::string CheckerUsage() {
   std::string Text =
       "Usage: zarn-check [OPTION]... FILE...\n"
       "Checks lex scanners (.l) and yacc grammars (.y) with the workbench's generators and\n"
-      "prints their messages, in a form editors read without setup. Nothing is written\n"
-      "beside the files.\n"
+      "prints their messages, in a form editors read without setup, followed by the\n"
+      "grammar model's warnings (a grammar checked with the scanner it includes or uses\n"
+      "in its folder, a scanner with the grammar of its folder that includes it).\n"
+      "Nothing is written beside the files.\n"
       "\n";
   constexpr std::size_t HelpColumn = 20;
   for (const TOption& Option : Options) {

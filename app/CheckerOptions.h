@@ -12,6 +12,8 @@ struct TCheckerOptions {
   bool Help = false;
   // Also each conflict and each rule never reduced of a yacc grammar, on its rule.
   bool Conflicts = false;
+  // The outline of each source instead of its messages.
+  bool Outline = false;
   std::vector<std::string> Files;  // as given, byte for byte
 };
 

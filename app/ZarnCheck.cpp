@@ -12,11 +12,13 @@
 #include <set>
 #include <string>
 
+#include "CheckerGrammar.h"
 #include "CheckerOptions.h"
 #include "CheckerOutput.h"
 #include "ConflictMessages.h"
 #include "GeneratorCheck.h"
 #include "GeneratorOutput.h"
+#include "GrammarOutline.h"
 
 namespace {
 
@@ -101,7 +103,22 @@ class TChecker {
     if (Errors && FStatus == esClean) FStatus = esErrors;
     // A grammar with errors has no automaton to explain: its listing holds the errors.
     if (WantsListing && !Errors) AddConflicts(File, Text, Result.Listing.toStdString(), Messages);
+    // The grammar model's warnings change no status.
+    const TMessageList Warnings = GrammarWarnings(File, Text);
+    Messages.insert(Messages.end(), Warnings.begin(), Warnings.end());
     return Messages;
+  }
+
+  // The outline of File as text; false (said on standard error) when it cannot be read.
+  bool Outline(const std::string& File, std::string& Text) {
+    if (ToolFor(File).isEmpty()) {
+      NotChecked(File + ": not a lex (.l) or yacc (.y) source");
+      return false;
+    }
+    std::string Source;
+    if (!Read(File, Source)) return false;
+    Text = OutlineTextOf(Source, File);
+    return true;
   }
 
   TExitStatus Status() const { return FStatus; }
@@ -174,6 +191,16 @@ int main(int Argc, char** Argv) {
 
   TChecker Checker(FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
                    Options.Conflicts);
+  if (Options.Outline) {
+    // Several sources: each outline under its file's name.
+    for (const std::string& File : Options.Files) {
+      std::string Text;
+      if (!Checker.Outline(File, Text)) continue;
+      if (Options.Files.size() > 1) Print(stdout, File + ":\n");
+      Print(stdout, Text);
+    }
+    return Checker.Status();
+  }
   TMessageList All;
   for (const std::string& File : Options.Files) {
     const TMessageList Messages = Checker.Check(File);

@@ -20,10 +20,14 @@
 #include "FileDrop.h"
 #include "FileServices.h"
 #include "GeneratorCheck.h"
+#include "GrammarModels.h"
+#include "GrammarNavigation.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"
+#include "OutlinePanel.h"
 #include "RecentFiles.h"
+#include "ReferencesPanel.h"
 #include "RunSession.h"
 #include "TabToolTips.h"
 #include "YaccColorParse.h"
@@ -187,10 +191,14 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   CreateConflicts();
   WireHandlers();
   CreateRunControls();
+  CreateGrammarControls();
   Guard([this] { FormCreate(this); });
 }
 
 TZarnMainForm::~TZarnMainForm() {
+  // The panels that read the grammar models go before them.
+  delete OutlinePanel;
+  delete ReferencesPanel;
   // The scanners go before the editors that use them.
   MemoLex->SetSyntaxParser(nullptr);
   MemoYacc->SetSyntaxParser(nullptr);

@@ -29,6 +29,10 @@ class TProblemsPanel;
 class TConflictsPanel;
 class TRunPanel;
 class TRunSession;
+class TGrammarModels;
+class TGrammarNavigator;
+class TOutlinePanel;
+class TReferencesPanel;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -110,6 +114,19 @@ class TZarnMainForm : public QMainWindow {
   void MemoYaccMsgLineChosen(QObject* Sender, int Line);
   void LoadCheckSettings();
   void SaveCheckSettings();
+
+  // Finding one's way in the grammars: the outline, go to definition, references, Back,
+  // folding, and the link of the two pages.
+  void Outline1Click(QObject* Sender);
+  void References1Click(QObject* Sender);
+  void FoldAll1Click(QObject* Sender);
+  void UnfoldAll1Click(QObject* Sender);
+  void GoToDefinition1Click(QObject* Sender);
+  void FindReferences1Click(QObject* Sender);
+  void Back1Click(QObject* Sender);
+  void LinkPages1Click(QObject* Sender);
+  void MemoLexCtrlClick(QObject* Sender, int Line, int Index);
+  void MemoYaccCtrlClick(QObject* Sender, int Line, int Index);
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end. A session that allows no interaction ends without a
@@ -217,6 +234,24 @@ class TZarnMainForm : public QMainWindow {
   TRunPanel* RunPanel = nullptr;
   std::unique_ptr<TRunSession> RunSession;  // goes before the controls it uses
 
+  // The grammar models of both pages, and what is made of them: the Outline and References
+  // panels (hidden at start), the items of "&View" and "&Go" that reach them.
+  QAction* Outline1 = nullptr;
+  QAction* References1 = nullptr;
+  QAction* N9 = nullptr;
+  QAction* FoldAll1 = nullptr;
+  QAction* UnfoldAll1 = nullptr;
+  QAction* N10 = nullptr;
+  QAction* GoToDefinition1 = nullptr;
+  QAction* FindReferences1 = nullptr;
+  QAction* Back1 = nullptr;
+  QAction* N11 = nullptr;
+  QAction* LinkPages1 = nullptr;
+  TOutlinePanel* OutlinePanel = nullptr;
+  TReferencesPanel* ReferencesPanel = nullptr;
+  std::unique_ptr<TGrammarModels> GrammarModels;  // go before the controls they use
+  std::unique_ptr<TGrammarNavigator> GrammarNavigator;
+
  protected:
   void closeEvent(QCloseEvent* Event) override;
 
@@ -227,6 +262,7 @@ class TZarnMainForm : public QMainWindow {
   void CreateConflicts();
   void WireHandlers();
   void CreateRunControls();
+  void CreateGrammarControls();
   void CommitDataRequest(class QSessionManager& Manager);
 
   std::unique_ptr<TLexParser> LexParser;

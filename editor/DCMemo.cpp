@@ -18,9 +18,11 @@
 #include <new>
 
 #include "MemoColourer.h"
+#include "MemoFolding.h"
 #include "MemoFont.h"
 #include "MemoIndent.h"
 #include "MemoMarkers.h"
+#include "MemoOccurrences.h"
 #include "MemoSearch.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -129,6 +131,9 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   FSearch = std::make_unique<TMemoSearch>(*this);
   FMarkers = new TMemoMarkers(*this);
   connect(FMarkers, &TMemoMarkers::MarginOpened, this, [this] { UpdateMargins(); });
+  FFolding = new TMemoFolding(*this);
+  connect(FFolding, &TMemoFolding::MarginChanged, this, [this] { UpdateMargins(); });
+  FOccurrences = new TMemoOccurrences(*this);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int Position, int Type, const char*, int, int, int, int, int, int, int) {
             OnModified(Position, Type);
@@ -205,6 +210,16 @@ void TDCMemo::UpdateMargins() {
     setMarginWidth(TMemoMarkers::Margin, MessagesWidth);
     setMarginMarkerMask(TMemoMarkers::Margin, TMemoMarkers::MarkerMask);
   }
+  // The fold margin, after the message marks', is open while the text has ranges to fold.
+  const int FoldWidth =
+      Gutter && FFolding && FFolding->MarginShown() ? TMemoFolding::MarginWidth : 0;
+  if (marginWidth(TMemoFolding::Margin) != FoldWidth ||
+      marginMarkerMask(TMemoFolding::Margin) != static_cast<int>(SC_MASK_FOLDERS)) {
+    setMarginType(TMemoFolding::Margin, SymbolMargin);
+    setMarginWidth(TMemoFolding::Margin, FoldWidth);
+    setMarginMarkerMask(TMemoFolding::Margin, static_cast<int>(SC_MASK_FOLDERS));
+    setMarginSensitivity(TMemoFolding::Margin, true);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,6 +288,9 @@ void TDCMemo::TLoad::Commit() {
   FMemo.FIndentIndex.Forget(0);
   FMemo.FBookmarkHandles.fill(-1);
   FMemo.FMarkers->Clear();
+  // A new document of the engine: its lines have nothing folded or boxed.
+  FMemo.FOccurrences->Clear();
+  FMemo.FFolding->Forget();
   FMemo.FColourer->Invalidate();
   FMemo.UpdateMargins();
   Q_EMIT FMemo.TextReplaced();
@@ -294,6 +312,8 @@ void TDCMemo::ApplyDocumentSettings() {
 
 void TDCMemo::ClearLines() {
   FMarkers->Clear();
+  FOccurrences->Clear();
+  FFolding->SetRanges({});
   clear();
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   Q_EMIT TextReplaced();

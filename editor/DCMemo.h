@@ -16,6 +16,8 @@ class TSimpleParser;
 class TMemoColourer;
 class TMemoSearch;
 class TMemoMarkers;
+class TMemoFolding;
+class TMemoOccurrences;
 
 // The source editor: our own editor widget on QScintilla. The document's text is a list of
 // lines; the widget never opens or writes files itself.
@@ -115,6 +117,11 @@ class TDCMemo : public QsciScintilla {
   // The marks of messages about the text (symbols, underlines, tooltips).
   TMemoMarkers& Markers() { return *FMarkers; }
   const TMemoMarkers& Markers() const { return *FMarkers; }
+  // Folding by the ranges of the grammar model, and the places of the symbol at the caret.
+  TMemoFolding& Folding() { return *FFolding; }
+  const TMemoFolding& Folding() const { return *FFolding; }
+  TMemoOccurrences& Occurrences() { return *FOccurrences; }
+  const TMemoOccurrences& Occurrences() const { return *FOccurrences; }
 
   // Runs one command of the keyboard map.
   void ExecuteCommand(TMemoCommand Command, int Argument = 0);
@@ -188,9 +195,11 @@ class TDCMemo : public QsciScintilla {
   TMemoColourer* FColourer = nullptr;
   TMemoKeyMap FKeyMap;
   std::unique_ptr<TMemoSearch> FSearch;
-  TMemoMarkers* FMarkers = nullptr;        // a child of the editor
-  std::array<int, 11> FBookmarkHandles{};  // marker handles, index 1..10; -1 when unset
-  std::array<long, 11> FBookmarkIndex{};   // the byte index in the line when set
+  TMemoMarkers* FMarkers = nullptr;          // a child of the editor
+  TMemoFolding* FFolding = nullptr;          // a child of the editor
+  TMemoOccurrences* FOccurrences = nullptr;  // a child of the editor
+  std::array<int, 11> FBookmarkHandles{};    // marker handles, index 1..10; -1 when unset
+  std::array<long, 11> FBookmarkIndex{};     // the byte index in the line when set
   int FNumberDigits = 0;
   MemoIndent::TIndentIndex FIndentIndex;
   QFont FMemoFont;

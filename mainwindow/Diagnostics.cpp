@@ -73,6 +73,12 @@ void TDiagnostics::Clear() {
   Rebuild();
 }
 
+const TMessageList& TDiagnostics::MessagesOf(TDiagnosticSource Source) const {
+  static const TMessageList None;
+  const auto It = FSources.find(Source);
+  return It == FSources.end() ? None : It->second.Messages;
+}
+
 bool TDiagnostics::Superseded(TDiagnosticSource Source, const TMessage& Message) const {
   return Source == TDiagnosticSource::dsGenerator && Message.Line <= 0 &&
          (Message.Code == ConflictCode || Message.Code == NeverReducedCode) &&
@@ -168,8 +174,7 @@ void TDiagnostics::GoTo(int Item) {
   GoToPlace(Place.Line, Place.Column);
 }
 
-void TDiagnostics::ShowAtCaret(const QString& Text) {
-  TDCMemo& Memo = *FSlot.Memo;
+void ShowAtCaret(TDCMemo& Memo, const QString& Text) {
   const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
   const int X = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, Position));
   const int Y = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, Position) +
@@ -182,7 +187,7 @@ void TDiagnostics::GoNext(bool Backward) {
   const TMemoMarkers& Markers = Memo.Markers();
   if (Markers.Count() == 0) {
     Memo.setFocus(Qt::OtherFocusReason);
-    ShowAtCaret(QStringLiteral("No messages"));
+    ShowAtCaret(Memo, QStringLiteral("No messages"));
     return;
   }
   int Line = 0, Column = 0;
@@ -218,7 +223,7 @@ void TDiagnostics::GoNext(bool Backward) {
   QStringList Texts;
   for (auto P = Chosen; P != Places.end() && P->first == Chosen->first; ++P)
     if (!Texts.contains(Markers.Mark(P->second).Text)) Texts.append(Markers.Mark(P->second).Text);
-  ShowAtCaret(Texts.join(QLatin1Char('\n')));
+  ShowAtCaret(Memo, Texts.join(QLatin1Char('\n')));
 }
 
 bool TDiagnostics::FollowPaneLine(int Line) {

@@ -12,6 +12,7 @@
 #include "ProblemCount.h"
 #include "SourceFile.h"
 
+class TDCMemo;
 class TDocumentSlot;
 struct TMemoMark;
 
@@ -27,6 +28,8 @@ enum class TDiagnosticSource {
   dsConflicts,
   // The Free Pascal compiler's messages of the last build, placed back on the page's source.
   dsBuild,
+  // The grammar model's checks of the page's text (and of the pair of pages), while typing.
+  dsGrammar,
 };
 
 // One message of a document, as the window shows it.
@@ -55,6 +58,8 @@ class TDiagnostics : public QObject {
   void TakeCheckOutput(const QByteArray& Output);
   // Every source's messages go (the text they were about was replaced).
   void Clear();
+  // The messages one source gave last (none when it said nothing since the last Clear).
+  const TMessageList& MessagesOf(TDiagnosticSource Source) const;
 
   // Placed messages by line and column, then those without a place, in the order of their
   // source and arrival.
@@ -94,7 +99,6 @@ class TDiagnostics : public QObject {
   TMemoMark MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const;
   // The encoding the tools read the text in, which their byte columns count.
   TTextEncoding ToolEncoding() const;
-  void ShowAtCaret(const QString& Text);
 
   TDocumentSlot& FSlot;
   std::map<TDiagnosticSource, TSourceEntry> FSources;
@@ -102,6 +106,9 @@ class TDiagnostics : public QObject {
   TGeneratorReport FPaneReport;  // the report of the compile that wrote the message pane
   std::map<TDiagnosticSource, QString> FNotices;
 };
+
+// A tooltip under the editor's caret: what a command has to say without a modal box.
+void ShowAtCaret(TDCMemo& Memo, const QString& Text);
 
 // The editor's byte index in a line (UTF-8) for a tool's 0-based byte column in the line as
 // the file holds it: the same for a UTF-8 document, one character per byte for Latin-1. A

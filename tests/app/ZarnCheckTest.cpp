@@ -1,6 +1,7 @@
 // The built zarn-check on real sources with the real generators.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -198,6 +199,65 @@ TEST_F(ZarnCheck, JsonCarriesAConflictsDetails) {
   ASSERT_GE(Details.size(), 2);
   EXPECT_TRUE(Details[1].toString().startsWith("example: ")) << Run.Out.toStdString();
   EXPECT_FALSE(Messages[0].toObject().contains("details"));
+}
+
+// The grammar model's warnings follow the generator's messages and change no status; a grammar
+// is checked with the scanner it includes beside it, and the scanner with that grammar.
+TEST_F(ZarnCheck, TheGrammarModelsWarningsCheckAPairFoundOnDisk) {
+  Write("calc.y",
+        "%token NUM\n%token BAR\n%%\ne : e '+' NUM | BAR | NUM ;\n%%\n{$I calclex.pas}\n");
+  Write("calclex.l",
+        "%%\n[0-9]+   return(NUM);\n\"+\"      returnc('+');\nx        return(FOO);\n");
+  const TRun Run = Check("calclex.l calc.y");
+  EXPECT_EQ(Run.Status, 0);
+  EXPECT_EQ(Run.Err.toStdString(), "");
+  EXPECT_EQ(Run.Out.toStdString(),
+            "calclex.l:4:17: warning: the grammar declares no token FOO\n"
+            "calc.y:2:8: warning: the scanner never returns token BAR\n");
+  const QJsonArray Json = QJsonDocument::fromJson(Check("--format=json calc.y").Out).array();
+  ASSERT_EQ(Json.size(), 1);
+  EXPECT_EQ(Json[0].toObject()["code"].toString(), "unreturned-token");
+
+  // Named by a path, the pair is found in that folder; without its scanner the grammar is
+  // checked alone, and BAR is a token its rules use.
+  ASSERT_TRUE(QDir(Work.path()).mkdir("sub"));
+  ASSERT_TRUE(QFile::copy(Work.path() + "/calc.y", Work.path() + "/sub/calc.y"));
+  EXPECT_EQ(Check("sub/calc.y").Out.toStdString(), "");
+  ASSERT_TRUE(QFile::copy(Work.path() + "/calclex.l", Work.path() + "/sub/calclex.l"));
+  EXPECT_EQ(Check("sub/calclex.l").Out.toStdString(),
+            "sub/calclex.l:4:17: warning: the grammar declares no token FOO\n");
+  // A grammar on its own, after the generator's summary: a rule the start symbol never reaches.
+  Write("never.y", "%token NUM\n%%\ns : NUM ;\nx : NUM ;\n");
+  EXPECT_EQ(Check("never.y").Out.toStdString(),
+            "never.y: warning: 1 rules never reduced\n"
+            "never.y:4:1: warning: x cannot be reached from the start symbol s\n");
+}
+
+TEST_F(ZarnCheck, OutlinePrintsEachSourcesOutlineWithoutCheckingIt) {
+  const QString Golden = qEnvironmentVariable("ZARN_SOURCE_DIR") + "/tests/analysis/golden/";
+  ASSERT_TRUE(QFile::copy(Golden + "calc.y", Work.path() + "/calc.y"));
+  ASSERT_TRUE(QFile::copy(Golden + "calclex.l", Work.path() + "/calclex.l"));
+  // The outline part of the grammar model's golden file.
+  const auto Expected = [&Golden](const QString& Name) {
+    QFile File(Golden + Name + ".model");
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Model = File.readAll();
+    const qsizetype Begin = Model.indexOf("== outline\n") + 11;
+    return Model.mid(Begin, Model.indexOf("== symbols") - Begin);
+  };
+  const TRun One = Check("--outline calc.y");
+  EXPECT_EQ(One.Status, 0);
+  EXPECT_EQ(One.Out, Expected("calc.y"));
+  const QString Corpus = qEnvironmentVariable("ZARN_CORPUS", "/work/shared/corpus");
+  if (QFile::exists(Corpus + "/yacc/tply-pas.y")) {
+    EXPECT_EQ(Check("--outline '" + Corpus.toUtf8() + "/yacc/tply-pas.y'").Out,
+              Expected("corpus/tply-pas.y"));
+  }
+  const TRun Two = Check("--outline calclex.l broken.y missing.y");
+  EXPECT_EQ(Two.Status, 2);
+  EXPECT_TRUE(Two.Out.startsWith("calclex.l:\n" + Expected("calclex.l") + "broken.y:\n1:1 section"))
+      << Two.Out.toStdString();
+  EXPECT_EQ(Two.Err.toStdString(), "zarn-check: missing.y: No such file or directory\n");
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <vector>
+
+#include "GrammarModel.h"  // TFoldRange
+
+class QsciScintilla;
+
+// Folding of an editor's text by ranges of lines the caller gives (the grammar model's): a fold
+// margin of its own, open only while there are ranges (so an empty editor looks as before), a
+// click on a header's box to fold or unfold it, Fold All and Unfold All. Folding only hides
+// lines: the text, its undo history and every command that reads or writes it act on all of it.
+// A caret that lands on a hidden line (a search, go to line, a bookmark, a jump) unfolds the
+// ranges around it; folding a range that holds the caret moves the caret to the range's first
+// line, so that typing never goes into hidden text.
+class TMemoFolding : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int Margin = 3;
+  static constexpr int MarginWidth = 14;
+
+  explicit TMemoFolding(QsciScintilla& Editor);
+
+  // The ranges of the text as it is now: 1-based lines, ordered by first line, an outer range
+  // before the ranges inside it. Folded ranges that are still ranges stay folded.
+  void SetRanges(const std::vector<TFoldRange>& Ranges);
+  const std::vector<TFoldRange>& Ranges() const { return FRanges; }
+  // The editor holds a new document: no ranges, and none of its lines to tell.
+  void Forget();
+  bool MarginShown() const { return !FRanges.empty(); }
+
+  // Folds every rule, code block and action; the sections (and a scanner's start-condition
+  // scopes) stay open, so each rule shows as its first line.
+  void FoldAll();
+  void UnfoldAll();
+  // Folds or unfolds the range whose first line is Line (0-based).
+  void Toggle(int Line);
+  // Whether the 0-based line is hidden inside a folded range.
+  bool LineHidden(int Line) const;
+  // Unfolds whatever hides the 0-based line.
+  void Reveal(int Line);
+
+ Q_SIGNALS:
+  // The margin opened or closed: the editor lays out its gutter again.
+  void MarginChanged();
+
+ private:
+  long Send(unsigned Message, unsigned long W = 0, long L = 0) const;
+  void DefineMarkers();
+  void UpdateUi(int Updated);
+  // After folding: a caret left on a hidden line goes to the first visible line above it.
+  void KeepCaretVisible();
+
+  QsciScintilla& FEditor;
+  std::vector<TFoldRange> FRanges;
+};

@@ -1,0 +1,66 @@
+#include "ReferencesPanel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int RowRole = Qt::UserRole;
+
+}  // namespace
+
+TReferencesPanel::TReferencesPanel(QWidget* Parent)
+    : QDockWidget(QStringLiteral("References"), Parent) {
+  setObjectName(QStringLiteral("ReferencesPanel"));
+  auto* Body = new QWidget(this);
+  auto* Layout = new QVBoxLayout(Body);
+  Layout->setContentsMargins(4, 2, 4, 4);
+  Layout->setSpacing(2);
+  Title = new QLabel(Body);
+  Title->setObjectName(QStringLiteral("ReferencesTitle"));
+  List = new QTreeWidget(Body);
+  List->setObjectName(QStringLiteral("ReferenceList"));
+  List->setColumnCount(4);
+  List->setHeaderLabels({QStringLiteral("Page"), QStringLiteral("Place"), QStringLiteral("Role"),
+                         QStringLiteral("Line")});
+  List->setRootIsDecorated(false);
+  List->setUniformRowHeights(true);
+  List->setAllColumnsShowFocus(true);
+  List->header()->setStretchLastSection(true);
+  Layout->addWidget(Title);
+  Layout->addWidget(List, 1);
+  setWidget(Body);
+  connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+  connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+}
+
+void TReferencesPanel::Show(const QString& Name, const QList<TReference>& References) {
+  FReferences = References;
+  List->clear();
+  QList<QTreeWidgetItem*> Rows;
+  for (int I = 0; I < FReferences.size(); ++I) {
+    const TReference& R = FReferences[I];
+    auto* Row = new QTreeWidgetItem(
+        {R.Page, QStringLiteral("%1:%2").arg(R.Line + 1).arg(R.Index + 1), R.Role, R.Text});
+    Row->setData(0, RowRole, I);
+    Rows.append(Row);
+  }
+  List->addTopLevelItems(Rows);
+  const qsizetype Count = FReferences.size();
+  Title->setText(QStringLiteral("%1: %2 %3")
+                     .arg(Name)
+                     .arg(Count)
+                     .arg(Count == 1 ? QStringLiteral("reference") : QStringLiteral("references")));
+  show();
+  raise();
+}
+
+void TReferencesPanel::Choose(const QTreeWidgetItem* Row) {
+  if (!Row) return;
+  const int I = Row->data(0, RowRole).toInt();
+  if (I < 0 || I >= FReferences.size()) return;
+  const TReference& R = FReferences[I];
+  Q_EMIT ReferenceChosen(R.Slot, R.Line, R.Index);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDocumentSlot;
+
+// The References panel: a dock of the main window, hidden until references are first asked
+// for, listing every occurrence of one symbol (on its own page, and on the other page when the
+// pages are a pair) under a line naming the symbol and their count. Choosing a row (a click,
+// or Enter) goes to its place.
+class TReferencesPanel : public QDockWidget {
+  Q_OBJECT
+ public:
+  struct TReference {
+    TDocumentSlot* Slot = nullptr;
+    QString Page;   // the page's tab text
+    int Line = 0;   // 0-based
+    int Index = 0;  // byte index in the line
+    QString Role;   // "declaration", "use", "return", ...
+    QString Text;   // the line, trimmed
+  };
+
+  explicit TReferencesPanel(QWidget* Parent = nullptr);
+
+  // Lists the references of Name (replacing the last list) and shows the panel.
+  void Show(const QString& Name, const QList<TReference>& References);
+  const QList<TReference>& References() const { return FReferences; }
+  // Goes to the row's place.
+  void Choose(const QTreeWidgetItem* Row);
+
+  QLabel* Title;
+  QTreeWidget* List;
+
+ Q_SIGNALS:
+  void ReferenceChosen(TDocumentSlot* Slot, int Line, int Index);
+
+ private:
+  QList<TReference> FReferences;
+};
