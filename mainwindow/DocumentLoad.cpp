@@ -79,7 +79,8 @@ class TSourceLoad {
 
   TLoadedSource Commit() {
     FLoad->Commit();
-    return {FDecoder.Encoding(), FDecoder.Breaks(), FReader.Stamp()};
+    const int NulLine = FDecoder.Ended() ? static_cast<int>(FDecoder.Text().count('\n')) + 1 : 0;
+    return {FDecoder.Encoding(), FDecoder.Breaks(), FReader.Stamp(), NulLine};
   }
 
  private:

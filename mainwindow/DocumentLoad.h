@@ -23,6 +23,8 @@ struct TLoadedSource {
   TTextEncoding Encoding = TTextEncoding::teUtf8;
   TLineBreaks Breaks;
   TFileStamp Stamp;
+  // The line (from 1) of the NUL byte that ended the text; 0 when the whole file was read.
+  int NulLine = 0;
 };
 
 // Replaces Memo's text with the text of the file Path (the undo history emptied, as SetLines

@@ -82,7 +82,9 @@ bool TDocumentSlot::ReadChosenFile(const QString& Previous) {
   OpenDialog->SetFileName(Chosen);
   SetModified(false);
   Synced(Chosen, Loaded->Stamp);
+  Disk.NulLine = Loaded->NulLine;
   if (OnFileNamed) OnFileNamed(FileName());
+  if (Disk.NulLine > 0) TellNulCut(Chosen, Disk.NulLine);
   return true;
 }
 
@@ -102,6 +104,7 @@ bool TDocumentSlot::Reload() {
   Memo->setFirstVisibleLine(Top);
   SetModified(false);
   Synced(Path, Loaded->Stamp);
+  Disk.NulLine = Loaded->NulLine;
   return true;
 }
 
@@ -109,13 +112,14 @@ void TDocumentSlot::Synced(const QString& Path, const TFileStamp& Stamp) {
   Disk.Path = Path;
   Disk.Synced = Disk.Noticed = Stamp;
   Disk.ModifiedByVanish = false;
+  Disk.NulLine = 0;
   if (OnDiskSynced) OnDiskSynced();
 }
 
 bool TDocumentSlot::Save() {
   if (FileName().isEmpty()) return SaveAs();
   const QString Path = FileName();
-  if (!MayOverwrite()) return false;
+  if (!MayOverwrite() || !MayDropPastNul()) return false;
   QByteArray Bytes;
   if (!Encode(Bytes)) return false;
   const TFileStamp Written = WriteFileContents(Path, Bytes);
@@ -153,6 +157,29 @@ bool TDocumentSlot::MayOverwrite() {
   return Dialogs().MessageDlg(Request) == mrYes;
 }
 
+bool TDocumentSlot::MayDropPastNul() {
+  if (Disk.NulLine <= 0 || Disk.Path != FileName()) return true;
+  TMessageRequest Request;
+  Request.Caption = QStringLiteral("Confirm");
+  Request.Text = NulQuestion(FilePart(FileName()), Disk.NulLine);
+  Request.Type = TMsgDlgType::mtWarning;
+  Request.Buttons = mbYes | mbNo;
+  Request.DefaultResult = mrNo;
+  Request.EscapeResult = mrNo;
+  return Dialogs().MessageDlg(Request) == mrYes;
+}
+
+void TDocumentSlot::TellNulCut(const QString& Path, int Line) {
+  TMessageRequest Request;
+  Request.Caption = QStringLiteral("Warning");
+  Request.Text = NulNotice(FilePart(Path), Line);
+  Request.Type = TMsgDlgType::mtWarning;
+  Request.Buttons = mbOK;
+  Request.DefaultResult = mrOk;
+  Request.EscapeResult = mrOk;
+  Dialogs().MessageDlg(Request);
+}
+
 bool TDocumentSlot::MayStore(const QStringList& Lines) {
   if (Encoding != TTextEncoding::teLatin1) return true;
   const TTextPlace Place = FirstUnstorable(Lines, Encoding);
@@ -182,6 +209,22 @@ QString OverwriteQuestion(const QString& Name, const QString& Kind) {
              "The file \"%1\" has changed on disk since the %2 document was opened or saved. "
              "Overwrite it with the document?")
       .arg(Name, Kind);
+}
+
+QString NulNotice(const QString& Name, int Line) {
+  return QStringLiteral(
+             "The file \"%1\" holds a NUL byte in line %2. Only the text before it is shown; "
+             "saving the document over the file would drop the rest.")
+      .arg(Name)
+      .arg(Line);
+}
+
+QString NulQuestion(const QString& Name, int Line) {
+  return QStringLiteral(
+             "The file \"%1\" was cut at a NUL byte in line %2 when it was read. Saving writes "
+             "only the text shown and drops the rest of the file. Save it anyway?")
+      .arg(Name)
+      .arg(Line);
 }
 
 QString EncodingQuestion(const QString& Name, const QString& Line, const TTextPlace& Place) {

@@ -51,6 +51,9 @@ class TDocumentSlot {
     // The file vanished while the document was not modified: it was marked modified only for
     // that, and has not been edited since.
     bool ModifiedByVanish = false;
+    // A NUL byte in this line (from 1) ended the text when the file was read, so the document
+    // holds only what stood before it; 0 when it holds the whole file.
+    int NulLine = 0;
   } Disk{};
   // The messages about the text, and its checking while the user types (owned by the window).
   TDiagnostics* Diagnostics = nullptr;
@@ -100,6 +103,11 @@ class TDocumentSlot {
   // The file as it is now differs from the one the document was read from or saved to: asks
   // whether to overwrite it. Whether to go on writing.
   bool MayOverwrite();
+  // The file was cut at a NUL byte when it was read: asks whether writing the document over it,
+  // which drops what followed the NUL, is meant. Whether to go on writing.
+  bool MayDropPastNul();
+  // Tells that the file just read was cut at a NUL byte.
+  void TellNulCut(const QString& Path, int Line);
   // The bytes Save writes; false when the user declined to store the text as UTF-8.
   bool Encode(QByteArray& Bytes);
   // The document has just been read from or written to Path, which was then as Stamp says.
@@ -108,6 +116,11 @@ class TDocumentSlot {
 
 // The question before a Latin-1 document is stored as UTF-8, naming the file, the character and
 // its place.
+// What a document read from a file cut at a NUL byte is told, and asked before it is saved over
+// that file.
+QString NulNotice(const QString& Name, int Line);
+QString NulQuestion(const QString& Name, int Line);
+
 QString EncodingQuestion(const QString& Name, const QString& Line, const TTextPlace& Place);
 // The question before Save overwrites a file that changed on disk since the document was read
 // or saved (Kind: "lex" or "yacc").

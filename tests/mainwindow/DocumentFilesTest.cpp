@@ -104,7 +104,11 @@ TEST_F(DocumentFiles, TheFastReadGivesTheDesignedTextAndColours) {
   for (const auto& Case : Files) {
     SCOPED_TRACE(Case.Name);
     WriteBytes(File, Case.Bytes);
-    Open(Form->YaccSlot, File);
+    Script.ChooseFile(File);
+    // A file cut at a NUL byte is said so once it is read.
+    if (Case.Bytes.contains('\0')) Script.AnswerMessage(mrOk);
+    Form->YaccSlot.Open();
+    EXPECT_EQ(Script.Pending(), 0u);
     const TSourceText Text = DecodeSource(Case.Bytes);
     // A fresh editor given the designed read's lines.
     TDCMemo Designed;
