@@ -2,8 +2,10 @@
 // private folder and prints the messages in the form of GNU tools, or as JSON. A client of the
 // message model and the generator check, like the window; it needs no widgets.
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 
@@ -43,25 +45,32 @@ QString ToolFor(const std::string& File) {
 // reading a device), its text without a UTF-8 file's byte order mark, and whether its
 // characters are UTF-8. False, with Why, when it cannot be read.
 bool ReadSource(const std::string& File, std::string& Text, bool& Utf8, std::string& Why) {
-  const TFileRead Read = ReadRegularFile(QByteArray::fromStdString(File));
-  switch (Read.Status) {
-    case TReadStatus::rsRead:
-      break;
-    case TReadStatus::rsFolder:
-      Why = "is a folder";
-      return false;
-    case TReadStatus::rsNotRegular:
-      Why = "not a regular file";
-      return false;
-    case TReadStatus::rsFailed:
-      Why = std::strerror(Read.Error);
-      return false;
+  try {
+    QByteArray Bytes;
+    TFileReader Reader(QByteArray::fromStdString(File), QString::fromLocal8Bit(File));
+    Reader.ReadAll(Bytes);
+    const TFileText Source =
+        FileTextOf(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())));
+    Text.assign(Source.Text);
+    Utf8 = Source.Utf8;
+    return true;
+  } catch (const std::bad_alloc&) {
+    Why = std::strerror(ENOMEM);
+    return false;
+  } catch (const EFReadError& Error) {
+    switch (Error.Failure()) {
+      case TReadFailure::rfFolder:
+        Why = "is a folder";
+        break;
+      case TReadFailure::rfNotRegular:
+        Why = "not a regular file";
+        break;
+      case TReadFailure::rfSystem:
+        Why = std::strerror(Error.Code());
+        break;
+    }
+    return false;
   }
-  const TFileText Source =
-      FileTextOf(std::string_view(Read.Bytes.constData(), static_cast<size_t>(Read.Bytes.size())));
-  Text.assign(Source.Text);
-  Utf8 = Source.Utf8;
-  return true;
 }
 
 // The reader of the sources that pair with a checked one.
