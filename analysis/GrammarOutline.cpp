@@ -137,7 +137,7 @@ std::string OutlineText(const std::vector<TOutlineEntry>& Outline) {
   return Out;
 }
 
-std::string OutlineTextOf(TFileText Text, std::string_view FileName) {
+std::string OutlineTextOf(const TFileText& Text, std::string_view FileName) {
   std::vector<TOutlineEntry> Outline =
       GrammarOutline(ParseGrammarSource(Text.Text, LanguageOfFile(FileName)));
   const TCharacterColumns Columns(Text);

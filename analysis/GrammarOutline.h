@@ -50,7 +50,7 @@ std::string OutlineText(const std::vector<TOutlineEntry>& Outline);
 // What zarn-check --outline prints for a source: OutlineText of its outline, the language
 // chosen by the file name (.l a scanner, else a grammar), the columns in characters as
 // TCharacterColumns counts them.
-std::string OutlineTextOf(TFileText Text, std::string_view FileName);
+std::string OutlineTextOf(const TFileText& Text, std::string_view FileName);
 
 // The symbol table as text: one line per symbol in order of first appearance,
 // "NAME KIND", then "def L:C" when it has a definition, then each occurrence as "L:C role".

@@ -58,7 +58,7 @@ TFileText FileTextOf(std::string_view Bytes) {
   return Result;
 }
 
-TCharacterColumns::TCharacterColumns(TFileText Text)
+TCharacterColumns::TCharacterColumns(const TFileText& Text)
     : FText(Text), FLines(Text.Utf8 ? Text.Text : std::string_view()) {}
 
 int TCharacterColumns::Column(int Line, int ByteColumn) const {
@@ -76,7 +76,7 @@ int TCharacterColumns::Column(int Line, int ByteColumn) const {
   return Characters + static_cast<int>(Offset - Inside) + 1;
 }
 
-void ToCharacterColumns(TMessageList& Messages, TFileText Text) {
+void ToCharacterColumns(TMessageList& Messages, const TFileText& Text) {
   if (!Text.Utf8 || Messages.empty()) return;
   const TCharacterColumns Columns(Text);
   for (TMessage& Message : Messages) Message.Column = Columns.Column(Message.Line, Message.Column);

@@ -34,7 +34,7 @@ TFileText FileTextOf(std::string_view Bytes);
 // column stays as it is.
 class TCharacterColumns {
  public:
-  explicit TCharacterColumns(TFileText Text);
+  explicit TCharacterColumns(const TFileText& Text);
   // Column 0 (none), and any column on a line the text does not have, stay as they are.
   int Column(int Line, int ByteColumn) const;
 
@@ -45,4 +45,4 @@ class TCharacterColumns {
 
 // The columns of Messages, counted in bytes of Text, as characters. Every message is taken to
 // be about Text.
-void ToCharacterColumns(TMessageList& Messages, TFileText Text);
+void ToCharacterColumns(TMessageList& Messages, const TFileText& Text);
