@@ -47,10 +47,12 @@ int TDocumentSlot::QuerySave() {
 
 void TDocumentSlot::New() {
   if (QuerySave() == mrCancel) return;
+  const QString Before = FileName();
   Memo->ClearLines();
   OpenDialog->SetFileName(QString());
   Encoding = TTextEncoding::teUtf8;
   SetModified(false);
+  NameChanged(Before, TNameChange::ncOtherDocument);
 }
 
 void TDocumentSlot::Open() {
@@ -86,7 +88,12 @@ void TDocumentSlot::ReadChosenFile(const QString& Previous) {
   }
   OpenDialog->SetFileName(Chosen);
   SetModified(false);
+  NameChanged(Previous, TNameChange::ncOtherDocument);
   if (OnFileNamed) OnFileNamed(FileName());
+}
+
+void TDocumentSlot::NameChanged(const QString& Before, TNameChange Change) {
+  if (FileName() != Before && OnNameChanged) OnNameChanged(Change);
 }
 
 bool TDocumentSlot::Save() {
@@ -116,7 +123,10 @@ bool TDocumentSlot::MayStore(const QStringList& Lines) {
 
 bool TDocumentSlot::SaveAs() {
   if (!SaveDialog->Execute()) return false;
+  const QString Before = FileName();
   OpenDialog->SetFileName(SaveDialog->FileName());
+  // The document has the new name whether or not the save below succeeds.
+  NameChanged(Before, TNameChange::ncSavedAs);
   const bool Saved = Save();
   if (Saved && OnFileNamed) OnFileNamed(FileName());
   return Saved;

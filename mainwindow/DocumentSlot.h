@@ -16,6 +16,12 @@ class TMessagePane;
 class TOpenDialog;
 class TSaveDialog;
 
+// How a page's document came to have another name.
+enum class TNameChange {
+  ncOtherDocument,  // another document took the page: New, or a file was read into it
+  ncSavedAs,        // the same document, given a name just chosen for it by Save As
+};
+
 // One document of the window and the controls that hold its state: the text lives in the
 // editor, the file name in the open dialog, the modified flag in the Save button's enabled
 // state (mirrored by the File menu's Save item while the page is shown). The Lex page and the
@@ -51,6 +57,9 @@ class TDocumentSlot {
   // Called with the file name once the document has been read from a file or saved under a
   // name just chosen for it (the recent-files lists follow it).
   std::function<void(const QString& Path)> OnFileNamed = nullptr;
+  // Called whenever the document's name has changed, once its text and its name are in place
+  // (New, Open and every other way of reading a file into the page, Save As).
+  std::function<void(TNameChange Change)> OnNameChanged = nullptr;
 
   void New();
   // Takes the chosen file's name only once its text is in the editor; a file that cannot be
@@ -75,6 +84,8 @@ class TDocumentSlot {
   // Reads the file the open dialog names into the editor; on failure the dialog gets back the
   // name it had before the choice (Previous).
   void ReadChosenFile(const QString& Previous);
+  // Tells OnNameChanged when the name is no longer Before.
+  void NameChanged(const QString& Before, TNameChange Change);
 };
 
 // The question before a Latin-1 document is stored as UTF-8, naming the file, the character and

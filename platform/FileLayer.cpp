@@ -309,7 +309,7 @@ void WriteFreshFile(const QString& Path, const QByteArray& Bytes) {
   }
 }
 
-QByteArray ReadFileContents(const QString& Path) {
+QByteArray ReadFileContents(const QString& Path, qint64 MaxSize) {
   const auto Refuse = [&Path](int Code, const QString& Why = {}) {
     return EFOpenError(
         QStringLiteral("Cannot open file %1: %2").arg(Path, Why.isEmpty() ? Reason(Code) : Why));
@@ -323,12 +323,23 @@ QByteArray ReadFileContents(const QString& Path) {
   if (::fstat(File.Get(), &Info) != 0) throw Refuse(errno);
   if (S_ISDIR(Info.st_mode)) throw Refuse(EISDIR);
   if (!S_ISREG(Info.st_mode)) throw Refuse(0, QStringLiteral("it is not a regular file"));
+  const auto TooLarge = [&] {
+    return Refuse(0, QStringLiteral("it is larger than %L1 bytes").arg(MaxSize));
+  };
+  if (MaxSize >= 0 && Info.st_size > MaxSize) throw TooLarge();
   QByteArray Bytes;
   try {
     Bytes.resize(static_cast<qsizetype>(Info.st_size));
     qsizetype Size = 0;
     for (;;) {
-      if (Size == Bytes.size()) Bytes.resize(Size + static_cast<qsizetype>(ChunkSize));
+      if (Size == Bytes.size()) {
+        // One byte past the bound tells a file that grew past it from one that ends there.
+        if (MaxSize >= 0 && Size > MaxSize) throw TooLarge();
+        const qsizetype Chunk =
+            MaxSize >= 0 ? qMin<qsizetype>(static_cast<qsizetype>(ChunkSize), MaxSize + 1 - Size)
+                         : static_cast<qsizetype>(ChunkSize);
+        Bytes.resize(Size + Chunk);
+      }
       const ssize_t Got = FileCalls().Read(File.Get(), Bytes.data() + Size,
                                            static_cast<size_t>(Bytes.size() - Size), Size);
       if (Got < 0) {

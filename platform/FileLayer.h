@@ -61,8 +61,10 @@ void WriteFileContents(const QString& Path, const QByteArray& Bytes);
 void WriteFreshFile(const QString& Path, const QByteArray& Bytes);
 
 // Reads the whole of a regular file. Anything else (a folder, a FIFO, a device) is refused
-// without being read. Raises EFOpenError "Cannot open file <Path>: <reason>".
-QByteArray ReadFileContents(const QString& Path);
+// without being read, and so is a file of more than MaxSize bytes (when MaxSize is not
+// negative), also one that grows past it while it is read. Raises EFOpenError
+// "Cannot open file <Path>: <reason>".
+QByteArray ReadFileContents(const QString& Path, qint64 MaxSize = -1);
 
 // The system's wording of an error code (errno), such as "No space left on device".
 QString SystemReason(int Code);
