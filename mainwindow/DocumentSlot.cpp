@@ -47,12 +47,14 @@ int TDocumentSlot::QuerySave() {
 
 void TDocumentSlot::New() {
   if (QuerySave() == mrCancel) return;
+  const QString Before = FileName();
   Memo->ClearLines();
   OpenDialog->SetFileName(QString());
   Encoding = TTextEncoding::teUtf8;
   Breaks = {TLineEnd::leLf, false};
   SetModified(false);
   Synced(QString(), {});
+  NameChanged(Before, TNameChange::ncOtherDocument);
 }
 
 void TDocumentSlot::Open() {
@@ -83,6 +85,7 @@ bool TDocumentSlot::ReadChosenFile(const QString& Previous) {
   SetModified(false);
   Synced(Chosen, Loaded->Stamp);
   Disk.NulLine = Loaded->NulLine;
+  NameChanged(Previous, TNameChange::ncOtherDocument);
   if (OnFileNamed) OnFileNamed(FileName());
   if (Disk.NulLine > 0) TellNulCut(Chosen, Disk.NulLine);
   return true;
@@ -114,6 +117,10 @@ void TDocumentSlot::Synced(const QString& Path, const TFileStamp& Stamp) {
   Disk.ModifiedByVanish = false;
   Disk.NulLine = 0;
   if (OnDiskSynced) OnDiskSynced();
+}
+
+void TDocumentSlot::NameChanged(const QString& Before, TNameChange Change) {
+  if (FileName() != Before && OnNameChanged) OnNameChanged(Change);
 }
 
 bool TDocumentSlot::Save() {
@@ -198,7 +205,10 @@ bool TDocumentSlot::MayStore(const QStringList& Lines) {
 
 bool TDocumentSlot::SaveAs() {
   if (!SaveDialog->Execute()) return false;
+  const QString Before = FileName();
   OpenDialog->SetFileName(SaveDialog->FileName());
+  // The document has the new name whether or not the save below succeeds.
+  NameChanged(Before, TNameChange::ncSavedAs);
   const bool Saved = Save();
   if (Saved && OnFileNamed) OnFileNamed(FileName());
   return Saved;

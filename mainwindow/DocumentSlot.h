@@ -17,6 +17,12 @@ class TMessagePane;
 class TOpenDialog;
 class TSaveDialog;
 
+// How a page's document came to have another name.
+enum class TNameChange {
+  ncOtherDocument,  // another document took the page: New, or a file was read into it
+  ncSavedAs,        // the same document, given a name just chosen for it by Save As
+};
+
 // One document of the window and the controls that hold its state: the text lives in the
 // editor, the file name in the open dialog, the modified flag in the Save button's enabled
 // state (mirrored by the File menu's Save item while the page is shown). The Lex page and the
@@ -69,6 +75,9 @@ class TDocumentSlot {
   // Called with the file name once the document has been read from a file or saved under a
   // name just chosen for it (the recent-files lists follow it).
   std::function<void(const QString& Path)> OnFileNamed = nullptr;
+  // Called whenever the document's name has changed, once its text and its name are in place
+  // (New, Open and every other way of reading a file into the page, Save As).
+  std::function<void(TNameChange Change)> OnNameChanged = nullptr;
   // Called whenever the document has been read from its file or written to it, or has lost its
   // file (New): the watch on the files follows.
   std::function<void()> OnDiskSynced = nullptr;
@@ -112,6 +121,8 @@ class TDocumentSlot {
   bool Encode(QByteArray& Bytes);
   // The document has just been read from or written to Path, which was then as Stamp says.
   void Synced(const QString& Path, const TFileStamp& Stamp);
+  // Tells OnNameChanged when the name is no longer Before.
+  void NameChanged(const QString& Before, TNameChange Change);
 };
 
 // The question before a Latin-1 document is stored as UTF-8, naming the file, the character and

@@ -408,9 +408,22 @@ void TFileReader::ReadAll(QByteArray& Into) {
   }
 }
 
-QByteArray ReadFileContents(const QString& Path) {
+QByteArray ReadFileContents(const QString& Path, qint64 MaxSize) {
   TFileReader Reader(Path);
   QByteArray Bytes;
-  Reader.ReadAll(Bytes);
-  return Bytes;
+  if (MaxSize < 0) {
+    Reader.ReadAll(Bytes);
+    return Bytes;
+  }
+  const auto TooLarge = [&] {
+    return EFOpenError(
+        QStringLiteral("Cannot open file %1: it is larger than %L2 bytes").arg(Path).arg(MaxSize));
+  };
+  if (Reader.Stamp().Size > MaxSize) throw TooLarge();
+  // Asking for one byte past the bound tells a file that grew past it from one that ends there.
+  for (;;) {
+    const bool More = Reader.ReadSome(Bytes, static_cast<qsizetype>(MaxSize + 1 - Bytes.size()));
+    if (Bytes.size() > MaxSize) throw TooLarge();
+    if (!More) return Bytes;
+  }
 }

@@ -109,8 +109,9 @@ class TFileReader {
   qsizetype FOffset = 0;
 };
 
-// Reads the whole of a regular file, as TFileReader does.
-QByteArray ReadFileContents(const QString& Path);
+// Reads the whole of a regular file, as TFileReader does; when MaxSize is not negative, a file of
+// more than MaxSize bytes is refused, before it is read or as soon as it grows past the bound.
+QByteArray ReadFileContents(const QString& Path, qint64 MaxSize = -1);
 
 // The system's wording of an error code (errno), such as "No space left on device".
 QString SystemReason(int Code);

@@ -273,3 +273,41 @@ TEST_F(FileLayer, StampsOfWritesAndReadsAreTheFilesOwn) {
 }
 
 }  // namespace
+
+// A bounded read takes a file of exactly the bound, and refuses a larger one before reading it
+// and one that grows past the bound while it is read.
+TEST_F(FileLayer, ABoundedReadStopsAtItsBound) {
+  const QString File = Path("input.txt");
+  WriteBytes(File, Repeat("0123456789", 10));
+  EXPECT_EQ(ReadFileContents(File, 100).size(), 100);
+  const QString TooLarge = "Cannot open file " + File + ": it is larger than 99 bytes";
+  try {
+    ReadFileContents(File, 99);
+    ADD_FAILURE() << "read past the bound";
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(E.Message(), TooLarge);
+  }
+
+  // Another writer appends while the file is read.
+  struct TGrowing : TFileCalls {
+    QString Path;
+    int Reads = 0;
+    ssize_t Read(int Fd, void* Buffer, size_t Size, off_t Offset) override {
+      if (Reads++ == 0) {
+        QFile Append(Path);
+        if (Append.open(QIODevice::Append)) Append.write(Repeat("more bytes", 1000));
+      }
+      return TFileCalls::Read(Fd, Buffer, Size, Offset);
+    }
+  } Growing;
+  Growing.Path = File;
+  TFileCallsOverride Override(Growing);
+  try {
+    ReadFileContents(File, 5000);
+    ADD_FAILURE() << "read a file that grew past the bound";
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(E.Message(), "Cannot open file " + File +
+                               QStringLiteral(": it is larger than %L1 bytes").arg(5000));
+  }
+  EXPECT_LE(Growing.Reads, 3);
+}
