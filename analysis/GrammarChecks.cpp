@@ -80,6 +80,35 @@ TNames PascalDeclarations(const TGrammarSource& Source) {
   return Declared;
 }
 
+// The tokens a scanner returns to make the parser report a syntax error: what it returns for
+// any other character (a rule whose pattern is "." or ".|\n"), and tokens named so (ILLEGAL,
+// LEXERROR, INVALID_CHAR). No rule uses them by design.
+TNames ErrorTokens(const TGrammarSource& Scanner, TCodeLanguage Code) {
+  TNames Out;
+  const TGrammarModel& Lex = Scanner.Model;
+  for (const TLexRule& Rule : Lex.LexRules) {
+    std::string_view Pattern = Rule.Pattern;
+    if (!Pattern.empty() && Pattern.front() == '<') {
+      const size_t Close = Pattern.find('>');
+      Pattern = Close == std::string_view::npos ? std::string_view() : Pattern.substr(Close + 1);
+    }
+    const bool AnyOther = Pattern == "." || Pattern == ".|\\n" || Pattern == "\\n|." ||
+                          Pattern == "(.|\\n)" || Pattern == "(\\n|.)";
+    for (const TLexReturn& Returned : ReturnsOf(Lex, Rule)) {
+      if (Returned.Occurrence < 0 || Returned.Character) continue;
+      const std::string& Name =
+          Lex.Symbols[static_cast<size_t>(
+                          Lex.Occurrences[static_cast<size_t>(Returned.Occurrence)].Symbol)]
+              .Name;
+      const std::string Plain = Lower(Name);
+      if (AnyOther || Plain.find("error") != std::string::npos ||
+          Plain.find("illegal") != std::string::npos || Plain.find("invalid") != std::string::npos)
+        Out.insert(Key(Name, Code));
+    }
+  }
+  return Out;
+}
+
 TMessage Warning(int Line, int Column, std::string Code, std::string Text) {
   TMessage M;
   M.Line = Line;
@@ -214,15 +243,25 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
   // Names compare under the scanner's rule of case when there is one.
   const TCodeLanguage Case = Scanner ? Scanner->Model.Code : Model.Code;
   const TNames GrammarCode = CodeNames(Grammar, Case);
-  TNames ScannerCode;
-  if (Scanner) ScannerCode = CodeNames(*Scanner, Case);
+  TNames ScannerCode, ScannerErrors;
+  if (Scanner) {
+    ScannerCode = CodeNames(*Scanner, Case);
+    ScannerErrors = ErrorTokens(*Scanner, Case);
+  }
   for (size_t S = 0; S < Model.Symbols.size(); ++S) {
     const TSymbol& Symbol = Model.Symbols[S];
     if (!IsNamedToken(Symbol)) continue;
     const std::string Name = Key(Symbol.Name, Case);
     const bool InCode = GrammarCode.count(Name) > 0;
     if (!Facts.Used[S]) {
-      if (!InCode && !ScannerCode.count(Name))
+      // A token the grammar's own code names may be its yylval or a value it compares with.
+      // One the scanner names reaches the parser, which has no rule to take it: a syntax
+      // error wherever it comes, as the scanner's error tokens mean it to be.
+      if (InCode || ScannerErrors.count(Name)) continue;
+      if (ScannerCode.count(Name))
+        Out.push_back(WarningAt(Model, Symbol.Definition, "unused-returned-token",
+                                "the scanner returns " + Symbol.Name + " but no rule uses it"));
+      else
         Out.push_back(WarningAt(Model, Symbol.Definition, "unused-token",
                                 "token " + Symbol.Name + " is declared but never used"));
     } else if (Scanner && Facts.InRules[S] && !InCode && !ScannerCode.count(Name)) {
@@ -375,13 +414,50 @@ std::filesystem::path Folder(std::string_view Path) {
   return std::filesystem::path(Path).parent_path().lexically_normal();
 }
 
-std::string StemWithout(const std::filesystem::path& File,
-                        std::initializer_list<std::string_view> Extensions) {
-  const std::string Name = File.filename().string();
-  const std::string Extension = File.extension().string();
-  for (std::string_view E : Extensions)
-    if (EqualsNoCase(Extension, E)) return File.stem().string();
-  return Name;
+std::string Upper(std::string_view Name) {
+  std::string Out(Name);
+  for (char& C : Out)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return Out;
+}
+
+// The generator writes a scanner's unit beside it: calclex.l gives calclex.pas.
+constexpr std::string_view UnitExtension = ".pas";
+
+std::filesystem::path GeneratedUnit(const std::filesystem::path& Scanner) {
+  std::string Stem = Scanner.filename().string();
+  if (EqualsNoCase(Scanner.extension().string(), ".l")) Stem = Scanner.stem().string();
+  return Scanner.parent_path() / (Stem + std::string(UnitExtension));
+}
+
+// The names under which the compiler looks for the file a reference names, relative to each
+// folder it searches, in its order. A file name is tried as written, in lower case and in upper
+// case, the whole name with its folders; a name without an extension also with the extensions
+// the compiler adds, of which only ".pas" can be a generated unit. A unit is looked for as its
+// name with those extensions. So {$I sqllex} finds sqllex.pas or SQLLEX.PAS, never Sqllex.pas.
+std::vector<std::string> CompilerNames(const TScannerReference& Ref) {
+  std::vector<std::string> Written;
+  if (Ref.Unit) {
+    Written.push_back(Ref.Name + std::string(UnitExtension));
+  } else {
+    Written.push_back(Ref.Name);
+    if (!std::filesystem::path(Ref.Name).has_extension())
+      Written.push_back(Ref.Name + std::string(UnitExtension));
+  }
+  std::vector<std::string> Out;
+  for (const std::string& Name : Written)
+    for (std::string Spelling : {Name, Lower(Name), Upper(Name)})
+      if (std::find(Out.begin(), Out.end(), Spelling) == Out.end())
+        Out.push_back(std::move(Spelling));
+  return Out;
+}
+
+// Whether the compiler, searching In for the reference's file, takes the generated Unit.
+bool CompilerFinds(const std::filesystem::path& In, const TScannerReference& Ref,
+                   const std::filesystem::path& Unit) {
+  for (const std::string& Name : CompilerNames(Ref))
+    if ((In / Name).lexically_normal() == Unit) return true;
+  return false;
 }
 
 std::string UnitOf(std::string_view ScannerText) {
@@ -410,8 +486,8 @@ std::vector<TScannerReference> ScannerReferences(std::string_view GrammarText) {
 bool IsScannerOf(std::string_view GrammarText, std::string_view GrammarPath,
                  std::string_view ScannerText, std::string_view ScannerPath,
                  const std::vector<std::string>& SearchFolders) {
-  const std::filesystem::path Scanner = std::filesystem::path(ScannerPath).lexically_normal();
-  const std::string ScannerStem = StemWithout(Scanner, {".l"});
+  const std::filesystem::path Unit =
+      GeneratedUnit(std::filesystem::path(ScannerPath).lexically_normal());
   std::vector<std::filesystem::path> Folders{Folder(GrammarPath)};
   for (const std::string& Searched : SearchFolders) {
     std::filesystem::path Plain = std::filesystem::path(Searched).lexically_normal();
@@ -419,26 +495,19 @@ bool IsScannerOf(std::string_view GrammarText, std::string_view GrammarPath,
       Plain = Plain.parent_path();  // "/p/lex/" names the folder "/p/lex"
     Folders.push_back(Plain);
   }
-  const bool UnitFound =
-      std::find(Folders.begin(), Folders.end(), Scanner.parent_path()) != Folders.end();
-  std::string Unit;
+  std::string UnitName;
   bool UnitRead = false;
   for (const TScannerReference& Ref : ScannerReferences(GrammarText)) {
-    if (!Ref.Unit) {
-      for (const std::filesystem::path& In : Folders) {
-        const std::filesystem::path Included = (In / Ref.Name).lexically_normal();
-        if (Included.parent_path() == Scanner.parent_path() &&
-            EqualsNoCase(StemWithout(Included, {".pas", ".pp", ".inc"}), ScannerStem))
-          return true;
-      }
-      continue;
-    }
-    if (!UnitFound) continue;
+    const bool Found = std::any_of(Folders.begin(), Folders.end(),
+                                   [&](const auto& In) { return CompilerFinds(In, Ref, Unit); });
+    if (!Found) continue;
+    if (!Ref.Unit) return true;
+    // A unit is the scanner's when the scanner declares it; unit names ignore case.
     if (!UnitRead) {
-      Unit = UnitOf(ScannerText);
+      UnitName = UnitOf(ScannerText);
       UnitRead = true;
     }
-    if (!Unit.empty() && EqualsNoCase(Unit, Ref.Name)) return true;
+    if (!UnitName.empty() && EqualsNoCase(UnitName, Ref.Name)) return true;
   }
   return false;
 }
@@ -447,11 +516,18 @@ std::vector<std::string> ScannerCandidates(std::string_view GrammarText,
                                            std::string_view GrammarPath) {
   const std::filesystem::path GrammarFolder = Folder(GrammarPath);
   std::vector<std::string> Out;
-  for (const TScannerReference& Ref : ScannerReferences(GrammarText)) {
-    const std::filesystem::path Named = (GrammarFolder / Ref.Name).lexically_normal();
-    const std::string Stem = Ref.Unit ? Ref.Name : StemWithout(Named, {".pas", ".pp", ".inc"});
-    const std::string Candidate = (Ref.Unit ? GrammarFolder : Named.parent_path()) / (Stem + ".l");
-    if (std::find(Out.begin(), Out.end(), Candidate) == Out.end()) Out.push_back(Candidate);
-  }
+  for (const TScannerReference& Ref : ScannerReferences(GrammarText))
+    for (const std::string& Name : CompilerNames(Ref)) {
+      if (Name.size() <= UnitExtension.size() ||
+          Name.compare(Name.size() - UnitExtension.size(), UnitExtension.size(), UnitExtension) !=
+              0)
+        continue;
+      const std::string Source =
+          (GrammarFolder / Name.substr(0, Name.size() - UnitExtension.size()))
+              .lexically_normal()
+              .string() +
+          ".l";
+      if (std::find(Out.begin(), Out.end(), Source) == Out.end()) Out.push_back(Source);
+    }
   return Out;
 }

@@ -5,8 +5,9 @@
 // "unreachable" (a nonterminal no rule reaches from the start symbol), "dollar" ($N past the
 // end of its alternative), "unused-token" (declared but never used); across a pair
 // "unknown-token" (the scanner returns a token the grammar does not declare), "unreturned-token"
-// (the grammar uses a token the scanner never returns), "unused-character" (the scanner returns
-// a character the grammar never uses).
+// (the grammar uses a token the scanner never returns), "unused-returned-token" (the scanner
+// returns a token no rule uses), "unused-character" (the scanner returns a character the
+// grammar never uses).
 #pragma once
 
 #include <string>
@@ -21,8 +22,9 @@ struct TGrammarSource {
   std::string_view Text;
 };
 
-// The warnings on the grammar. With its scanner, a token only the scanner mentions is not
-// "unused", and a token the grammar uses that the scanner never mentions is "unreturned".
+// The warnings on the grammar. With its scanner, a token no rule uses that the scanner
+// mentions is "unused-returned", and a token the grammar uses that the scanner never mentions
+// is "unreturned".
 TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* Scanner = nullptr);
 
 // The warnings on the scanner of a pair.
@@ -38,19 +40,22 @@ struct TScannerReference {
 };
 std::vector<TScannerReference> ScannerReferences(std::string_view GrammarText);
 
-// Whether the scanner source is the grammar's scanner: the grammar includes the scanner's
-// generated file ({$I calclex.pas} or {$I calclex} names calclex.l in the grammar's folder), or
-// uses the unit the scanner declares ("unit calclex;") and lies in the grammar's folder. Names
-// compare without regard to case, as Pascal's do; paths are compared as written, made plain
-// (no "." or ".." parts) but not resolved on disk.
+// Whether the scanner source is the grammar's scanner: the compiler, building the grammar's
+// generated program, takes the scanner's generated unit (calclex.l gives calclex.pas), through
+// an include directive ({$I calclex.pas} or {$I calclex}) or a uses clause naming the unit the
+// scanner declares ("unit calclex;"). File names are found as the compiler finds them on a
+// file system that tells case apart: the name as written, in lower case or in upper case, so
+// {$I CalcLex} names CalcLex.l or calclex.l, never Calclex.l; unit names compare without regard
+// to case, as Pascal's do. Paths are compared as written, made plain (no "." or ".." parts) but
+// not resolved on disk.
 // SearchFolders are the folders a compiler searches for include files and units besides the
-// grammar's own (a build's search path): an included name may resolve in any of them, and the
-// unit used may lie in any of them.
+// grammar's own (a build's search path): a name may resolve in any of them.
 bool IsScannerOf(std::string_view GrammarText, std::string_view GrammarPath,
                  std::string_view ScannerText, std::string_view ScannerPath,
                  const std::vector<std::string>& SearchFolders = {});
 
-// The scanner sources the grammar's include directives and uses clauses name, in order:
-// for each, NAME.l in the folder it resolves to. For a client that looks for the pair on disk.
+// The scanner sources whose units the grammar's include directives and uses clauses can name,
+// in the compiler's order: for each, NAME.l in the grammar's folder for each spelling of the
+// rule above. For a client that looks for the pair on disk; IsScannerOf decides.
 std::vector<std::string> ScannerCandidates(std::string_view GrammarText,
                                            std::string_view GrammarPath);

@@ -109,6 +109,48 @@ TEST(PairCheckTest, AnUndeclaredAnUnreturnedTokenAndAnUnusedCharacter) {
   });
 }
 
+// A token no rule uses, declared on line 1 of "%token A B\n%%\ns : A ;\n" with B's scanner rule.
+struct TReturnedCase {
+  const char* Name;
+  const char* Token;
+  const char* ScannerRule;
+  std::vector<std::string> Warnings;
+};
+
+class ReturnedUnusedTest : public ::testing::TestWithParam<TReturnedCase> {};
+
+TEST_P(ReturnedUnusedTest, IsReportedUnlessItIsTheScannersErrorToken) {
+  const TReturnedCase& Case = GetParam();
+  const std::string Grammar = std::string("%token A ") + Case.Token + "\n%%\ns : A ;\n";
+  const std::string Text = std::string("%%\na return(A);\n") + Case.ScannerRule + "\n";
+  const TGrammarModel Yacc = ParseYaccGrammar(Grammar), Lex = ParseLexScanner(Text);
+  const TGrammarSource Scanner{Lex, Text};
+  EXPECT_EQ(Summary(CheckGrammar({Yacc, Grammar}, &Scanner)), Case.Warnings);
+  // Alone, the grammar cannot tell: the token is unused.
+  EXPECT_EQ(CheckText(Grammar), std::vector<std::string>{"1:10 unused-token"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnedUnusedTest,
+    ::testing::Values(
+        TReturnedCase{"Returned", "kwB", "b return(kwB);", {"1:10 unused-returned-token"}},
+        TReturnedCase{"InPascalsCase", "kwB", "b return(KWB);", {"1:10 unused-returned-token"}},
+        TReturnedCase{"NotReturned", "kwB", "b return(A);", {"1:10 unused-token"}},
+        TReturnedCase{"ForAnyOtherCharacter", "BAD", ".  return(BAD);", {}},
+        TReturnedCase{"ForAnyOtherCharacterInAStartCondition", "BAD", "<S>.|\\n  return(BAD);", {}},
+        TReturnedCase{"NamedAsAnError", "LEX_ERROR", "b return(LEX_ERROR);", {}},
+        TReturnedCase{"NamedAsIllegal", "Illegal", "b return(Illegal);", {}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(PairCheckTest, AReturnedTokenNoRuleUsesSaysSo) {
+  const std::string Grammar = "%token A B\n%%\ns : A ;\n", Text = "%%\nb return(B);\n";
+  const TGrammarModel Yacc = ParseYaccGrammar(Grammar), Lex = ParseLexScanner(Text);
+  const TGrammarSource Scanner{Lex, Text};
+  const TMessageList Out = CheckGrammar({Yacc, Grammar}, &Scanner);
+  ASSERT_EQ(Out.size(), 2u);  // and A is never returned
+  EXPECT_EQ(Out[1].Text, "the scanner returns B but no rule uses it");
+}
+
 TEST(PairCheckTest, NamesTheScannersCodeMentionsCountAsReturned) {
   // A keyword table, a precedence token, and C's custom that a lower-case name is a variable.
   ExpectPair(
@@ -138,14 +180,16 @@ TEST(PairCheckTest, TheCorpusTPGrammarsGiveNoFalseWarning) {
   const fs::path Yacc = CorpusDir() / "yacc", Lex = CorpusDir() / "lex";
   ExpectPair({ReadText(Yacc / "tply-pas.y"), ReadText(Lex / "tply-paslex.l"), {}, {}});
   EXPECT_EQ(CheckText(ReadText(Yacc / "tply-yacc.y")), std::vector<std::string>{});
-  // ThinkSQL's grammar has true faults: a token no one uses (NOMATCH, tCATALOG_IDENTIFIER),
-  // kwDIAGNOSTIC where the token is kwDIAGNOSTICS, and five nonterminals no rule uses.
-  ExpectPair(
-      {ReadText(Yacc / "thinksql-Sql.y"),
-       ReadText(Lex / "thinksql-Sqllex.l"),
-       {"31:8 unused-token", "291:8 unused-token", "1198:3 undeclared", "2645:1 unreachable",
-        "3381:1 unreachable", "3485:1 unreachable", "4566:1 unreachable", "4753:1 unreachable"},
-       {}});
+  // ThinkSQL's grammar has true faults: tokens no one uses (NOMATCH, tCATALOG_IDENTIFIER),
+  // kwDIAGNOSTIC where the token is kwDIAGNOSTICS, which the scanner returns and no rule
+  // takes, and five nonterminals no rule uses. LEXERROR, the scanner's error token, "matches
+  // nothing in grammar" by design.
+  ExpectPair({ReadText(Yacc / "thinksql-Sql.y"),
+              ReadText(Lex / "thinksql-Sqllex.l"),
+              {"31:8 unused-token", "48:8 unused-returned-token", "291:8 unused-token",
+               "1198:3 undeclared", "2645:1 unreachable", "3381:1 unreachable",
+               "3485:1 unreachable", "4566:1 unreachable", "4753:1 unreachable"},
+              {}});
 }
 
 // ---- pairing
@@ -176,8 +220,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "/p/g/calclex.l", "%%\n", true},
         TPairingCase{"IncludeWithoutExtension", "%%\ns : ;\n%%\n{$INCLUDE calclex}\n",
                      "/p/g/calclex.l", "", true},
-        TPairingCase{"IncludeIgnoresCase", "%%\ns : ;\n%%\n{$i CalcLex.PAS}\n", "/p/g/calclex.l",
+        // The compiler tries a file's name as written, in lower case and in upper case.
+        TPairingCase{"IncludeInLowerCase", "%%\ns : ;\n%%\n{$i CalcLex.PAS}\n", "/p/g/calclex.l",
                      "", true},
+        TPairingCase{"IncludeAsWritten", "%%\ns : ;\n%%\n{$I CalcLex}\n", "/p/g/CalcLex.l", "",
+                     true},
+        TPairingCase{"IncludeInAnotherCase", "%%\ns : ;\n%%\n{$I sqllex}\n", "/p/g/Sqllex.l", "",
+                     false},
+        TPairingCase{"IncludeFolderInLowerCase", "%%\ns : ;\n%%\n{$I LEX/calclex}\n",
+                     "/p/g/lex/calclex.l", "", true},
+        TPairingCase{"IncludeOfAnotherExtension", "%%\ns : ;\n%%\n{$I calclex.inc}\n",
+                     "/p/g/calclex.l", "", false},
         TPairingCase{"IncludeQuotedInParenComment", "%%\ns : ;\n%%\n(*$I 'calclex.pas'*)\n",
                      "/p/g/calclex.l", "", true},
         TPairingCase{"IncludeInACodeBlock", "%{\n{$I calclex.pas}\n%}\n%%\ns : ;\n",
@@ -193,6 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "", false},
         TPairingCase{"UsesTheUnit", "%{\nuses SysUtils, calclex;\n%}\n%%\ns : ;\n",
                      "/p/g/calclex.l", "%{\nunit calclex;\ninterface\n%}\n%%\n", true},
+        TPairingCase{"UsesFindsTheFileInLowerCase", "%{\nuses CalcLex;\n%}\n%%\ns : ;\n",
+                     "/p/g/calclex.l", "%{\nunit CALCLEX;\n%}\n%%\n", true},
+        TPairingCase{"UsesMissesTheFileInAnotherCase", "%{\nuses calclex;\n%}\n%%\ns : ;\n",
+                     "/p/g/CalcLex.l", "%{\nunit calclex;\n%}\n%%\n", false},
+        TPairingCase{"UsesAnotherUnitInTheFolder", "%{\nuses calc2;\n%}\n%%\ns : ;\n",
+                     "/p/g/calclex.l", "%{\nunit calc2;\n%}\n%%\n", false},
         TPairingCase{"UsesWithoutUnitHeading", "%{\nuses calclex;\n%}\n%%\ns : ;\n",
                      "/p/g/calclex.l", "%%\n", false},
         TPairingCase{"MentionIsNoReference",
@@ -211,10 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PairingTest, CandidatesAreTheScannerSourcesTheGrammarNames) {
   const std::string Grammar =
-      "%{\nuses LexLib, YaccLib;\n%}\n%%\ns : ;\n%%\n{$I sub/calclex.pas}\n";
-  EXPECT_EQ(ScannerCandidates(Grammar, "/p/g/calc.y"),
-            (std::vector<std::string>{"/p/g/LexLib.l", "/p/g/YaccLib.l", "/p/g/sub/calclex.l"}));
-  ASSERT_EQ(ScannerReferences(Grammar).size(), 3u);
+      "%{\nuses LexLib, YaccLib;\n%}\n%%\ns : ;\n%%\n{$I sub/calclex.pas}\n{$I Sub/CalcLex}\n";
+  // Each spelling the compiler tries that can end in the generated ".pas", in its order.
+  EXPECT_EQ(
+      ScannerCandidates(Grammar, "/p/g/calc.y"),
+      (std::vector<std::string>{"/p/g/LexLib.l", "/p/g/lexlib.l", "/p/g/YaccLib.l",
+                                "/p/g/yacclib.l", "/p/g/sub/calclex.l", "/p/g/Sub/CalcLex.l"}));
+  ASSERT_EQ(ScannerReferences(Grammar).size(), 4u);
   EXPECT_EQ(ScannerReferences(Grammar)[2].Line, 7);
 }
 
@@ -224,7 +286,10 @@ TEST(PairingTest, TheCorpusTPGrammarsPairWithTheirScanners) {
   EXPECT_TRUE(IsScannerOf(ReadText(CorpusDir() / "yacc" / "tply-pas.y"), "/p/pas.y",
                           ReadText(CorpusDir() / "lex" / "tply-paslex.l"), "/p/paslex.l"));
   EXPECT_TRUE(IsScannerOf(ReadText(CorpusDir() / "yacc" / "thinksql-Sql.y"), "/p/Sql.y",
-                          ReadText(CorpusDir() / "lex" / "thinksql-Sqllex.l"), "/p/Sqllex.l"));
+                          ReadText(CorpusDir() / "lex" / "thinksql-Sqllex.l"), "/p/sqllex.l"));
+  // {$INCLUDE sqllex} does not reach Sqllex.pas on a file system that tells case apart.
+  EXPECT_FALSE(IsScannerOf(ReadText(CorpusDir() / "yacc" / "thinksql-Sql.y"), "/p/Sql.y",
+                           ReadText(CorpusDir() / "lex" / "thinksql-Sqllex.l"), "/p/Sqllex.l"));
 }
 
 }  // namespace

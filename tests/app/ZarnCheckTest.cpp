@@ -302,6 +302,20 @@ TEST_F(ZarnCheck, TheGrammarModelsWarningsCheckAPairFoundOnDisk) {
             "never.y:4:1: warning: x cannot be reached from the start symbol s\n");
 }
 
+// As the compiler finds an included file: its name as written, in lower case, in upper case.
+TEST_F(ZarnCheck, ThePairIsFoundUnderTheNamesTheCompilerTries) {
+  const std::string Scanner = "%%\n[0-9]+   return(NUM);\nkw       return(KW);\n";
+  ASSERT_TRUE(QDir(Work.path()).mkpath("lower") && QDir(Work.path()).mkpath("mixed"));
+  Write("lower/calc.y", "%token NUM KW\n%%\ne : NUM ;\n%%\n{$INCLUDE CalcLex}\n");
+  Write("lower/calclex.l", Scanner);
+  EXPECT_EQ(Check("lower/calc.y lower/calclex.l").Out.toStdString(),
+            "lower/calc.y:1:12: warning: the scanner returns KW but no rule uses it\n");
+  Write("mixed/calc.y", "%token NUM KW\n%%\ne : NUM ;\n%%\n{$INCLUDE calclex}\n");
+  Write("mixed/CalcLex.l", Scanner);
+  EXPECT_EQ(Check("mixed/calc.y mixed/CalcLex.l").Out.toStdString(),
+            "mixed/calc.y:1:12: warning: token KW is declared but never used\n");
+}
+
 TEST_F(ZarnCheck, OutlinePrintsEachSourcesOutlineWithoutCheckingIt) {
   const QString Golden = qEnvironmentVariable("ZARN_SOURCE_DIR") + "/tests/analysis/golden/";
   ASSERT_TRUE(QFile::copy(Golden + "calc.y", Work.path() + "/calc.y"));

@@ -503,11 +503,11 @@ TEST_F(Navigation, TheCorpusOpensWithOutlinesFoldsAndNoFalseWarnings) {
   } Pairs[] = {
       {"tply-pas.y", "tply-paslex.l", {}},
       {"tply-yacc.y", nullptr, {}},
-      // True faults: two tokens no one uses, kwDIAGNOSTIC where the token is kwDIAGNOSTICS,
-      // five nonterminals no rule uses.
+      // True faults: two tokens no one uses, kwDIAGNOSTIC where the token is kwDIAGNOSTICS
+      // (which the scanner returns), five nonterminals no rule uses.
       {"thinksql-Sql.y",
        "thinksql-Sqllex.l",
-       {"31:8 unused-token", "291:8 unused-token", "1198:3 undeclared", "2645:1 unreachable",
+       {"31:8 unused-token", "48:8 unused-returned-token", "291:8 unused-token", "1198:3 undeclared", "2645:1 unreachable",
         "3381:1 unreachable", "3485:1 unreachable", "4566:1 unreachable", "4753:1 unreachable"}},
   };
   for (const auto& Pair : Pairs) {
