@@ -221,8 +221,9 @@ void CheckDollars(const TGrammarModel& Model, TMessageList& Out) {
         const int Before = static_cast<int>(I);
         for (const TDollarRef& Ref : DollarsOf(Model, Model.Actions[static_cast<size_t>(Action)])) {
           if (Ref.Number <= Before) continue;
+          // On the number, where the generator puts its own "range error" for it.
           Out.push_back(
-              Warning(Ref.Line, Ref.Column, "dollar",
+              Warning(Ref.Line, Ref.NumberColumn, std::string(DollarCode),
                       "$" + std::to_string(Ref.Number) +
                           " is past the end of the alternative: " + std::to_string(Before) +
                           (Before == 1 ? " symbol" : " symbols") + " before this action"));
@@ -272,6 +273,14 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
   }
   SortByPlace(Out);
   return Out;
+}
+
+bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator) {
+  if (Warning.Code != DollarCode) return false;
+  return std::any_of(Generator.begin(), Generator.end(), [&Warning](const TMessage& M) {
+    return M.Code == GeneratorRangeErrorCode && M.Line == Warning.Line &&
+           M.Column == Warning.Column && M.File == Warning.File;
+  });
 }
 
 TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& Grammar) {

@@ -27,6 +27,16 @@ struct TGrammarSource {
 // is "unreturned".
 TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* Scanner = nullptr);
 
+// The code of "$N past the end", and the code of pyacc's "range error", which it gives for the
+// same $N, on its number.
+inline constexpr std::string_view DollarCode = "dollar";
+inline constexpr std::string_view GeneratorRangeErrorCode = "206";
+
+// Whether the generator's messages on the same source already report the fault of the model's
+// warning: a "range error" where the model finds a $N past its alternative's end. A client
+// that shows both leaves the warning out.
+bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator);
+
 // The warnings on the scanner of a pair.
 TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& Grammar);
 

@@ -79,6 +79,7 @@ struct TDollarRef {
   int Line = 0;
   int Column = 0;
   int Length = 0;
+  int NumberColumn = 0;  // of the number's first digit ($<T>12: of the 1)
 };
 
 struct TAction {

@@ -256,6 +256,7 @@ class TYaccReader : public TModelBuilder {
     }
     if (P >= N || !IsDigit(Text[P])) return;    // $$, $-1, $name
     if (At > 0 && Text[At - 1] == '$') return;  // the second $ of $$1 belongs to $$
+    const size_t Digits = P;
     int64_t Number = 0;
     while (P < N && IsDigit(Text[P])) {
       if (Number < 100000000) Number = Number * 10 + (Text[P] - '0');
@@ -266,6 +267,7 @@ class TYaccReader : public TModelBuilder {
     Ref.Number = static_cast<int>(Number);
     Lines.Place(At, Ref.Line, Ref.Column);
     Ref.Length = static_cast<int>(P - At);
+    Ref.NumberColumn = Ref.Column + static_cast<int>(Digits - At);  // on the same line
     Model.Dollars.push_back(Ref);
   }
 

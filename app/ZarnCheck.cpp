@@ -16,6 +16,7 @@
 #include "FileLayer.h"
 #include "GeneratorCheck.h"
 #include "GeneratorOutput.h"
+#include "GrammarChecks.h"
 #include "GrammarOutline.h"
 #include "TextColumns.h"
 
@@ -143,7 +144,10 @@ class TChecker {
     // A grammar with errors has no automaton to explain: its listing holds the errors.
     if (WantsListing && !Errors) AddConflicts(File, Text, Result.Listing.toStdString(), Messages);
     // The grammar model's warnings change no status.
-    const TMessageList Warnings = GrammarWarnings(File, Text, ReadPairedSource);
+    // A fault the generator reported is not told twice.
+    TMessageList Warnings = GrammarWarnings(File, Text, ReadPairedSource);
+    std::erase_if(Warnings,
+                  [&Messages](const TMessage& W) { return ReportedByGenerator(W, Messages); });
     Messages.insert(Messages.end(), Warnings.begin(), Warnings.end());
     // Every message counts the bytes of Text; a user counts characters, as the window does.
     ToCharacterColumns(Messages, TFileText{Text, Utf8});

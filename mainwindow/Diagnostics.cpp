@@ -6,6 +6,7 @@
 
 #include "DCMemo.h"
 #include "DocumentSlot.h"
+#include "GrammarChecks.h"
 #include "MemoMarkers.h"
 
 namespace {
@@ -80,6 +81,9 @@ const TMessageList& TDiagnostics::MessagesOf(TDiagnosticSource Source) const {
 }
 
 bool TDiagnostics::Superseded(TDiagnosticSource Source, const TMessage& Message) const {
+  // The model's warning on a fault the generator reports too, in its own words.
+  if (Source == TDiagnosticSource::dsGrammar)
+    return ReportedByGenerator(Message, MessagesOf(TDiagnosticSource::dsGenerator));
   return Source == TDiagnosticSource::dsGenerator && Message.Line <= 0 &&
          (Message.Code == ConflictCode || Message.Code == NeverReducedCode) &&
          FSources.count(TDiagnosticSource::dsConflicts) > 0;
@@ -96,6 +100,10 @@ TProblemCount TDiagnostics::Count() const {
       Part.ReduceReduceConflicts = 0;
       Part.RulesNeverReduced = 0;
     }
+    if (Source == TDiagnosticSource::dsGrammar)
+      for (const TMessage& Message : Entry.Messages)
+        if (Message.Severity == TSeverity::svWarning && Superseded(Source, Message))
+          --Part.Warnings;
     Sum += Part;
   }
   return Sum;

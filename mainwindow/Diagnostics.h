@@ -28,7 +28,8 @@ enum class TDiagnosticSource {
   dsConflicts,
   // The Free Pascal compiler's messages of the last build, placed back on the page's source.
   dsBuild,
-  // The grammar model's checks of the page's text (and of the pair of pages), while typing.
+  // The grammar model's checks of the page's text (and of the pair of pages), while typing. A
+  // warning on a fault the generator's messages report as well leaves the list and the count.
   dsGrammar,
 };
 
@@ -93,7 +94,7 @@ class TDiagnostics : public QObject {
     TProblemCount Count;
   };
   void Rebuild();
-  // Whether another source stands for the message (see dsConflicts).
+  // Whether another source stands for the message (see dsConflicts and dsGrammar).
   bool Superseded(TDiagnosticSource Source, const TMessage& Message) const;
   void GoToPlace(int Line, int Column);
   TMemoMark MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const;

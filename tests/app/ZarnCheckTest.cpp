@@ -295,6 +295,9 @@ TEST_F(ZarnCheck, TheGrammarModelsWarningsCheckAPairFoundOnDisk) {
   ASSERT_TRUE(QFile::copy(Work.path() + "/calclex.l", Work.path() + "/sub/calclex.l"));
   EXPECT_EQ(Check("sub/calclex.l").Out.toStdString(),
             "sub/calclex.l:4:17: warning: the grammar declares no token FOO\n");
+  // The generator's "range error" says what the model's "$3 is past the end" would.
+  Write("dollar.y", "%token A B\n%%\ns : A B { $$ := $3; } ;\n");
+  EXPECT_EQ(Check("dollar.y").Out.toStdString(), "dollar.y:3:18: error: range error\n");
   // A grammar on its own, after the generator's summary: a rule the start symbol never reaches.
   Write("never.y", "%token NUM\n%%\ns : NUM ;\nx : NUM ;\n");
   EXPECT_EQ(Check("never.y").Out.toStdString(),

@@ -109,6 +109,26 @@ TEST_F(LiveCheck, TheRealGeneratorMarksATypedErrorAndClearsItWhenFixed) {
   EXPECT_EQ(ReadTextLines(File).value(2), "expr : expr '+' NUM %");  // as saved
 }
 
+// The grammar model's "$3 is past the end" and the generator's "range error" on the same $3
+// are one fault: the model's warning shows until the generator has said it in its own words.
+TEST_F(LiveCheck, TheModelsDollarWarningGivesWayToTheGeneratorsRangeError) {
+  MakeForm(gReal);
+  Form->CheckWhileTyping1->trigger();  // off: only the model speaks
+  Memo()->SetLines({"%token A B", "%%", "s : A B { $$ := $3; } ;"});
+  TDiagnostics& Diagnostics = *Form->YaccSlot.Diagnostics;
+  ASSERT_TRUE(WaitFor([&] { return Diagnostics.Count().Warnings == 1; }));
+  ASSERT_EQ(Marks().Count(), 1);
+  EXPECT_EQ(Marks().Mark(0).Column, 17);  // on the number, as the generator places it
+
+  Form->CheckWhileTyping1->trigger();  // on: the text is checked
+  ASSERT_TRUE(WaitFor([&] { return Diagnostics.Count().Errors == 1; }));
+  ASSERT_EQ(Diagnostics.Items().size(), 1u);
+  EXPECT_EQ(Diagnostics.Items()[0].Message.Text, "range error");
+  EXPECT_EQ(Diagnostics.Count().Warnings, 0);
+  ASSERT_EQ(Marks().Count(), 1);
+  EXPECT_EQ(Marks().Mark(0).Severity, TSeverity::svError);
+}
+
 // A check still running when the text changes is ended, and its result never shows: the
 // stand-in takes a second and prints the source as its output, so each text says which
 // messages it gets.
