@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchMain.h"
 #include "GeneratorCheck.h"
 #include "GeneratorOutput.h"
 
@@ -41,9 +42,7 @@ QString FreePascalDir() {
   return {};
 }
 
-}  // namespace
-
-int main(int Argc, char** Argv) {
+int Bench(int Argc, char** Argv) {
   QCoreApplication App(Argc, Argv);
   int Rounds = 21;
   QStringList Files;
@@ -51,6 +50,8 @@ int main(int Argc, char** Argv) {
   for (int I = 0; I < Args.size(); ++I) {
     if (Args[I] == QStringLiteral("--rounds") && I + 1 < Args.size())
       Rounds = std::max(1, Args[++I].toInt());
+    else if (IsOption(Args[I].toStdString()))
+      throw EBenchUsage("no such option, or no value after it: " + Args[I].toStdString());
     else
       Files << Args[I];
   }
@@ -72,12 +73,8 @@ int main(int Argc, char** Argv) {
   std::printf("%-20s %8s %12s %10s %8s %9s\n", "file", "bytes", "generator ms", "check ms", "ratio",
               "messages");
   for (const QString& Path : Files) {
-    QFile Source(Path);
-    if (!Source.open(QIODevice::ReadOnly)) {
-      std::fprintf(stderr, "zarn-check-bench: cannot read %s\n", qPrintable(Path));
-      return 2;
-    }
-    const QByteArray Text = Source.readAll();
+    const std::string Bytes = ReadBenchFile(Path.toStdString());
+    const QByteArray Text(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
     const QString Name = QFileInfo(Path).fileName();
     const bool Lex = Name.endsWith(QStringLiteral(".l"));
 
@@ -128,4 +125,11 @@ int main(int Argc, char** Argv) {
                 static_cast<long long>(Text.size()), D, C, D > 0 ? C / D : 0, Messages);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  return BenchMain("zarn-check-bench", "zarn-check-bench [--rounds N] [FILE...]", Argc, Argv,
+                   [&] { return Bench(Argc, Argv); });
 }

@@ -8,13 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "LexColorParse.h"
 #include "LineSplit.h"
 #include "YaccColorParse.h"
@@ -30,21 +29,8 @@ std::unique_ptr<TSimpleParser> ParserFor(const std::string& Name) {
   return std::make_unique<TYaccParser>();
 }
 
-bool ReadFile(const std::string& Name, std::string& Contents) {
-  std::ifstream In(Name, std::ios::binary);
-  if (!In) {
-    std::fprintf(stderr, "zarn-bench: cannot open %s\n", Name.c_str());
-    return false;
-  }
-  std::ostringstream Out;
-  Out << In.rdbuf();
-  Contents = Out.str();
-  return true;
-}
-
 int Kinds(const std::string& Name) {
-  std::string Contents;
-  if (!ReadFile(Name, Contents)) return 1;
+  const std::string Contents = ReadBenchFile(Name);
   std::unique_ptr<TSimpleParser> Parser = ParserFor(Name);
   std::vector<uint8_t> ColorData;
   std::string Out;
@@ -115,7 +101,7 @@ int Colour(const std::vector<std::string>& Names) {
   for (const std::string& Name : Names) {
     TSource Source;
     Source.Name = Name;
-    if (!ReadFile(Name, Source.Contents)) return 1;
+    Source.Contents = ReadBenchFile(Name);
     Source.Lines = SplitLines(Source.Contents);
     Source.Parser = ParserFor(Name);
     for (std::string_view Line : Source.Lines) {
@@ -154,20 +140,21 @@ int Colour(const std::vector<std::string>& Names) {
   return 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: zarn-bench colour FILE...   scanner throughput beside a floor loop\n"
-               "       zarn-bench kinds FILE       end state and kinds, one line per line\n"
-               "Files ending in .l are coloured as lex, all others as yacc.\n");
-  return 2;
-}
+constexpr const char* Usage =
+    "zarn-bench colour FILE...   scanner throughput beside a floor loop\n"
+    "       zarn-bench kinds FILE       end state and kinds, one line per line\n"
+    "Files ending in .l are coloured as lex, all others as yacc.";
 
 }  // namespace
 
 int main(int Argc, char** Argv) {
-  if (Argc < 3) return Usage();
-  const std::string Mode = Argv[1];
-  if (Mode == "kinds" && Argc == 3) return Kinds(Argv[2]);
-  if (Mode == "colour") return Colour(std::vector<std::string>(Argv + 2, Argv + Argc));
-  return Usage();
+  return BenchMain("zarn-bench", Usage, Argc, Argv, [&] {
+    const std::string Mode = Argc > 1 ? Argv[1] : "";
+    for (int I = 2; I < Argc; ++I)
+      if (IsOption(Argv[I])) throw EBenchUsage(std::string("no such option: ") + Argv[I]);
+    if (Mode == "kinds" && Argc == 3) return Kinds(Argv[2]);
+    if (Mode == "colour" && Argc > 2)
+      return Colour(std::vector<std::string>(Argv + 2, Argv + Argc));
+    throw EBenchUsage(Argc > 1 ? "no such mode or arguments: " + Mode : "no mode given");
+  });
 }

@@ -48,6 +48,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchMain.h"
 #include "DCMemo.h"
 #include "Dialogs.h"
 #include "DocumentSlot.h"
@@ -533,9 +534,7 @@ void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Tex
   if (Type == QtFatalMsg) std::abort();
 }
 
-}  // namespace
-
-int main(int Argc, char** Argv) {
+int Bench(int Argc, char** Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The search histories the replace case writes go to a folder of the bench's own.
   QTemporaryDir Home;
@@ -557,6 +556,8 @@ int main(int Argc, char** Argv) {
       Rounds = std::max(1, Args[++I].toInt());
     else if (Args[I] == QLatin1String("--only") && I + 1 < Args.size())
       Only << Args[++I];
+    else
+      throw EBenchUsage("no such argument, or no value after it: " + Args[I].toStdString());
   }
   if (!Case.isEmpty()) {
     const TFigures Figures = RunCase(Case, Rounds);
@@ -671,4 +672,12 @@ int main(int Argc, char** Argv) {
         "<= 2");
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  return BenchMain("zarn-editor-bench",
+                   "zarn-editor-bench [--repeat N] [--rounds N] [--only CASE]...", Argc, Argv,
+                   [&] { return Bench(Argc, Argv); });
 }

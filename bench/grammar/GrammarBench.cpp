@@ -12,27 +12,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "GrammarModel.h"
 #include "ModelDump.h"
 
 namespace {
-
-bool ReadFile(const std::string& Name, std::string& Contents) {
-  std::ifstream In(Name, std::ios::binary);
-  if (!In) {
-    std::fprintf(stderr, "zarn-grammar-bench: cannot open %s\n", Name.c_str());
-    return false;
-  }
-  std::ostringstream Out;
-  Out << In.rdbuf();
-  Contents = Out.str();
-  return true;
-}
 
 size_t CountLines(const std::string& Text) {
   return static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1;
@@ -96,8 +83,7 @@ int Time(const std::vector<std::string>& Names, size_t Lines) {
   std::printf("%-32s %8s %8s %10s %10s %8s\n", "file", "lines", "MB", "model ms", "floor ms",
               "ratio");
   for (const std::string& Name : Names) {
-    std::string Text;
-    if (!ReadFile(Name, Text)) return 1;
+    std::string Text = ReadBenchFile(Name);
     if (Lines > 0) Text = Grown(Text, Lines);
     const TGrammarLanguage Language = LanguageOfFile(Name);
     // Alternate the two and keep each one's best pass: at least 5 passes, about a second.
@@ -119,36 +105,34 @@ int Time(const std::vector<std::string>& Names, size_t Lines) {
 }
 
 int Dump(const std::string& Name, const char* ScannerName) {
-  std::string Text, Scanner;
-  if (!ReadFile(Name, Text)) return 1;
-  if (ScannerName && !ReadFile(ScannerName, Scanner)) return 1;
+  const std::string Text = ReadBenchFile(Name);
+  const std::string Scanner = ScannerName ? ReadBenchFile(ScannerName) : std::string();
   const std::string Out = ModelDump(Text, LanguageOfFile(Name), Scanner, ScannerName != nullptr);
   std::fwrite(Out.data(), 1, Out.size(), stdout);
   return 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: zarn-grammar-bench model [--lines N] FILE...\n"
-               "       zarn-grammar-bench dump FILE [SCANNER]\n");
-  return 2;
-}
+constexpr const char* Usage =
+    "zarn-grammar-bench model [--lines N] FILE...\n"
+    "       zarn-grammar-bench dump FILE [SCANNER]";
 
 }  // namespace
 
 int main(int Argc, char** Argv) {
-  if (Argc < 3) return Usage();
-  const std::string Mode = Argv[1];
-  if (Mode == "dump" && (Argc == 3 || Argc == 4))
-    return Dump(Argv[2], Argc == 4 ? Argv[3] : nullptr);
-  if (Mode == "model") {
-    int First = 2;
+  return BenchMain("zarn-grammar-bench", Usage, Argc, Argv, [&] {
+    const std::string Mode = Argc > 1 ? Argv[1] : "";
+    std::vector<std::string> Files(Argv + std::min(Argc, 2), Argv + Argc);
     size_t Lines = 0;
-    if (std::string(Argv[2]) == "--lines" && Argc >= 5) {
-      Lines = static_cast<size_t>(std::strtoul(Argv[3], nullptr, 10));
-      First = 4;
+    if (Mode == "model" && !Files.empty() && Files[0] == "--lines") {
+      if (Files.size() < 2) throw EBenchUsage("--lines needs a number");
+      Lines = static_cast<size_t>(std::strtoul(Files[1].c_str(), nullptr, 10));
+      Files.erase(Files.begin(), Files.begin() + 2);
     }
-    return Time(std::vector<std::string>(Argv + First, Argv + Argc), Lines);
-  }
-  return Usage();
+    for (const std::string& File : Files)
+      if (IsOption(File)) throw EBenchUsage("no such option: " + File);
+    if (Mode == "dump" && (Files.size() == 1 || Files.size() == 2))
+      return Dump(Files[0], Files.size() == 2 ? Files[1].c_str() : nullptr);
+    if (Mode == "model" && !Files.empty()) return Time(Files, Lines);
+    throw EBenchUsage(Mode.empty() ? "no mode given" : "no such mode or arguments: " + Mode);
+  });
 }

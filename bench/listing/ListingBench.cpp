@@ -20,11 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchMain.h"
 #include "ConflictMessages.h"
 #include "Conflicts.h"
 #include "Listing.h"
@@ -42,13 +41,6 @@ double MsSince(TClock::time_point Start) {
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
   return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
 }
 
 void SetFpcDir() {
@@ -84,9 +76,7 @@ bool RunGenerator(const std::string& Program, const std::filesystem::path& Folde
   return WIFEXITED(Status);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Bench(int argc, char** argv) {
   int Repeat = 15;
   std::string Generator = "pyacc";
   std::string Grammar = ZARN_LISTINGS_DIR "/thinksql-Sql.y";
@@ -96,13 +86,12 @@ int main(int argc, char** argv) {
       Repeat = std::max(1, std::atoi(argv[++I]));
     else if (Arg == "--generator" && I + 1 < argc)
       Generator = argv[++I];
-    else if (!Arg.empty() && Arg[0] != '-')
+    else if (!IsOption(Arg))
       Grammar = Arg;
-    else {
-      std::fprintf(stderr, "usage: %s [--repeat N] [--generator PROGRAM] [GRAMMAR.y]\n", argv[0]);
-      return 2;
-    }
+    else
+      throw EBenchUsage("no such option, or no value after it: " + Arg);
   }
+  const std::string GrammarText = ReadBenchFile(Grammar);
   SetFpcDir();
   char Template[] = "/tmp/zarn-listing-bench-XXXXXX";
   if (mkdtemp(Template) == nullptr) {
@@ -112,7 +101,6 @@ int main(int argc, char** argv) {
   const std::filesystem::path Folder(Template);
   const std::filesystem::path Source(Grammar);
   const std::string Name = Source.filename().string();
-  const std::string GrammarText = ReadFile(Source);
   std::filesystem::copy_file(Source, Folder / Name);
   const std::filesystem::path ListingPath = Folder / (Source.stem().string() + ".lst");
 
@@ -127,7 +115,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     GeneratorMs.push_back(MsSince(Start));
-    const std::string Listing = ReadFile(ListingPath);
+    const std::string Listing = ReadBenchFile(ListingPath.string());
 
     Start = TClock::now();
     const TListingResult Read = ParseListing(Listing);
@@ -159,4 +147,12 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %8.2f ms  ratio %.3f\n", "the same as messages on the grammar's rules",
               Median(MessagesMs), Median(MessagesMs) / Base);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return BenchMain("zarn-listing-bench",
+                   "zarn-listing-bench [--repeat N] [--generator PROGRAM] [GRAMMAR.y]", argc, argv,
+                   [&] { return Bench(argc, argv); });
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "AppDir.h"
+#include "BenchMain.h"
 #include "DCMemo.h"
 #include "Diagnostics.h"
 #include "LMDStarter.h"
@@ -156,9 +157,7 @@ TLatency Latency(TZarnMainForm& Form, const QString& Grammar, int Rounds) {
   return Result;
 }
 
-}  // namespace
-
-int main(int Argc, char** Argv) {
+int Bench(int Argc, char** Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The window reads the settings store: a private one, so the user's stays untouched.
   QTemporaryDir Home;
@@ -177,12 +176,16 @@ int main(int Argc, char** Argv) {
       Keys = std::max(1, Next());
     else if (Args[I] == QLatin1String("--rounds"))
       Rounds = std::max(1, Next());
+    else if (IsOption(Args[I].toStdString()))
+      throw EBenchUsage("no such option: " + Args[I].toStdString());
     else
       Grammars << Args[I];
   }
   if (Grammars.isEmpty())
     for (const char* Name : {"tply-pas.y", "thinksql-Sql.y"})
       Grammars << QDir(Corpus()).filePath(QStringLiteral("yacc/") + QLatin1String(Name));
+  // A grammar that cannot be read says so now, not after the typing part.
+  for (const QString& Grammar : Grammars) (void)ReadSourceFile(Grammar);
 
   SetAppDir(QCoreApplication::applicationDirPath());
   TZarnMainForm Form;
@@ -245,4 +248,13 @@ int main(int Argc, char** Argv) {
               Lines, Median(Stalls), Median(Typed.Off));
   Form.YaccSlot.LiveCheck->SetEnabled(false);
   return 0;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  return BenchMain(
+      "zarn-livecheck-bench",
+      "zarn-livecheck-bench [--lines N] [--blocks N] [--keys N] [--rounds N] [GRAMMAR...]", Argc,
+      Argv, [&] { return Bench(Argc, Argv); });
 }

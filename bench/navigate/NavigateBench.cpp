@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AppDir.h"
+#include "BenchMain.h"
 #include "DCMemo.h"
 #include "GrammarModels.h"
 #include "GrammarNavigation.h"
@@ -76,9 +77,7 @@ void Row(const char* Case, double Ours, const char* Base, double Baseline) {
               Baseline > 0 ? Ours / Baseline : 0.0);
 }
 
-}  // namespace
-
-int main(int Argc, char** Argv) {
+int Bench(int Argc, char** Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir Home;
   qputenv("XDG_CONFIG_HOME", QDir(Home.path()).filePath(QStringLiteral("config")).toUtf8());
@@ -92,9 +91,12 @@ int main(int Argc, char** Argv) {
       Lines = std::max(1000, Next());
     else if (Args[I] == QLatin1String("--rounds"))
       Rounds = std::max(3, Next());
+    else if (IsOption(Args[I].toStdString()))
+      throw EBenchUsage("no such option: " + Args[I].toStdString());
     else
       Grammar = Args[I];
   }
+  const QStringList Text = Grown(ReadSourceFile(Grammar).Lines, Lines);
 
   SetAppDir(QCoreApplication::applicationDirPath());
   TZarnMainForm Form;
@@ -106,7 +108,6 @@ int main(int Argc, char** Argv) {
   Form.PageControl1->setCurrentWidget(Form.SheetYacc);
   TDCMemo& Memo = *Form.MemoYacc;
   TGrammarModels& Models = *Form.GrammarModels;
-  const QStringList Text = Grown(ReadSourceFile(Grammar).Lines, Lines);
   Memo.SetLines(Text);
   Memo.setFocus();
   Models.BuildNow();
@@ -208,4 +209,11 @@ int main(int Argc, char** Argv) {
   Row("unfold all", Median(Unfold), "the build on its own thread", BuildMs);
   Row("copying the text for a build", Median(Copy), "keystroke during the pause", Median(Quiet));
   return 0;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  return BenchMain("zarn-navigate-bench", "zarn-navigate-bench [--lines N] [--rounds N] [GRAMMAR]",
+                   Argc, Argv, [&] { return Bench(Argc, Argv); });
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AppDir.h"
+#include "BenchMain.h"
 #include "DCMemo.h"
 #include "DocumentSlot.h"
 #include "FileDialogs.h"
@@ -68,13 +69,15 @@ double ShellRound(const QString& Script) {
   return Shell.readAllStandardOutput().trimmed() == "14" ? Ms : -1;
 }
 
-}  // namespace
-
-int main(int Argc, char** Argv) {
+int Bench(int Argc, char** Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int Rounds = 15;
-  for (int I = 1; I + 1 < Argc; ++I)
-    if (QByteArray(Argv[I]) == "--rounds") Rounds = std::max(1, atoi(Argv[I + 1]));
+  for (int I = 1; I < Argc; ++I) {
+    if (QByteArray(Argv[I]) == "--rounds" && I + 1 < Argc)
+      Rounds = std::max(1, atoi(Argv[++I]));
+    else
+      throw EBenchUsage(std::string("no such argument, or no value after it: ") + Argv[I]);
+  }
   QTemporaryDir Tmp;
   const QString Root = Tmp.path() + QLatin1Char('/');
   for (const char* Xdg : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
@@ -138,4 +141,11 @@ int main(int Argc, char** Argv) {
   std::printf("  workbench / shell, median of rounds  %7.2f      (target: at most 1.2)\n",
               Median(Ratios));
   return 0;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  return BenchMain("zarn-run-bench", "zarn-run-bench [--rounds N]", Argc, Argv,
+                   [&] { return Bench(Argc, Argv); });
 }
