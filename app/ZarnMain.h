@@ -121,6 +121,8 @@ class TZarnMainForm : public QMainWindow {
   void References1Click(QObject* Sender);
   void FoldAll1Click(QObject* Sender);
   void UnfoldAll1Click(QObject* Sender);
+  void FoldAtCaret1Click(QObject* Sender);
+  void UnfoldAtCaret1Click(QObject* Sender);
   void GoToDefinition1Click(QObject* Sender);
   void FindReferences1Click(QObject* Sender);
   void Back1Click(QObject* Sender);
@@ -241,6 +243,8 @@ class TZarnMainForm : public QMainWindow {
   QAction* N9 = nullptr;
   QAction* FoldAll1 = nullptr;
   QAction* UnfoldAll1 = nullptr;
+  QAction* FoldAtCaret1 = nullptr;
+  QAction* UnfoldAtCaret1 = nullptr;
   QAction* N10 = nullptr;
   QAction* GoToDefinition1 = nullptr;
   QAction* FindReferences1 = nullptr;

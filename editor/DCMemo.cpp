@@ -21,6 +21,7 @@
 #include "MemoFolding.h"
 #include "MemoFont.h"
 #include "MemoIndent.h"
+#include "MemoJump.h"
 #include "MemoMarkers.h"
 #include "MemoOccurrences.h"
 #include "MemoSearch.h"
@@ -494,9 +495,7 @@ void TDCMemo::ToggleBookmark(int Number) {
 
 void TDCMemo::JumpToBookmark(int Number) {
   const int Line = BookmarkLine(Number);
-  if (Line < 0) return;
-  const long Length = SendScintilla(SCI_GETLINEENDPOSITION, Line) - LineStart(Line);
-  SendScintilla(SCI_GOTOPOS, LineStart(Line) + std::min(FBookmarkIndex[Number], Length));
+  if (Line >= 0) ShowLine(*this, Line, FBookmarkIndex[Number]);
 }
 
 // ---------------------------------------------------------------------------------------------

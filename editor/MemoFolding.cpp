@@ -94,6 +94,7 @@ void TMemoFolding::Forget() {
 }
 
 void TMemoFolding::FoldAll() {
+  const TView View = SaveView();
   // A range inside one just folded is hidden already: it is only marked folded, so that it
   // stays folded when the outer one is opened.
   long HiddenTo = -1;
@@ -113,11 +114,88 @@ void TMemoFolding::FoldAll() {
       HiddenTo = Send(SB::SCI_GETLASTCHILD, static_cast<unsigned long>(Line), -1);
     }
   }
-  FEditor.setUpdatesEnabled(true);
   KeepCaretVisible();
+  RestoreView(View);
+  FEditor.setUpdatesEnabled(true);
 }
 
-void TMemoFolding::UnfoldAll() { Send(SB::SCI_FOLDALL, SB::SC_FOLDACTION_EXPAND); }
+void TMemoFolding::UnfoldAll() {
+  const TView View = SaveView();
+  Send(SB::SCI_FOLDALL, SB::SC_FOLDACTION_EXPAND);
+  RestoreView(View);
+}
+
+void TMemoFolding::FoldAtCaret() {
+  const long Caret =
+      Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SB::SCI_GETCURRENTPOS)));
+  // The caret's own line when it heads an open range, else the ranges around it, inside out.
+  long Header = Caret;
+  while (Header >= 0) {
+    const long Level = Send(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(Header));
+    if ((Level & SB::SC_FOLDLEVELHEADERFLAG) &&
+        Send(SB::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(Header)) &&
+        Send(SB::SCI_GETLASTCHILD, static_cast<unsigned long>(Header), -1) > Header)
+      break;
+    const long Parent = Send(SB::SCI_GETFOLDPARENT, static_cast<unsigned long>(Header));
+    Header = Parent < Header ? Parent : -1;
+  }
+  if (Header < 0) return;
+  const TView View = SaveView();
+  Send(SB::SCI_FOLDLINE, static_cast<unsigned long>(Header), SB::SC_FOLDACTION_CONTRACT);
+  KeepCaretVisible();
+  RestoreView(View);
+}
+
+void TMemoFolding::UnfoldAtCaret() {
+  const long Caret =
+      Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SB::SCI_GETCURRENTPOS)));
+  if (!(Send(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(Caret)) &
+        SB::SC_FOLDLEVELHEADERFLAG) ||
+      Send(SB::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(Caret)))
+    return;
+  const TView View = SaveView();
+  Send(SB::SCI_FOLDLINE, static_cast<unsigned long>(Caret), SB::SC_FOLDACTION_EXPAND);
+  RestoreView(View);
+}
+
+TMemoFolding::TView TMemoFolding::SaveView() const {
+  TView View;
+  View.CaretLine =
+      Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SB::SCI_GETCURRENTPOS)));
+  const long Top = Send(SB::SCI_GETFIRSTVISIBLELINE);
+  const long OnScreen = std::max(Send(SB::SCI_LINESONSCREEN), 1L);
+  const auto RowOf = [&](long Line) {
+    return Send(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(Line)) - Top;
+  };
+  View.Row = RowOf(View.CaretLine);
+  View.CaretShown = View.Row >= 0 && View.Row < OnScreen;
+  View.TopLine = Send(SB::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(Top));
+  for (long Line = View.CaretLine;;) {
+    const long Parent = Send(SB::SCI_GETFOLDPARENT, static_cast<unsigned long>(Line));
+    if (Parent < 0 || Parent >= Line) break;
+    View.Headers.emplace_back(Parent, RowOf(Parent));
+    Line = Parent;
+  }
+  return View;
+}
+
+void TMemoFolding::RestoreView(const TView& View) {
+  const auto Place = [this](long Line, long Row) {
+    const long Visible = Send(SB::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(Line));
+    Send(SB::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(Visible - Row, 0L)));
+  };
+  if (!View.CaretShown) {
+    Place(ShownLine(View.TopLine), 0);
+    return;
+  }
+  const long Caret =
+      Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Send(SB::SCI_GETCURRENTPOS)));
+  long Row = View.Row;
+  for (const auto& [Header, HeaderRow] : View.Headers)
+    if (Header == Caret) Row = HeaderRow;
+  // A row the view cannot give (the lines above are folded away) is as near as it can be.
+  Place(Caret, std::max(Row, 0L));
+}
 
 void TMemoFolding::Toggle(int Line) {
   if (!(Send(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(Line)) & SB::SC_FOLDLEVELHEADERFLAG))
@@ -134,16 +212,21 @@ void TMemoFolding::Reveal(int Line) {
   if (LineHidden(Line)) Send(SB::SCI_ENSUREVISIBLE, static_cast<unsigned long>(Line));
 }
 
-void TMemoFolding::KeepCaretVisible() {
-  const long Caret = Send(SB::SCI_GETCURRENTPOS);
-  long Line = Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Caret));
-  if (!LineHidden(static_cast<int>(Line))) return;
+long TMemoFolding::ShownLine(long Line) const {
   while (Line > 0 && LineHidden(static_cast<int>(Line))) {
     const long Parent = Send(SB::SCI_GETFOLDPARENT, static_cast<unsigned long>(Line));
     Line = Parent >= 0 && Parent < Line ? Parent : Line - 1;
   }
-  Send(SB::SCI_GOTOPOS, static_cast<unsigned long>(
-                            Send(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(Line))));
+  return Line;
+}
+
+void TMemoFolding::KeepCaretVisible() {
+  const long Caret = Send(SB::SCI_GETCURRENTPOS);
+  const long Line = Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Caret));
+  if (!LineHidden(static_cast<int>(Line))) return;
+  Send(SB::SCI_GOTOPOS,
+       static_cast<unsigned long>(
+           Send(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(ShownLine(Line)))));
 }
 
 void TMemoFolding::UpdateUi(int Updated) {

@@ -34,6 +34,10 @@ class TMemoFolding : public QObject {
   // scopes) stay open, so each rule shows as its first line.
   void FoldAll();
   void UnfoldAll();
+  // Folds the innermost open range that holds the caret's line; unfolds the folded range whose
+  // first line is the caret's. Each does nothing when there is no such range.
+  void FoldAtCaret();
+  void UnfoldAtCaret();
   // Folds or unfolds the range whose first line is Line (0-based).
   void Toggle(int Line);
   // Whether the 0-based line is hidden inside a folded range.
@@ -51,6 +55,23 @@ class TMemoFolding : public QObject {
   void UpdateUi(int Updated);
   // After folding: a caret left on a hidden line goes to the first visible line above it.
   void KeepCaretVisible();
+  // The first visible line at or above the 0-based line: the line itself, or the first line of
+  // the outermost folded range that hides it.
+  long ShownLine(long Line) const;
+
+  // Where the caret's line stands on the screen, to keep it there through a change of folding
+  // (the caret's line, or the line that stands for it when it is folded away, stays on the
+  // row it had); a caret out of view keeps the top line on top instead.
+  struct TView {
+    long CaretLine = 0;
+    long Row = 0;  // of the caret's line, from the top of the view
+    bool CaretShown = false;
+    long TopLine = 0;  // the document line at the top of the view
+    // The rows of the first lines of the ranges around the caret, in case the caret goes there.
+    std::vector<std::pair<long, long>> Headers;
+  };
+  TView SaveView() const;
+  void RestoreView(const TView& View);
 
   QsciScintilla& FEditor;
   std::vector<TFoldRange> FRanges;

@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "Errors.h"
+#include "MemoJump.h"
 #include "SearchDialogs.h"
 #include "SearchHistory.h"
 
@@ -159,8 +160,7 @@ void TMemoSearch::GoToLine() {
   const int Number = Value.trimmed().toInt(&Ok, 10);
   if (!Ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Value));
   const int Target = std::clamp(Number, 1, std::max(FEditor.lines(), 1)) - 1;
-  FEditor.setCursorPosition(Target, 0);
-  FEditor.ensureLineVisible(Target);
+  ShowLine(FEditor, Target);
 }
 
 bool TMemoSearch::SearchRange(const TSearchOptions& Options, bool FromCursor, TRange& Range) const {
@@ -232,8 +232,7 @@ TMemoSearch::TMatch TMemoSearch::FindIn(const QByteArray& Pattern, const TSearch
 void TMemoSearch::SelectMatch(const TMatch& Match, bool Backward) {
   const long Anchor = Backward ? Match.End : Match.Start;
   const long Caret = Backward ? Match.Start : Match.End;
-  FEditor.SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(Anchor), Caret);
-  FEditor.SendScintilla(Sci::SCI_SCROLLRANGE, static_cast<unsigned long>(Anchor), Caret);
+  ShowPlace(FEditor, Anchor, Caret);
 }
 
 void TMemoSearch::NotFound(const QString& Text) {
@@ -331,8 +330,7 @@ bool TMemoSearch::DoReplace(const TSearchOptions& Options, bool FromCursor, bool
     return false;
   }
   if (Caret >= 0) {
-    FEditor.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(Caret));
-    FEditor.SendScintilla(Sci::SCI_SCROLLCARET);
+    ShowPlace(FEditor, Caret);
   }
   return true;
 }

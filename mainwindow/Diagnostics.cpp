@@ -7,6 +7,7 @@
 #include "DCMemo.h"
 #include "DocumentSlot.h"
 #include "GrammarChecks.h"
+#include "MemoJump.h"
 #include "MemoMarkers.h"
 
 namespace {
@@ -165,10 +166,8 @@ void TDiagnostics::Rebuild() {
 }
 
 void TDiagnostics::GoToPlace(int Line, int Column) {
-  TDCMemo& Memo = *FSlot.Memo;
-  const long Start = Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
-  Memo.SendScintilla(SB::SCI_GOTOPOS, static_cast<unsigned long>(Start + Column));
-  Memo.setFocus(Qt::OtherFocusReason);
+  ShowLine(*FSlot.Memo, Line, Column);
+  FSlot.Memo->setFocus(Qt::OtherFocusReason);
 }
 
 void TDiagnostics::GoTo(int Item) {

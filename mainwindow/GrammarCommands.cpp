@@ -17,6 +17,8 @@ void TZarnMainForm::References1Click(QObject*) {
 }
 void TZarnMainForm::FoldAll1Click(QObject*) { GrammarNavigator->FoldAll(ActiveSlot()); }
 void TZarnMainForm::UnfoldAll1Click(QObject*) { GrammarNavigator->UnfoldAll(ActiveSlot()); }
+void TZarnMainForm::FoldAtCaret1Click(QObject*) { GrammarNavigator->FoldAtCaret(ActiveSlot()); }
+void TZarnMainForm::UnfoldAtCaret1Click(QObject*) { GrammarNavigator->UnfoldAtCaret(ActiveSlot()); }
 void TZarnMainForm::GoToDefinition1Click(QObject*) {
   GrammarNavigator->GoToDefinition(ActiveSlot());
 }
@@ -33,8 +35,8 @@ void TZarnMainForm::MemoYaccCtrlClick(QObject*, int Line, int Index) {
 }
 
 void TZarnMainForm::CreateGrammarControls() {
-  // F12, Shift+F12, Alt+Left, Ctrl+Shift+- and Ctrl+Shift+= (or +) are free in the window's
-  // menus and in the editors' keyboard map.
+  // F12, Shift+F12, Alt+Left, Ctrl+Shift+[, Ctrl+Shift+], Ctrl+Shift+- and Ctrl+Shift+= (or +)
+  // are free in the window's menus and in the editors' keyboard map.
   const auto Item = [](QMenu* Menu, const char* Name, const char* Caption,
                        const QList<QKeySequence>& Keys = {}, bool Check = false) {
     QAction* Action = Menu->addAction(QLatin1String(Caption));
@@ -53,6 +55,13 @@ void TZarnMainForm::CreateGrammarControls() {
   References1 = Item(ViewMenu, "References1", "&References", {}, true);
   ViewMenu->insertActions(N7, {Outline1, References1});
   N9 = Separator(ViewMenu, "N9");
+  // As with Fold All, the keys under Shift as some layouts report them: { and }.
+  FoldAtCaret1 = Item(ViewMenu, "FoldAtCaret1", "Fold at C&aret",
+                      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BraceLeft)});
+  UnfoldAtCaret1 = Item(ViewMenu, "UnfoldAtCaret1", "U&nfold at Caret",
+                        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BraceRight)});
   // Ctrl+Shift+- on layouts where the key gives "_" with Shift, as it is sometimes reported.
   FoldAll1 = Item(ViewMenu, "FoldAll1", "&Fold All",
                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus),
@@ -103,6 +112,8 @@ void TZarnMainForm::CreateGrammarControls() {
   On(References1, &TZarnMainForm::References1Click);
   On(FoldAll1, &TZarnMainForm::FoldAll1Click);
   On(UnfoldAll1, &TZarnMainForm::UnfoldAll1Click);
+  On(FoldAtCaret1, &TZarnMainForm::FoldAtCaret1Click);
+  On(UnfoldAtCaret1, &TZarnMainForm::UnfoldAtCaret1Click);
   On(GoToDefinition1, &TZarnMainForm::GoToDefinition1Click);
   On(FindReferences1, &TZarnMainForm::FindReferences1Click);
   On(Back1, &TZarnMainForm::Back1Click);

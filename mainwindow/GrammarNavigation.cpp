@@ -7,6 +7,7 @@
 #include "Diagnostics.h"
 #include "DocumentSlot.h"
 #include "MemoFolding.h"
+#include "MemoJump.h"
 #include "MemoOccurrences.h"
 #include "ReferencesPanel.h"
 
@@ -91,25 +92,9 @@ TGrammarNavigator::TSymbolAt TGrammarNavigator::SymbolAt(TDocumentSlot& Slot, in
 }
 
 void TGrammarNavigator::PutCaret(const TPlace& Place) {
-  TDocumentSlot& Slot = *Place.Slot;
-  TDCMemo& Memo = *Slot.Memo;
-  FPages.setCurrentWidget(Slot.Page);
-  const auto Send = [&Memo](unsigned Message, long W = 0, long L = 0) {
-    return Memo.SendScintilla(Message, static_cast<unsigned long>(W), L);
-  };
-  const long Lines = Send(SB::SCI_GETLINECOUNT);
-  const long Line = std::clamp<long>(Place.Line, 0, std::max(Lines - 1, 0L));
-  const long Start = Send(SB::SCI_POSITIONFROMLINE, Line);
-  const long End = Send(SB::SCI_GETLINEENDPOSITION, Line);
-  Memo.Folding().Reveal(static_cast<int>(Line));
-  // A place out of view is shown a third down the editor, with the lines leading to it above.
-  const long Visible = Send(SB::SCI_VISIBLEFROMDOCLINE, Line);
-  const long First = Send(SB::SCI_GETFIRSTVISIBLELINE);
-  const long OnScreen = std::max(Send(SB::SCI_LINESONSCREEN), 1L);
-  if (Visible < First || Visible >= First + OnScreen)
-    Send(SB::SCI_SETFIRSTVISIBLELINE, std::max(Visible - OnScreen / 3, 0L));
-  Send(SB::SCI_GOTOPOS, Start + std::clamp<long>(Place.Index, 0, End - Start));
-  Memo.setFocus(Qt::OtherFocusReason);
+  FPages.setCurrentWidget(Place.Slot->Page);
+  ShowLine(*Place.Slot->Memo, Place.Line, Place.Index);
+  Place.Slot->Memo->setFocus(Qt::OtherFocusReason);
 }
 
 void TGrammarNavigator::JumpTo(TDocumentSlot& Slot, int Line, int Index) {
@@ -202,6 +187,13 @@ void TGrammarNavigator::FoldAll(TDocumentSlot& Slot) {
 }
 
 void TGrammarNavigator::UnfoldAll(TDocumentSlot& Slot) { Slot.Memo->Folding().UnfoldAll(); }
+
+void TGrammarNavigator::FoldAtCaret(TDocumentSlot& Slot) {
+  FModels.Current(Slot);  // the ranges of the text as it is now
+  Slot.Memo->Folding().FoldAtCaret();
+}
+
+void TGrammarNavigator::UnfoldAtCaret(TDocumentSlot& Slot) { Slot.Memo->Folding().UnfoldAtCaret(); }
 
 void TGrammarNavigator::Highlight(TDocumentSlot& Slot) {
   if (!FModels.IsCurrent(Slot)) return;  // the boxes move with the edits until the next model

@@ -14,7 +14,7 @@ class TReferencesPanel;
 
 // Finding one's way in the pages' grammars, from their models: go to the definition of the
 // symbol at the caret (on its page, or across the pair of pages), its references, Back to
-// where each jump started, Fold All and Unfold All, and the places of the symbol at the caret
+// where each jump started, folding, and the places of the symbol at the caret
 // highlighted while the caret moves.
 //
 // A definition: a nonterminal's rule, a token's or literal's declaration, a scanner's named
@@ -42,6 +42,9 @@ class TGrammarNavigator : public QObject {
 
   void FoldAll(TDocumentSlot& Slot);
   void UnfoldAll(TDocumentSlot& Slot);
+  // The range at the caret (TMemoFolding::FoldAtCaret, UnfoldAtCaret).
+  void FoldAtCaret(TDocumentSlot& Slot);
+  void UnfoldAtCaret(TDocumentSlot& Slot);
 
   // A jump: shows the slot's page and puts its caret on the 0-based line and byte index
   // (unfolding what hides it), after keeping where the caret was for Back.

@@ -1,5 +1,6 @@
 #include "OutlinePanel.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "DCMemo.h"
 #include "DocumentSlot.h"
 
 namespace {
@@ -165,7 +167,14 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
     FShown.reset();
     Refresh();
   });
+  // From the filter: Down and Up move through the list, Enter goes to its current entry (the
+  // first match while none is current), Esc back to the editor.
+  Filter->installEventFilter(this);
   connect(Filter, &QLineEdit::returnPressed, this, [this] {
+    if (List->currentIndex().isValid()) {
+      Choose(List->currentIndex());
+      return;
+    }
     QModelIndex First = FModel.index(0, 0);
     if (FModel.rowCount(First) > 0) First = FModel.index(0, 0, First);
     Choose(First);
@@ -179,6 +188,34 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
   connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
     if (Visible) Refresh();
   });
+}
+
+bool TOutlinePanel::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched != Filter || Event->type() != QEvent::KeyPress)
+    return QDockWidget::eventFilter(Watched, Event);
+  auto* Key = static_cast<QKeyEvent*>(Event);
+  if (Key->modifiers() & ~Qt::KeypadModifier) return false;
+  switch (Key->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+      if (!List->currentIndex().isValid()) {
+        // The first entry shown (under its section when it has one).
+        QModelIndex First = FModel.index(0, 0);
+        if (Key->key() == Qt::Key_Down && FModel.rowCount(First) > 0)
+          First = FModel.index(0, 0, First);
+        List->setCurrentIndex(First);
+      } else {
+        QCoreApplication::sendEvent(List, Event);
+      }
+      return true;
+    case Qt::Key_Escape:
+      if (TDocumentSlot* Slot = ShownSlot()) Slot->Memo->setFocus(Qt::OtherFocusReason);
+      return true;
+    default:
+      return false;
+  }
 }
 
 TDocumentSlot* TOutlinePanel::ShownSlot() const {

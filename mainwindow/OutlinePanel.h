@@ -51,8 +51,9 @@ class TOutlineModel : public QAbstractItemModel {
 
 // The Outline panel: a dock of the main window, hidden at start, showing the outline of the
 // page that is shown, with a filter field above it. Choosing an entry (a click, or Enter)
-// puts that page's caret on it; Enter in the filter chooses the first entry shown. It follows
-// the page shown and each new model of its text while it is visible.
+// puts that page's caret on it. In the filter Down and Up move through the list, Enter chooses
+// the list's current entry (the first entry shown while none is current) and Esc returns to the
+// editor. It follows the page shown and each new model of its text while it is visible.
 class TOutlinePanel : public QDockWidget {
   Q_OBJECT
  public:
@@ -71,6 +72,9 @@ class TOutlinePanel : public QDockWidget {
  Q_SIGNALS:
   // An entry was chosen: its place, for the slot's text as it is now (0-based line, byte index).
   void EntryChosen(TDocumentSlot* Slot, int Line, int Index);
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   TDocumentSlot* ShownSlot() const;

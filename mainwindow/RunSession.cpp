@@ -20,6 +20,7 @@
 #include "FileLayer.h"
 #include "GeneratorOutput.h"
 #include "GrammarChecks.h"
+#include "MemoJump.h"
 #include "MessagePane.h"
 #include "RunPanel.h"
 #include "SourceFile.h"
@@ -447,8 +448,7 @@ void TRunSession::Follow(const TFpcLine& Line) {
                                 ? QString::fromUtf8(Bytes.left(Column)).size()
                                 : qMin<qsizetype>(Column, Text.size());
     Slot.Memo->setFocus();
-    Slot.Memo->setCursorPosition(Row, static_cast<int>(Index));
-    Slot.Memo->ensureLineVisible(Row);
+    ShowPlace(*Slot.Memo, Slot.Memo->positionFromLineIndex(Row, static_cast<int>(Index)));
   });
 }
 

@@ -91,7 +91,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   for (QAction* Item : Form->ViewMenu->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(View, (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "-",
-                               "Check while &typing", "-", "&Fold All", "&Unfold All"}));
+                               "Check while &typing", "-", "Fold at C&aret", "U&nfold at Caret",
+                               "&Fold All", "&Unfold All"}));
   for (QAction* Item : {Form->Problems1, Form->Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());
     EXPECT_FALSE(Item->isChecked());

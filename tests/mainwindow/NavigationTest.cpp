@@ -22,6 +22,7 @@
 #include "MemoOccurrences.h"
 #include "OutlinePanel.h"
 #include "ReferencesPanel.h"
+#include "SearchOptions.h"
 #include "SourceFile.h"
 
 namespace {
@@ -49,6 +50,23 @@ const QStringList SmallGrammar{
     "     | '(' expr ')'",   // 7
     "     ;",                // 8
 };
+
+// A grammar taller than the editor: a code block of 120 lines, then 100 rules of four lines,
+// each with an action of two lines. Rule K's first line is RuleLine(K).
+QStringList TallGrammar() {
+  QStringList Lines{"%{"};
+  for (int I = 0; I < 120; ++I) Lines << QStringLiteral("  { code line %1 }").arg(I);
+  Lines << "%}"
+        << "%token A B"
+        << "%%"
+        << "s : r0 ;";
+  for (int K = 0; K < 100; ++K)
+    Lines << QStringLiteral("r%1 : A").arg(K) << QStringLiteral("   { x := %1;").arg(K)
+          << QStringLiteral("     y := %1; }").arg(K)
+          << (K < 99 ? QStringLiteral("   | B r%1 ;").arg(K + 1) : QStringLiteral("   | B ;"));
+  return Lines;
+}
+constexpr int RuleLine(int K) { return 125 + 4 * K; }
 
 class Navigation : public CompileFixture {
  protected:
@@ -100,6 +118,16 @@ class Navigation : public CompileFixture {
     SetDocument(Form->YaccSlot, InSource("calc.y"), Golden("calc.y"));
     Settle();
   }
+  // The row of the editor's view a 0-based line stands on (-1 above the view).
+  static long Row(TDCMemo* Memo, int Line) {
+    return Memo->SendScintilla(SB::SCI_VISIBLEFROMDOCLINE, Line) -
+           Memo->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
+  }
+  static bool InView(TDCMemo* Memo, int Line) {
+    const long R = Row(Memo, Line);
+    return !Memo->Folding().LineHidden(Line) && R >= 0 &&
+           R < Memo->SendScintilla(SB::SCI_LINESONSCREEN);
+  }
   QStringList Warnings(TDocumentSlot& Slot) const {
     QStringList Out;
     for (const TMessage& M : Slot.Diagnostics->MessagesOf(TDiagnosticSource::dsGrammar))
@@ -127,11 +155,12 @@ TEST_F(Navigation, TheItemsAndPanelsComeAfterTheDesignedOnesOnFreeKeys) {
   EXPECT_EQ(Form->MemoYacc->marginWidth(TMemoFolding::Margin), 0);
 
   // No other item of the window has the new keys, and the editor's key map leaves them free.
-  QList<QAction*> New{Form->FoldAll1, Form->UnfoldAll1, Form->GoToDefinition1,
-                      Form->FindReferences1, Form->Back1};
+  QList<QAction*> New{Form->FoldAll1,       Form->UnfoldAll1,      Form->FoldAtCaret1,
+                      Form->UnfoldAtCaret1, Form->GoToDefinition1, Form->FindReferences1,
+                      Form->Back1};
   QList<QKeySequence> Keys;
   for (QAction* Item : New) Keys += Item->shortcuts();
-  EXPECT_EQ(Keys.size(), 7);
+  EXPECT_EQ(Keys.size(), 11);
   for (QAction* Item : Form->findChildren<QAction*>()) {
     if (New.contains(Item)) continue;
     for (const QKeySequence& Key : Item->shortcuts())
@@ -381,6 +410,144 @@ TEST_F(Navigation, FoldingHidesLinesButEveryCommandSeesTheWholeText) {
   EXPECT_EQ(Yacc->marginWidth(TMemoFolding::Margin), 0);
 }
 
+// Fold All and Unfold All keep the caret's line on its row of the view, also when the lines
+// above it fold (the code block at the top); a caret inside a rule stands on the rule's first
+// line, which keeps its row. A caret out of view keeps the top line on top.
+TEST_F(Navigation, FoldingAllKeepsTheCaretsLineWhereItStands) {
+  ShowForm();
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  TDCMemo* Yacc = Form->MemoYacc;
+  Yacc->SetLines(TallGrammar());
+  Settle();
+  const struct {
+    const char* Name;
+    int Caret;  // the caret's line; the view shows it on row 10
+    int Stays;  // the line that keeps its row
+  } Cases[] = {{"first line of a rule", RuleLine(60), RuleLine(60)},
+               {"inside a rule", RuleLine(60) + 2, RuleLine(60)}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal);
+    Yacc->setCursorPosition(Case.Caret, 0);
+    Yacc->setFirstVisibleLine(Case.Caret - 10);
+    const long Before = Row(Yacc, Case.Stays);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus);
+    ASSERT_TRUE(Yacc->Folding().LineHidden(RuleLine(59) + 1));  // folded indeed
+    EXPECT_EQ(Caret(Yacc).first, Case.Stays);
+    EXPECT_EQ(Row(Yacc, Case.Stays), Before);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal);
+    EXPECT_EQ(Row(Yacc, Case.Stays), Before);
+  }
+  // The caret at the top, the view far below it.
+  Yacc->setCursorPosition(0, 0);
+  Yacc->setFirstVisibleLine(RuleLine(40));
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus);
+  EXPECT_EQ(Yacc->SendScintilla(SB::SCI_DOCLINEFROMVISIBLE, Yacc->firstVisibleLine()),
+            RuleLine(40));
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal);
+  EXPECT_EQ(Yacc->firstVisibleLine(), RuleLine(40));
+}
+
+// Every command that sends the caret into folded lines opens them and shows the place.
+TEST_F(Navigation, JumpsIntoFoldedTextShowThePlace) {
+  ShowForm();
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  TDCMemo* Yacc = Form->MemoYacc;
+  Yacc->SetLines(TallGrammar());
+  Settle();
+  TMessage Message;
+  Message.Line = RuleLine(70) + 2;  // in rule 70's action
+  Message.Column = 6;
+  Message.Text = "a message";
+  Form->YaccSlot.Diagnostics->Set(TDiagnosticSource::dsGenerator, {Message}, {1});
+  Yacc->setCursorPosition(RuleLine(50) + 1, 0);
+  Yacc->ToggleBookmark(2);
+  const auto Search = [](const char* Text, bool Replace) {
+    TSearchOptions& Options = SharedSearchOptions();
+    Options = TSearchOptions();
+    Options.FindText = Text;
+    Options.ReplaceText = "z";
+    Options.LastWasReplace = Replace;
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Command;
+    int Line;  // where the caret is to be
+  } Cases[] = {
+      {"Next Message", [&] { Press(Qt::Key_F8); }, RuleLine(70) + 1},
+      {"a bookmark", [&] { Press(Qt::CTRL | Qt::Key_2); }, RuleLine(50) + 1},
+      {"search again",
+       [&] {
+         Search("y := 80;", false);
+         Press(Qt::Key_F3);
+       },
+       RuleLine(80) + 2},
+      {"replace, asking",
+       [&] {
+         Search("x := 90;", true);
+         Script.AnswerMessage(mrCancel);
+         Press(Qt::Key_F3);
+       },
+       RuleLine(90) + 1},
+      {"go to line",
+       [&] {
+         Script.AnswerInput(QString::number(RuleLine(30) + 3));
+         Press(Qt::CTRL | Qt::Key_G);
+       },
+       RuleLine(30) + 2},
+      {"Back into a rule",
+       [&] {
+         Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal);
+         Yacc->setCursorPosition(RuleLine(20) + 3, 8);  // on r21
+         Press(Qt::Key_F12);
+         Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus);
+         Press(Qt::ALT | Qt::Key_Left);
+       },
+       RuleLine(20) + 3},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Press(Qt::CTRL | Qt::Key_Home);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus);
+    ASSERT_TRUE(Yacc->Folding().LineHidden(Case.Line));
+    Case.Command();
+    EXPECT_EQ(Script.Pending(), 0u);
+    EXPECT_EQ(Caret(Yacc).first, Case.Line);
+    EXPECT_TRUE(InView(Yacc, Case.Line)) << Row(Yacc, Case.Line);
+  }
+  // The replace was refused: the text is as it was.
+  EXPECT_EQ(Yacc->Lines(), TallGrammar());
+  SharedSearchOptions() = TSearchOptions();
+}
+
+// Ctrl+Shift+[ folds the innermost open range around the caret, again the next one out;
+// Ctrl+Shift+] opens the folded range on the caret's line, the ranges inside it as they were.
+TEST_F(Navigation, TheRangeAtTheCaretFoldsAndUnfoldsFromTheKeyboard) {
+  ShowForm();
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  TDCMemo* Yacc = Form->MemoYacc;
+  Yacc->SetLines(TallGrammar());
+  Settle();
+  TMemoFolding& Folding = Yacc->Folding();
+  const int Rule = RuleLine(10), Action = Rule + 1;
+  Yacc->setCursorPosition(Action + 1, 4);
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft);
+  EXPECT_TRUE(Folding.LineHidden(Action + 1));
+  EXPECT_FALSE(Folding.LineHidden(Rule + 3));
+  EXPECT_EQ(Caret(Yacc).first, Action);
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft);
+  EXPECT_TRUE(Folding.LineHidden(Action));
+  EXPECT_EQ(Caret(Yacc).first, Rule);
+  // Nothing folded on a line that heads nothing folded: no change.
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight);
+  EXPECT_FALSE(Folding.LineHidden(Action));
+  EXPECT_TRUE(Folding.LineHidden(Action + 1));  // the action stays folded
+  Yacc->setCursorPosition(Rule + 3, 0);
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight);
+  EXPECT_TRUE(Folding.LineHidden(Action + 1));
+  EXPECT_EQ(Yacc->Lines(), TallGrammar());
+}
+
 TEST_F(Navigation, ThePairIsCheckedAndEachWarningStandsWhereTheFaultIs) {
   ShowForm();
   const QStringList Grammar{"%token NUM", "%token BAR",      "%%", "e : e '+' NUM | BAR | NUM ;",
@@ -456,6 +623,18 @@ TEST_F(Navigation, TheOutlineFollowsTheShownPageAndItsFilter) {
   EXPECT_EQ(Model.index(0, 0, Model.index(1, 0)).data().toString(), "term");  // its rule
   QTest::keyClick(Panel.Filter, Qt::Key_Return);
   EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Form->MemoYacc, "term")));
+  // Down and Up move through the list (the section rows too), Enter goes to the current entry.
+  Panel.Filter->setFocus();
+  for (Qt::Key Key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down})
+    QTest::keyClick(Panel.Filter, Key);
+  EXPECT_TRUE(Panel.Filter->hasFocus());
+  QTest::keyClick(Panel.Filter, Qt::Key_Return);
+  EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Form->MemoYacc, "term :")));
+  EXPECT_TRUE(Form->MemoYacc->hasFocus());
+  // Esc goes back to the editor.
+  Panel.Filter->setFocus();
+  QTest::keyClick(Panel.Filter, Qt::Key_Escape);
+  EXPECT_TRUE(Form->MemoYacc->hasFocus());
   // A click on the rule.
   const QModelIndex Rule = Model.index(0, 0, Model.index(1, 0));
   QTest::mouseClick(Panel.List->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -507,8 +686,9 @@ TEST_F(Navigation, TheCorpusOpensWithOutlinesFoldsAndNoFalseWarnings) {
       // (which the scanner returns), five nonterminals no rule uses.
       {"thinksql-Sql.y",
        "thinksql-Sqllex.l",
-       {"31:8 unused-token", "48:8 unused-returned-token", "291:8 unused-token", "1198:3 undeclared", "2645:1 unreachable",
-        "3381:1 unreachable", "3485:1 unreachable", "4566:1 unreachable", "4753:1 unreachable"}},
+       {"31:8 unused-token", "48:8 unused-returned-token", "291:8 unused-token",
+        "1198:3 undeclared", "2645:1 unreachable", "3381:1 unreachable", "3485:1 unreachable",
+        "4566:1 unreachable", "4753:1 unreachable"}},
   };
   for (const auto& Pair : Pairs) {
     SCOPED_TRACE(Pair.Grammar);
