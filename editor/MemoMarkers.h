@@ -64,11 +64,16 @@ class TMemoMarkers : public QObject {
   // Whether a mark was ever set: the margin is open from then on.
   bool MarginShown() const { return FMarginShown; }
 
+  // A note under the caret, as a tooltip: what a command has to say without a modal box. It
+  // goes as soon as the caret moves, the text changes or the marks are replaced.
+  void ShowAtCaret(const QString& Text);
+
  Q_SIGNALS:
   // The margin opened (the editor lays out its gutter again).
   void MarginOpened();
 
  private:
+  void HideNote();
   struct TEntry {
     TMemoMark Mark;
     int Handle = -1;          // the marker's handle
@@ -80,6 +85,8 @@ class TMemoMarkers : public QObject {
   QsciScintilla& FEditor;
   std::vector<TEntry> FMarks;
   bool FMarginShown = false;
+  QString FNote;         // the note under the caret while it may be shown
+  long FNoteCaret = -1;  // where the caret was when it was shown
 };
 
 // The end of the token that starts at byte Index of a line (UTF-8): an identifier or number, a

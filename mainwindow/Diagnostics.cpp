@@ -1,6 +1,5 @@
 #include "Diagnostics.h"
 
-#include <QToolTip>
 #include <algorithm>
 #include <tuple>
 
@@ -174,20 +173,12 @@ void TDiagnostics::GoTo(int Item) {
   GoToPlace(Place.Line, Place.Column);
 }
 
-void ShowAtCaret(TDCMemo& Memo, const QString& Text) {
-  const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
-  const int X = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, Position));
-  const int Y = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, Position) +
-                                 Memo.SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
-  QToolTip::showText(Memo.viewport()->mapToGlobal(QPoint(X, Y)), Text, Memo.viewport());
-}
-
 void TDiagnostics::GoNext(bool Backward) {
   TDCMemo& Memo = *FSlot.Memo;
   const TMemoMarkers& Markers = Memo.Markers();
   if (Markers.Count() == 0) {
     Memo.setFocus(Qt::OtherFocusReason);
-    ShowAtCaret(Memo, QStringLiteral("No messages"));
+    Memo.Markers().ShowAtCaret(QStringLiteral("No messages"));
     return;
   }
   int Line = 0, Column = 0;
@@ -223,7 +214,7 @@ void TDiagnostics::GoNext(bool Backward) {
   QStringList Texts;
   for (auto P = Chosen; P != Places.end() && P->first == Chosen->first; ++P)
     if (!Texts.contains(Markers.Mark(P->second).Text)) Texts.append(Markers.Mark(P->second).Text);
-  ShowAtCaret(Memo, Texts.join(QLatin1Char('\n')));
+  Memo.Markers().ShowAtCaret(Texts.join(QLatin1Char('\n')));
 }
 
 bool TDiagnostics::FollowPaneLine(int Line) {

@@ -107,9 +107,6 @@ class TDiagnostics : public QObject {
   std::map<TDiagnosticSource, QString> FNotices;
 };
 
-// A tooltip under the editor's caret: what a command has to say without a modal box.
-void ShowAtCaret(TDCMemo& Memo, const QString& Text);
-
 // The editor's byte index in a line (UTF-8) for a tool's 0-based byte column in the line as
 // the file holds it: the same for a UTF-8 document, one character per byte for Latin-1. A
 // column past the end gives the line's end; one inside a character, the character's start.

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <functional>
 
 #include "CompileFixture.h"
 #include "ConflictsPanel.h"
@@ -173,6 +174,30 @@ TEST_F(Diagnostics, NextAndPreviousMessageGoInTextOrderAndWrap) {
   EXPECT_TRUE(Form->MemoYaccMsg->Lines().isEmpty());
   EXPECT_EQ(Slot.MessagePane->Lines(), QStringList{"compiled"});
   EXPECT_TRUE(Script.Shown().empty());
+}
+
+TEST_F(Diagnostics, TheNoteAtTheCaretGoesWithTheCaretTheTextAndTheMarks) {
+  ShowForm();
+  TDocumentSlot& Slot = Form->LexSlot;
+  const std::pair<const char*, std::function<void()>> Steps[] = {
+      {"the caret moves", [&] { Press(Slot.Memo, Qt::Key_Home); }},
+      {"the text changes", [&] { Slot.Memo->insert("x"); }},
+      {"the marks are replaced", [&] { SetMessages(Slot, {Placed(1, 1, "other")}); }},
+  };
+  for (const auto& [Step, Do] : Steps) {
+    Slot.Memo->SetLines({"line one", "two: bad here"});
+    SetMessages(Slot, {Placed(2, 6, "error in rule")});
+    SetCaret(Slot.Memo, 0, 3);
+    Press(Slot.Memo, Qt::Key_F8);
+    ASSERT_TRUE(QToolTip::isVisible()) << Step;
+    EXPECT_EQ(QToolTip::text(), "error in rule");
+    // Painting the moved caret is no reason to go.
+    Slot.Memo->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QToolTip::isVisible()) << Step;
+    Do();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); })) << Step;
+  }
 }
 
 TEST_F(Diagnostics, MarksFollowTheSourcesAndGoWithTheText) {
