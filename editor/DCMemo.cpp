@@ -68,7 +68,10 @@ QImage BookmarkImage(int Number) {
   return Image;
 }
 
-constexpr int BookmarkMask = 0x7FE;  // markers 1..10
+constexpr int BookmarkMask = 0x3FF << (TDCMemo::BookmarkMarker + 1);
+// The message marks share the bookmarks' margin; the engine draws higher markers over lower
+// ones, so a bookmark hides a message's symbol on its line (the message stays underlined).
+static_assert(TDCMemo::BookmarkMarker + 1 > TMemoMarkers::FirstMarker + 2);
 
 // Scintilla sizes its fonts in points; a font sized in pixels (13 pixels high, as designed)
 // is handed over in the points that give those pixels on the editor's screen.
@@ -121,7 +124,8 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StyleGutter();
   SendScintilla(SCI_SETOVERTYPE, GOverwrite);
-  for (int Number = 1; Number <= 10; ++Number) markerDefine(BookmarkImage(Number), Number);
+  for (int Number = 1; Number <= 10; ++Number)
+    markerDefine(BookmarkImage(Number), BookmarkMarker + Number);
   FBookmarkHandles.fill(-1);
   ClearScintillaKeys();
   UpdateVirtualSpace();
@@ -130,7 +134,6 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   FColourer = new TMemoColourer(this);
   FSearch = std::make_unique<TMemoSearch>(*this);
   FMarkers = new TMemoMarkers(*this);
-  connect(FMarkers, &TMemoMarkers::MarginOpened, this, [this] { UpdateMargins(); });
   FFolding = new TMemoFolding(*this);
   connect(FFolding, &TMemoFolding::MarginChanged, this, [this] { UpdateMargins(); });
   FOccurrences = new TMemoOccurrences(*this);
@@ -194,23 +197,20 @@ void TDCMemo::UpdateMargins() {
     if (!Numbers) setMarginWidth(0, 0);
     setMarginLineNumbers(0, Numbers);
   }
+  // The bookmarks and the message marks: one margin, as wide from the start as it stays, so
+  // that marks coming and going never move the text.
   const int MarksWidth = Gutter ? 16 : 0;
-  if (marginWidth(1) != MarksWidth || marginMarkerMask(1) != BookmarkMask) {
+  constexpr int MarksMask = BookmarkMask | TMemoMarkers::MarkerMask;
+  if (marginWidth(1) != MarksWidth || marginMarkerMask(1) != MarksMask) {
     setMarginType(1, SymbolMargin);
     setMarginWidth(1, MarksWidth);
-    setMarginMarkerMask(1, BookmarkMask);
+    setMarginMarkerMask(1, MarksMask);
     setMarginMarkerMask(0, 0);
+    setMarginWidth(2, 0);
+    setMarginMarkerMask(2, 0);
   }
-  // The message marks' margin, beside the bookmarks', opens with the first mark.
-  const int MessagesWidth =
-      Gutter && FMarkers && FMarkers->MarginShown() ? TMemoMarkers::MarginWidth : 0;
-  if (marginWidth(TMemoMarkers::Margin) != MessagesWidth ||
-      marginMarkerMask(TMemoMarkers::Margin) != TMemoMarkers::MarkerMask) {
-    setMarginType(TMemoMarkers::Margin, SymbolMargin);
-    setMarginWidth(TMemoMarkers::Margin, MessagesWidth);
-    setMarginMarkerMask(TMemoMarkers::Margin, TMemoMarkers::MarkerMask);
-  }
-  // The fold margin, after the message marks', is open while the text has ranges to fold.
+  // The fold margin, after the marks', opens when the text is loaded or first has ranges to
+  // fold, and stays until the text is replaced.
   const int FoldWidth =
       Gutter && FFolding && FFolding->MarginShown() ? TMemoFolding::MarginWidth : 0;
   if (marginWidth(TMemoFolding::Margin) != FoldWidth ||
@@ -267,6 +267,8 @@ void TDCMemo::SetLines(const QStringList& NewLines) {
   // A new document of the engine: its lines have nothing folded or boxed.
   FOccurrences->Clear();
   FFolding->Forget();
+  // A loaded text gets its fold margin now rather than with its ranges a moment later.
+  if (!Text.isEmpty()) FFolding->OpenMargin();
   FColourer->Invalidate();
   UpdateMargins();
   Q_EMIT TextReplaced();
@@ -282,6 +284,7 @@ void TDCMemo::ClearLines() {
   FMarkers->Clear();
   FOccurrences->Clear();
   FFolding->SetRanges({});
+  FFolding->Forget();
   clear();
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   Q_EMIT TextReplaced();
@@ -456,7 +459,7 @@ void TDCMemo::ToggleBookmark(int Number) {
   if (Line >= 0) markerDeleteHandle(FBookmarkHandles[Number]);
   FBookmarkHandles[Number] = -1;
   if (Line == At.Line) return;
-  FBookmarkHandles[Number] = markerAdd(static_cast<int>(At.Line), Number);
+  FBookmarkHandles[Number] = markerAdd(static_cast<int>(At.Line), BookmarkMarker + Number);
   FBookmarkIndex[Number] = At.Index;
 }
 

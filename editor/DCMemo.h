@@ -86,7 +86,8 @@ class TDCMemo : public QsciScintilla {
   static bool OverwriteMode();
   static void SetOverwriteMode(bool Overwrite);
 
-  // Bookmarks 1..10: the line holding one, or -1.
+  // Bookmarks 1..10: bookmark N is the marker BookmarkMarker + N. The line holding one, or -1.
+  static constexpr int BookmarkMarker = 13;
   int BookmarkLine(int Number) const;
   void ToggleBookmark(int Number);
   void JumpToBookmark(int Number);

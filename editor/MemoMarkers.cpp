@@ -214,10 +214,6 @@ void TMemoMarkers::SetMarks(const QList<TMemoMark>& Marks) {
     }
     FMarks.push_back(std::move(Entry));
   }
-  if (!FMarginShown) {
-    FMarginShown = true;
-    Q_EMIT MarginOpened();
-  }
 }
 
 TMarkPlace TMemoMarkers::Place(int Index) const {
