@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QUuid>
 #include <algorithm>
 #include <new>
@@ -549,6 +550,35 @@ void TDCMemo::keyPressEvent(QKeyEvent* Event) {
     }
     default:
       break;
+  }
+}
+
+void TDCMemo::resizeEvent(QResizeEvent* Event) {
+  // Where the caret stood in the view as it was (the size last seen: a hidden page's editor is
+  // told of its new size only when it is shown again).
+  const long Position = SendScintilla(SCI_GETCURRENTPOS);
+  const long CaretRow =
+      SendScintilla(SCI_VISIBLEFROMDOCLINE,
+                    static_cast<unsigned long>(SendScintilla(SCI_LINEFROMPOSITION, Position)));
+  const long First = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long RowHeight = std::max(SendScintilla(SCI_TEXTHEIGHT, 0UL), 1L);
+  const long OldRows = std::max(static_cast<long>(FViewSize.height()) / RowHeight, 1L);
+  long TextLeft = 0;
+  for (int Margin = 0; Margin < 5; ++Margin) TextLeft += marginWidth(Margin);
+  const long X = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, Position);
+  const bool RowShown = FViewSize.isValid() && CaretRow >= First && CaretRow < First + OldRows;
+  const bool ColumnShown = FViewSize.isValid() && X >= TextLeft && X < FViewSize.width();
+  QsciScintilla::resizeEvent(Event);
+  FViewSize = viewport()->size();
+  if (RowShown) {
+    const long Rows = SendScintilla(SCI_LINESONSCREEN);
+    if (CaretRow >= First + Rows) SendScintilla(SCI_SETFIRSTVISIBLELINE, CaretRow - Rows + 1);
+  }
+  if (ColumnShown && X >= FViewSize.width()) {
+    // The caret's column comes back in at the right edge, with a character to spare.
+    const long Spare = SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "M");
+    SendScintilla(SCI_SETXOFFSET,
+                  SendScintilla(SCI_GETXOFFSET) + X - FViewSize.width() + 2 * Spare);
   }
 }
 

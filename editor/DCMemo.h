@@ -120,6 +120,9 @@ class TDCMemo : public QsciScintilla {
   void keyPressEvent(QKeyEvent* Event) override;
   // A right click in the text moves the cursor there, unless it falls inside the selection.
   void mousePressEvent(QMouseEvent* Event) override;
+  // When the view shrinks (a dock opens, a splitter or the window moves), a caret that was in
+  // view stays in view.
+  void resizeEvent(QResizeEvent* Event) override;
 
  private:
   friend class TMemoAccessObserver;
@@ -181,4 +184,5 @@ class TDCMemo : public QsciScintilla {
   int FNumberDigits = 0;
   MemoIndent::TIndentIndex FIndentIndex;
   QFont FMemoFont;
+  QSize FViewSize;  // the text area's size at the last resize
 };

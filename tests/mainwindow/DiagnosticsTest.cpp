@@ -92,7 +92,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   for (QAction* Item : Form->ViewMenu->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(View, (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "-",
-                               "Check while &typing", "-", "&Fold All", "&Unfold All"}));
+                               "Check while &typing", "-", "&Fold All", "&Unfold All", "-",
+                               "Ne&xt Pane", "Pre&vious Pane"}));
   for (QAction* Item : {Form->Problems1, Form->Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());
     EXPECT_FALSE(Item->isChecked());
@@ -107,19 +108,24 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   EXPECT_TRUE(Form->ConflictsPanel->isHidden());
   EXPECT_EQ(Form->ConflictsPanel->objectName(), "ConflictsPanel");
 
-  // No other item of the window has either key, and the editor's key map leaves both free.
+  EXPECT_EQ(Form->NextPane1->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_EQ(Form->PreviousPane1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+
+  // No other item of the window has these keys, and the editor's key map leaves them free.
+  const QList<QAction*> Owners{Form->NextMessage1, Form->PreviousMessage1, Form->NextPane1,
+                               Form->PreviousPane1};
   for (QAction* Item : Form->findChildren<QAction*>()) {
-    if (Item == Form->NextMessage1 || Item == Form->PreviousMessage1) continue;
+    if (Owners.contains(Item)) continue;
     for (const QKeySequence& Key : Item->shortcuts())
-      EXPECT_TRUE(Key != Form->NextMessage1->shortcut() &&
-                  Key != Form->PreviousMessage1->shortcut())
-          << Item->objectName().toStdString();
+      for (const QAction* Owner : Owners)
+        EXPECT_NE(Key, Owner->shortcut()) << Item->objectName().toStdString();
   }
   TMemoKeyMap Map;
-  for (Qt::KeyboardModifiers Mods : {Qt::NoModifier, Qt::ShiftModifier}) {
-    const QKeyEvent F8(QEvent::KeyPress, Qt::Key_F8, Mods);
-    EXPECT_EQ(Map.Peek(F8).Kind, TMemoKeyMap::TAction::akUnbound);
-  }
+  for (Qt::Key Key : {Qt::Key_F8, Qt::Key_F6})
+    for (Qt::KeyboardModifiers Mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+      const QKeyEvent Press(QEvent::KeyPress, Key, Mods);
+      EXPECT_EQ(Map.Peek(Press).Kind, TMemoKeyMap::TAction::akUnbound);
+    }
 
   // The dock brings no menu of the window's docks: a right click on the menu bar opens nothing.
   Form->show();
