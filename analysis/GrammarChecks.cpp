@@ -408,21 +408,32 @@ std::vector<TScannerReference> ScannerReferences(std::string_view GrammarText) {
 }
 
 bool IsScannerOf(std::string_view GrammarText, std::string_view GrammarPath,
-                 std::string_view ScannerText, std::string_view ScannerPath) {
+                 std::string_view ScannerText, std::string_view ScannerPath,
+                 const std::vector<std::string>& SearchFolders) {
   const std::filesystem::path Scanner = std::filesystem::path(ScannerPath).lexically_normal();
-  const std::filesystem::path GrammarFolder = Folder(GrammarPath);
   const std::string ScannerStem = StemWithout(Scanner, {".l"});
+  std::vector<std::filesystem::path> Folders{Folder(GrammarPath)};
+  for (const std::string& Searched : SearchFolders) {
+    std::filesystem::path Plain = std::filesystem::path(Searched).lexically_normal();
+    if (!Plain.has_filename() && Plain.has_parent_path() && Plain != Plain.root_path())
+      Plain = Plain.parent_path();  // "/p/lex/" names the folder "/p/lex"
+    Folders.push_back(Plain);
+  }
+  const bool UnitFound =
+      std::find(Folders.begin(), Folders.end(), Scanner.parent_path()) != Folders.end();
   std::string Unit;
   bool UnitRead = false;
   for (const TScannerReference& Ref : ScannerReferences(GrammarText)) {
     if (!Ref.Unit) {
-      const std::filesystem::path Included = (GrammarFolder / Ref.Name).lexically_normal();
-      if (Included.parent_path() == Scanner.parent_path() &&
-          EqualsNoCase(StemWithout(Included, {".pas", ".pp", ".inc"}), ScannerStem))
-        return true;
+      for (const std::filesystem::path& In : Folders) {
+        const std::filesystem::path Included = (In / Ref.Name).lexically_normal();
+        if (Included.parent_path() == Scanner.parent_path() &&
+            EqualsNoCase(StemWithout(Included, {".pas", ".pp", ".inc"}), ScannerStem))
+          return true;
+      }
       continue;
     }
-    if (GrammarFolder != Scanner.parent_path()) continue;
+    if (!UnitFound) continue;
     if (!UnitRead) {
       Unit = UnitOf(ScannerText);
       UnitRead = true;

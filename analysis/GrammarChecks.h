@@ -43,8 +43,12 @@ std::vector<TScannerReference> ScannerReferences(std::string_view GrammarText);
 // uses the unit the scanner declares ("unit calclex;") and lies in the grammar's folder. Names
 // compare without regard to case, as Pascal's do; paths are compared as written, made plain
 // (no "." or ".." parts) but not resolved on disk.
+// SearchFolders are the folders a compiler searches for include files and units besides the
+// grammar's own (a build's search path): an included name may resolve in any of them, and the
+// unit used may lie in any of them.
 bool IsScannerOf(std::string_view GrammarText, std::string_view GrammarPath,
-                 std::string_view ScannerText, std::string_view ScannerPath);
+                 std::string_view ScannerText, std::string_view ScannerPath,
+                 const std::vector<std::string>& SearchFolders = {});
 
 // The scanner sources the grammar's include directives and uses clauses name, in order:
 // for each, NAME.l in the folder it resolves to. For a client that looks for the pair on disk.

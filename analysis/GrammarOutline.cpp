@@ -137,8 +137,12 @@ std::string OutlineText(const std::vector<TOutlineEntry>& Outline) {
   return Out;
 }
 
-std::string OutlineTextOf(std::string_view Text, std::string_view FileName) {
-  return OutlineText(GrammarOutline(ParseGrammarSource(Text, LanguageOfFile(FileName))));
+std::string OutlineTextOf(const TFileText& Text, std::string_view FileName) {
+  std::vector<TOutlineEntry> Outline =
+      GrammarOutline(ParseGrammarSource(Text.Text, LanguageOfFile(FileName)));
+  const TCharacterColumns Columns(Text);
+  for (TOutlineEntry& Entry : Outline) Entry.Column = Columns.Column(Entry.Line, Entry.Column);
+  return OutlineText(Outline);
 }
 
 std::string SymbolTableText(const TGrammarModel& Model) {

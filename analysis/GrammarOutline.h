@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GrammarModel.h"
+#include "TextColumns.h"
 
 enum class TOutlineKind {
   okSection,  // "declarations", "definitions", "rules", "code"
@@ -47,8 +48,9 @@ std::string_view OutlineKindName(TOutlineKind Kind);
 std::string OutlineText(const std::vector<TOutlineEntry>& Outline);
 
 // What zarn-check --outline prints for a source: OutlineText of its outline, the language
-// chosen by the file name (.l a scanner, else a grammar).
-std::string OutlineTextOf(std::string_view Text, std::string_view FileName);
+// chosen by the file name (.l a scanner, else a grammar), the columns in characters as
+// TCharacterColumns counts them.
+std::string OutlineTextOf(const TFileText& Text, std::string_view FileName);
 
 // The symbol table as text: one line per symbol in order of first appearance,
 // "NAME KIND", then "def L:C" when it has a definition, then each occurrence as "L:C role".

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -14,15 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ReadFile(const fs::path& Path, std::string& Text) {
-  std::error_code Error;
-  if (!fs::is_regular_file(Path, Error)) return false;
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return !In.bad();
-}
 
 bool IsGrammarName(const fs::path& Path) {
   const std::string Extension = Path.extension().string();
@@ -37,12 +26,11 @@ std::string Lower(std::string Text) {
 
 }  // namespace
 
-std::string PairedSource(const std::string& File, const std::string& Text) {
+std::string PairedSource(const std::string& File, const std::string& Text, TSourceReader Read) {
   if (LanguageOfFile(File) == TGrammarLanguage::glYacc) {
     for (const std::string& Candidate : ScannerCandidates(Text, File)) {
       std::string Scanner;
-      if (ReadFile(Candidate, Scanner) && IsScannerOf(Text, File, Scanner, Candidate))
-        return Candidate;
+      if (Read(Candidate, Scanner) && IsScannerOf(Text, File, Scanner, Candidate)) return Candidate;
     }
     return {};
   }
@@ -59,17 +47,17 @@ std::string PairedSource(const std::string& File, const std::string& Text) {
   const std::string Stem = Lower(fs::path(File).stem().string());
   for (const fs::path& Path : Grammars) {
     std::string Grammar;
-    if (!ReadFile(Path, Grammar) || Lower(Grammar).find(Stem) == std::string::npos) continue;
+    if (!Read(Path.string(), Grammar) || Lower(Grammar).find(Stem) == std::string::npos) continue;
     if (IsScannerOf(Grammar, Path.string(), Text, File)) return Path.string();
   }
   return {};
 }
 
-TMessageList GrammarWarnings(const std::string& File, const std::string& Text) {
+TMessageList GrammarWarnings(const std::string& File, const std::string& Text, TSourceReader Read) {
   const bool Grammar = LanguageOfFile(File) == TGrammarLanguage::glYacc;
-  const std::string Pair = PairedSource(File, Text);
+  const std::string Pair = PairedSource(File, Text, Read);
   std::string PairText;
-  const bool Paired = !Pair.empty() && ReadFile(Pair, PairText);
+  const bool Paired = !Pair.empty() && Read(Pair, PairText);
   if (!Grammar && !Paired) return {};
   const std::string& YaccText = Grammar ? Text : PairText;
   const std::string& LexText = Grammar ? PairText : Text;

@@ -7,12 +7,16 @@
 
 #include "Messages.h"
 
+// Reads the whole of a source into Text; false when it cannot (missing, not a regular file).
+using TSourceReader = bool (*)(const std::string& File, std::string& Text);
+
 // The source that pairs with File (a .y or a .l) on disk, found by the pairing rule: for a
 // grammar, the first scanner its include directives or uses clauses name (NAME.l in the folder
 // they resolve to) that exists and is its scanner; for a scanner, the first grammar (by name)
-// in the scanner's folder whose scanner it is. Empty when there is none.
-std::string PairedSource(const std::string& File, const std::string& Text);
+// in the scanner's folder whose scanner it is. Empty when there is none. The candidates are read
+// with Read.
+std::string PairedSource(const std::string& File, const std::string& Text, TSourceReader Read);
 
 // The grammar model's warnings on File (whose text is Text), with its pair when there is one;
 // each message names File.
-TMessageList GrammarWarnings(const std::string& File, const std::string& Text);
+TMessageList GrammarWarnings(const std::string& File, const std::string& Text, TSourceReader Read);

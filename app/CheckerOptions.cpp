@@ -18,7 +18,8 @@ const std::array<TOption, 4> Options{{
     {"--format", "", "FORMAT",
      "gnu (the default): a line FILE:LINE:COLUMN: SEVERITY: TEXT for each\n"
      "message; json: one JSON array of objects with the fields file, line,\n"
-     "column (from 1; null without a place), severity, code and text",
+     "column (from 1; null without a place), severity, code and text, and\n"
+     "file_bytes when the file's name is not valid UTF-8",
      [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
        if (Value == "gnu")
          O.Format = TOutputFormat::ofGnu;
@@ -129,6 +130,17 @@ std::string CheckerUsage() {
     }
   }
   Text +=
+      "\n"
+      "Lines and columns count from 1. A column counts the characters of its line, a tab as\n"
+      "one, as the workbench's editor does: in a file whose bytes all form valid UTF-8 each\n"
+      "UTF-8 character is one (a byte order mark at the start is not part of the text), in\n"
+      "any other file each byte is one.\n"
+      "\n"
+      "In JSON a file name that is not valid UTF-8 shows each byte that is not part of UTF-8\n"
+      "as the character of the same number (\\u0080 to \\u00ff) in file, which may then read\n"
+      "as another name; file_bytes gives the name's exact bytes in hexadecimal.\n"
+      "\n"
+      "Only regular files are read; a folder, a FIFO or a device is not checked.\n"
       "\n"
       "Exit status: 0 when no file has an error, 1 when one has, 2 when a file could not be\n"
       "checked (missing, not a .l or .y, no generator) or the command line is wrong.\n";

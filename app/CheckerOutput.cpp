@@ -2,33 +2,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "TextColumns.h"
 
-// The length of the valid UTF-8 sequence at Text[At], or 0 when there is none.
-std::size_t Utf8Length(std::string_view Text, std::size_t At) {
-  const auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
-  const unsigned char Lead = Byte(At);
-  std::size_t Length;
-  unsigned Min;
-  if (Lead < 0x80) return 1;
-  if (Lead >= 0xC2 && Lead <= 0xDF) {
-    Length = 2, Min = 0x80;
-  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-    Length = 3, Min = 0x800;
-  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-    Length = 4, Min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (At + Length > Text.size()) return 0;
-  unsigned Code = Lead & (0x7F >> Length);
-  for (std::size_t I = 1; I < Length; ++I) {
-    if ((Byte(At + I) & 0xC0) != 0x80) return 0;
-    Code = Code << 6 | (Byte(At + I) & 0x3F);
-  }
-  if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
-  return Length;
-}
+namespace {
 
 std::string Escaped(unsigned Code) {
   char Buffer[8];
@@ -37,6 +13,17 @@ std::string Escaped(unsigned Code) {
 }
 
 std::string Place(int Number) { return Number > 0 ? std::to_string(Number) : "null"; }
+
+std::string Hexadecimal(std::string_view Bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string Hex;
+  Hex.reserve(Bytes.size() * 2);
+  for (const char C : Bytes) {
+    Hex += Digits[static_cast<unsigned char>(C) >> 4];
+    Hex += Digits[static_cast<unsigned char>(C) & 0xF];
+  }
+  return Hex;
+}
 
 }  // namespace
 
@@ -56,7 +43,7 @@ std::string JsonString(std::string_view Text) {
   std::string Json = "\"";
   for (std::size_t I = 0; I < Text.size();) {
     const unsigned char C = static_cast<unsigned char>(Text[I]);
-    const std::size_t Length = Utf8Length(Text, I);
+    const std::size_t Length = Utf8SequenceLength(Text, I);
     if (Length == 0) {
       Json += Escaped(C);
       ++I;
@@ -104,8 +91,10 @@ std::string JsonMessages(const TMessageList& Messages) {
   std::string Json = "[\n";
   for (std::size_t I = 0; I < Messages.size(); ++I) {
     const TMessage& M = Messages[I];
-    Json += "  {\"file\": " + JsonString(M.File) + ", \"line\": " + Place(M.Line) +
-            ", \"column\": " + Place(M.Line > 0 ? M.Column : 0) +
+    Json += "  {\"file\": " + JsonString(M.File);
+    // The JSON string cannot give such a name's bytes back; the field beside it does.
+    if (!IsValidUtf8(M.File)) Json += ", \"file_bytes\": \"" + Hexadecimal(M.File) + "\"";
+    Json += ", \"line\": " + Place(M.Line) + ", \"column\": " + Place(M.Line > 0 ? M.Column : 0) +
             ", \"severity\": " + JsonString(SeverityName(M.Severity)) +
             ", \"code\": " + JsonString(M.Code) + ", \"text\": " + JsonString(M.Text);
     if (!M.Details.empty()) {

@@ -2,13 +2,10 @@
 // private folder and prints the messages in the form of GNU tools, or as JSON. A client of the
 // message model and the generator check, like the window; it needs no widgets.
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <set>
 #include <string>
 
@@ -16,9 +13,11 @@
 #include "CheckerOptions.h"
 #include "CheckerOutput.h"
 #include "ConflictMessages.h"
+#include "FileLayer.h"
 #include "GeneratorCheck.h"
 #include "GeneratorOutput.h"
 #include "GrammarOutline.h"
+#include "TextColumns.h"
 
 namespace {
 
@@ -42,6 +41,45 @@ QString ToolFor(const std::string& File) {
   return {};
 }
 
+// Reads a source as the window reads it: a regular file only (never waiting on a FIFO, never
+// reading a device), its text without a UTF-8 file's byte order mark, and whether its
+// characters are UTF-8. False, with Why, when it cannot be read.
+bool ReadSource(const std::string& File, std::string& Text, bool& Utf8, std::string& Why) {
+  try {
+    QByteArray Bytes;
+    TFileReader Reader(QByteArray::fromStdString(File), QString::fromLocal8Bit(File));
+    Reader.ReadAll(Bytes);
+    const TFileText Source =
+        FileTextOf(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())));
+    Text.assign(Source.Text);
+    Utf8 = Source.Utf8;
+    return true;
+  } catch (const std::bad_alloc&) {
+    Why = std::strerror(ENOMEM);
+    return false;
+  } catch (const EFReadError& Error) {
+    switch (Error.Failure()) {
+      case TReadFailure::rfFolder:
+        Why = "is a folder";
+        break;
+      case TReadFailure::rfNotRegular:
+        Why = "not a regular file";
+        break;
+      case TReadFailure::rfSystem:
+        Why = std::strerror(Error.Code());
+        break;
+    }
+    return false;
+  }
+}
+
+// The reader of the sources that pair with a checked one.
+bool ReadPairedSource(const std::string& File, std::string& Text) {
+  bool Utf8 = false;
+  std::string Why;
+  return ReadSource(File, Text, Utf8, Why);
+}
+
 class TChecker {
  public:
   TChecker(QString GeneratorDir, bool Conflicts)
@@ -53,7 +91,8 @@ class TChecker {
     const QString Tool = ToolFor(File);
     if (Tool.isEmpty()) return NotChecked(File + ": not a lex (.l) or yacc (.y) source");
     std::string Text;
-    if (!Read(File, Text)) return {};
+    bool Utf8 = false;
+    if (!Read(File, Text, Utf8)) return {};
 
     TCheckRequest Request;
     Request.Tool = Tool;
@@ -104,8 +143,10 @@ class TChecker {
     // A grammar with errors has no automaton to explain: its listing holds the errors.
     if (WantsListing && !Errors) AddConflicts(File, Text, Result.Listing.toStdString(), Messages);
     // The grammar model's warnings change no status.
-    const TMessageList Warnings = GrammarWarnings(File, Text);
+    const TMessageList Warnings = GrammarWarnings(File, Text, ReadPairedSource);
     Messages.insert(Messages.end(), Warnings.begin(), Warnings.end());
+    // Every message counts the bytes of Text; a user counts characters, as the window does.
+    ToCharacterColumns(Messages, TFileText{Text, Utf8});
     return Messages;
   }
 
@@ -116,30 +157,20 @@ class TChecker {
       return false;
     }
     std::string Source;
-    if (!Read(File, Source)) return false;
-    Text = OutlineTextOf(Source, File);
+    bool Utf8 = false;
+    if (!Read(File, Source, Utf8)) return false;
+    Text = OutlineTextOf(TFileText{Source, Utf8}, File);
     return true;
   }
 
   TExitStatus Status() const { return FStatus; }
 
  private:
-  bool Read(const std::string& File, std::string& Text) {
-    if (QFileInfo(QString::fromLocal8Bit(File)).isDir()) {
-      NotChecked(File + ": is a folder");
-      return false;
-    }
-    std::ifstream In(File, std::ios::binary);
-    if (!In) {
-      NotChecked(File + ": " + std::strerror(errno));
-      return false;
-    }
-    Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-    if (In.bad()) {
-      NotChecked(File + ": could not be read");
-      return false;
-    }
-    return true;
+  bool Read(const std::string& File, std::string& Text, bool& Utf8) {
+    std::string Why;
+    if (ReadSource(File, Text, Utf8, Why)) return true;
+    NotChecked(File + ": " + Why);
+    return false;
   }
 
   // The conflicts and rules never reduced, as warnings on their rules; they change no status.

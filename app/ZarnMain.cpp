@@ -16,6 +16,7 @@
 #include "MessagePane.h"
 #include "Splitter.h"
 
+#include "DiskWatch.h"
 #include "FileDrop.h"
 #include "FileServices.h"
 #include "GeneratorCheck.h"
@@ -283,6 +284,8 @@ void TZarnMainForm::CreateMenu() {
   Compile1 = AddItem(File1, "Compile1", "&Compile", QKeySequence(Qt::CTRL | Qt::Key_F9));
   N6 = AddMenuSeparator(File1, "N6");
   Options2 = AddItem(File1, "Options2", "Options...");
+  KeepLineEndsSeparator = AddMenuSeparator(File1, "KeepLineEndsSeparator");
+  KeepLineEnds1 = AddCheckItem(File1, "KeepLineEnds1", "&Keep line ends as read");
 
   Options1 = MainMenu1->addMenu(QStringLiteral("&Lex"));
   Options1->setObjectName(QStringLiteral("Options1"));
@@ -333,6 +336,7 @@ void TZarnMainForm::WireHandlers() {
   On(SaveAs1, &QAction::triggered, &TZarnMainForm::SaveAs1Click);
   On(Compile1, &QAction::triggered, &TZarnMainForm::Compile1Click);
   On(Options2, &QAction::triggered, &TZarnMainForm::Options2Click);
+  On(KeepLineEnds1, &QAction::triggered, &TZarnMainForm::KeepLineEnds1Click);
   On(LexCompile, &QAction::triggered, &TZarnMainForm::LexCompileClick);
   On(YaccCompile, &QAction::triggered, &TZarnMainForm::YaccCompileClick);
   for (QAction* Item : {Verbose1, Optimize1, Verbose2, Debug1})
@@ -391,6 +395,7 @@ void TZarnMainForm::WireHandlers() {
   OnReopen(LexReopen, &TZarnMainForm::ReopenLexClick);
   OnReopen(YaccReopen, &TZarnMainForm::ReopenYaccClick);
   new TTabToolTips(*PageControl1, {&LexSlot, &YaccSlot});
+  DiskWatch = new TDiskWatch(*this, {&LexSlot, &YaccSlot});
 
   // Ending the desktop session asks the same questions as closing the window.
   connect(qApp, &QGuiApplication::commitDataRequest, this,
@@ -408,11 +413,13 @@ void TZarnMainForm::FormCreate(QObject*) {
   MemoYacc->SetSyntaxParser(YaccParser.get());
   LoadEditorSettings();
   LoadCheckSettings();
+  LoadFileSettings();
 }
 
 void TZarnMainForm::FormClose(QObject*) {
   SaveEditorSettings();
   SaveCheckSettings();
+  SaveFileSettings();
 }
 
 void TZarnMainForm::closeEvent(QCloseEvent* Event) {

@@ -24,6 +24,7 @@ class TLMDIniCtrl;
 class TLexParser;
 class TYaccParser;
 class TRecentFiles;
+class TDiskWatch;
 class TProblemsPanel;
 class TConflictsPanel;
 class TRunPanel;
@@ -66,6 +67,10 @@ class TZarnMainForm : public QMainWindow {
   int QuerySaveYacc();
   bool SaveLexAs();
   bool SaveYaccAs();
+  // Files on disk: the line ends as read, kept per user.
+  void KeepLineEnds1Click(QObject* Sender);
+  void LoadFileSettings();
+  void SaveFileSettings();
 
   // Compiling and the compiler switches.
   void Compile1Click(QObject* Sender);
@@ -180,6 +185,8 @@ class TZarnMainForm : public QMainWindow {
   QAction* Compile1;
   QAction* N6;
   QAction* Options2;
+  QAction* KeepLineEndsSeparator;  // the File menu's items of the workbench's own
+  QAction* KeepLineEnds1;
   QMenu* Options1;
   QAction* LexCompile;
   QAction* N3;
@@ -218,6 +225,8 @@ class TZarnMainForm : public QMainWindow {
   TDocumentSlot YaccSlot;
   std::unique_ptr<TRecentFiles> LexRecent;
   std::unique_ptr<TRecentFiles> YaccRecent;
+  // Watches the documents' files for changes made by others (a child of the window).
+  TDiskWatch* DiskWatch = nullptr;
 
   // The "&Run" menu and the Run panel, hidden at start.
   QMenu* RunMenu = nullptr;

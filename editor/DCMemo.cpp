@@ -238,47 +238,79 @@ QByteArray TDCMemo::TextBytes() const {
   return Text ? QByteArray(Text, Length) : QByteArray();
 }
 
-void TDCMemo::SetLines(const QStringList& NewLines) {
-  const QString Text = NewLines.join(QLatin1Char('\n'));
-  // The text goes into a new document of the engine; the old one is kept until the new one holds
-  // the whole text. An engine that runs out of memory half-way is left unusable (and may abort
-  // on the next paint), so a failed load goes back to the old document, whole.
-  const QsciDocument Old = document();
-  void* const OldPointer = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-  setDocument(QsciDocument());
-  ApplyDocumentSettings();
+QByteArrayView TDCMemo::TextView() const {
+  const long Length = SendScintilla(SCI_GETLENGTH);
+  const char* Text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+  return Text ? QByteArrayView(Text, Length) : QByteArrayView();
+}
+
+// The new text goes into a document of the engine's own that no editor shows, in a second
+// engine that is never shown. An engine that runs out of memory half-way is left unusable (and
+// may abort on the next paint): only a document that holds the whole text reaches the editor.
+TDCMemo::TLoad::TLoad(TDCMemo& Memo, qsizetype Size) : FMemo(Memo) {
+  FHost = std::make_unique<QsciScintilla>();
+  FHost->setUtf8(true);
+  // No notifications, no undo record of the text coming in.
+  FHost->SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+  FHost->SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  // One byte more than the text: a text that fills the room exactly would make the engine move
+  // it to a larger block as it comes in. An engine without the room is given up.
+  bool Room = false;
+  try {
+    FHost->SendScintilla(SCI_ALLOCATE,
+                         static_cast<unsigned long>(std::max<qsizetype>(Size, 0) + 1));
+    Room = FHost->SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+  } catch (const std::bad_alloc&) {
+    Room = false;
+  }
+  if (!Room) throw std::bad_alloc();
+}
+
+TDCMemo::TLoad::~TLoad() = default;
+
+void TDCMemo::TLoad::Append(QByteArrayView Utf8) {
+  if (Utf8.isEmpty()) return;
   bool Loaded = false;
   try {
-    setText(Text);
-    Loaded = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
+    FHost->SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(Utf8.size()), Utf8.data());
+    Loaded = FHost->SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK;
   } catch (const std::bad_alloc&) {
     Loaded = false;
   }
-  if (!Loaded) {
-    SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
-    setDocument(Old);
-    // Putting the old document aside took an extra reference on it that its return does not
-    // give back.
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, OldPointer);
-    FColourer->Invalidate();
-    throw std::bad_alloc();
-  }
-  FBookmarkHandles.fill(-1);
-  FMarkers->Clear();
+  if (!Loaded) throw std::bad_alloc();
+}
+
+void TDCMemo::TLoad::Commit() {
+  FHost->SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+  FHost->SendScintilla(SCI_EMPTYUNDOBUFFER);
+  FMemo.setDocument(FHost->document());
+  FHost.reset();
+  FMemo.ApplyDocumentSettings();
+  FMemo.FIndentIndex.Forget(0);
+  FMemo.FBookmarkHandles.fill(-1);
+  FMemo.FMarkers->Clear();
   // A new document of the engine: its lines have nothing folded or boxed.
-  FOccurrences->Clear();
-  FFolding->Forget();
+  FMemo.FOccurrences->Clear();
+  FMemo.FFolding->Forget();
   // A loaded text gets its fold margin now rather than with its ranges a moment later.
-  if (!Text.isEmpty()) FFolding->OpenMargin();
-  FColourer->Invalidate();
-  UpdateMargins();
-  Q_EMIT TextReplaced();
-  Q_EMIT OnChange();
+  if (FMemo.SendScintilla(SCI_GETLENGTH) > 0) FMemo.FFolding->OpenMargin();
+  FMemo.FColourer->Invalidate();
+  FMemo.UpdateMargins();
+  Q_EMIT FMemo.TextReplaced();
+  Q_EMIT FMemo.OnChange();
+}
+
+void TDCMemo::SetLines(const QStringList& NewLines) {
+  const QByteArray Text = NewLines.join(QLatin1Char('\n')).toUtf8();
+  TLoad Load(*this, Text.size());
+  Load.Append(Text);
+  Load.Commit();
 }
 
 void TDCMemo::ApplyDocumentSettings() {
   setTabWidth(FRack.Step());
   setIndentationsUseTabs(true);
+  setEolMode(EolUnix);
 }
 
 void TDCMemo::ClearLines() {

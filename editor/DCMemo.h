@@ -42,6 +42,29 @@ class TDCMemo : public QsciScintilla {
   QStringList Lines() const;
   // The text as the editor holds it: UTF-8, lines joined by LF; without copying it into lines.
   QByteArray TextBytes() const;
+  // The same bytes without a copy: a view of the editor's own text, valid until it changes.
+  QByteArrayView TextView() const;
+
+  // A new text for the editor, handed over in pieces (UTF-8, lines joined by LF) while the
+  // editor goes on showing its old one. Commit puts it in the old one's place, as SetLines
+  // does; a load given up (destroyed without Commit) leaves the editor as it was, text, undo
+  // history, bookmarks and marks.
+  class TLoad {
+   public:
+    // Size: how many bytes are to come, as far as known (the engine makes room at once).
+    TLoad(TDCMemo& Memo, qsizetype Size);
+    ~TLoad();
+    TLoad(const TLoad&) = delete;
+    TLoad& operator=(const TLoad&) = delete;
+    // Raises std::bad_alloc when the engine cannot hold the text; the editor is untouched.
+    void Append(QByteArrayView Utf8);
+    // Raises OnChange.
+    void Commit();
+
+   private:
+    TDCMemo& FMemo;
+    std::unique_ptr<QsciScintilla> FHost;  // holds the new text until it is committed
+  };
   // Replaces the whole text; the undo history, the bookmarks and the marks are emptied. Raises
   // OnChange. When the editor engine cannot hold the text (memory runs out) the old text stays,
   // with its history and bookmarks, and std::bad_alloc is raised.

@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QToolButton>
-#include <cerrno>
-#include <new>
+#include <algorithm>
 
 #include "DCMemo.h"
 #include "Dialogs.h"
+#include "DocumentLoad.h"
 #include "Errors.h"
 #include "FileDialogs.h"
 #include "FileLayer.h"
@@ -47,10 +47,14 @@ int TDocumentSlot::QuerySave() {
 
 void TDocumentSlot::New() {
   if (QuerySave() == mrCancel) return;
+  const QString Before = FileName();
   Memo->ClearLines();
   OpenDialog->SetFileName(QString());
   Encoding = TTextEncoding::teUtf8;
+  Breaks = {TLineEnd::leLf, false};
   SetModified(false);
+  Synced(QString(), {});
+  NameChanged(Before, TNameChange::ncOtherDocument);
 }
 
 void TDocumentSlot::Open() {
@@ -65,37 +69,122 @@ bool TDocumentSlot::OpenFile(const QString& Path) {
   if (QuerySave() == mrCancel) return false;
   const QString Previous = OpenDialog->FileName();
   OpenDialog->SetFileName(Path);
-  ReadChosenFile(Previous);
-  return true;
+  return ReadChosenFile(Previous);
 }
 
-void TDocumentSlot::ReadChosenFile(const QString& Previous) {
+bool TDocumentSlot::ReadChosenFile(const QString& Previous) {
   // The document takes the chosen name only once its text is in the editor: until then a Save
   // writes the old text under the old name.
   const QString Chosen = OpenDialog->FileName();
   OpenDialog->SetFileName(Previous);
-  const bool WasModified = Modified();
-  try {
-    const TSourceText Text = ReadSourceFile(Chosen);
-    Memo->SetLines(Text.Lines);
-    Encoding = Text.Encoding;
-  } catch (const std::bad_alloc&) {
-    // The editor kept its text; loading it raised the change notification all the same.
-    SetModified(WasModified);
-    throw EFOpenError(QStringLiteral("Cannot open file %1: %2").arg(Chosen, SystemReason(ENOMEM)));
-  }
+  const std::optional<TLoadedSource> Loaded = LoadSourceFile(*Memo, Chosen);
+  if (!Loaded) return false;
+  Encoding = Loaded->Encoding;
+  Breaks = Loaded->Breaks;
   OpenDialog->SetFileName(Chosen);
   SetModified(false);
+  Synced(Chosen, Loaded->Stamp);
+  Disk.NulLine = Loaded->NulLine;
+  NameChanged(Previous, TNameChange::ncOtherDocument);
   if (OnFileNamed) OnFileNamed(FileName());
+  if (Disk.NulLine > 0) TellNulCut(Chosen, Disk.NulLine);
+  return true;
+}
+
+bool TDocumentSlot::Reload() {
+  int Line = 0, Index = 0;
+  Memo->getCursorPosition(&Line, &Index);
+  const int Top = Memo->firstVisibleLine();
+  const QString Path = FileName();
+  const std::optional<TLoadedSource> Loaded = LoadSourceFile(*Memo, Path);
+  if (!Loaded) return false;
+  Encoding = Loaded->Encoding;
+  Breaks = Loaded->Breaks;
+  Line = std::min(Line, Memo->lines() - 1);
+  const long Length = Memo->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, Line) -
+                      Memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, Line);
+  Memo->setCursorPosition(Line, static_cast<int>(std::min<long>(Index, Length)));
+  Memo->setFirstVisibleLine(Top);
+  SetModified(false);
+  Synced(Path, Loaded->Stamp);
+  Disk.NulLine = Loaded->NulLine;
+  return true;
+}
+
+void TDocumentSlot::Synced(const QString& Path, const TFileStamp& Stamp) {
+  Disk.Path = Path;
+  Disk.Synced = Disk.Noticed = Stamp;
+  Disk.ModifiedByVanish = false;
+  Disk.NulLine = 0;
+  if (OnDiskSynced) OnDiskSynced();
+}
+
+void TDocumentSlot::NameChanged(const QString& Before, TNameChange Change) {
+  if (FileName() != Before && OnNameChanged) OnNameChanged(Change);
 }
 
 bool TDocumentSlot::Save() {
   if (FileName().isEmpty()) return SaveAs();
-  const QStringList Lines = Memo->Lines();
-  if (!MayStore(Lines)) return false;
-  WriteSourceFile(FileName(), Lines, Encoding);
+  const QString Path = FileName();
+  if (!MayOverwrite() || !MayDropPastNul()) return false;
+  QByteArray Bytes;
+  if (!Encode(Bytes)) return false;
+  const TFileStamp Written = WriteFileContents(Path, Bytes);
   SetModified(false);
+  Synced(Path, Written);
   return true;
+}
+
+bool TDocumentSlot::Encode(QByteArray& Bytes) {
+  const TLineBreaks Written = KeepLineEnds ? Breaks : TLineBreaks{};
+  if (Encoding == TTextEncoding::teLatin1) {
+    try {
+      Bytes = EncodeEditorText(Memo->TextView(), Encoding, FileName(), Written);
+      return true;
+    } catch (const EFCreateError&) {
+      // A character Latin-1 cannot hold: the user decides.
+      if (!MayStore(Memo->Lines())) return false;
+    }
+  }
+  Bytes = EncodeEditorText(Memo->TextView(), Encoding, FileName(), Written);
+  return true;
+}
+
+bool TDocumentSlot::MayOverwrite() {
+  if (Disk.Path != FileName()) return true;  // a new name: the Save As dialog asked
+  const TFileStamp Now = FileStampOf(FileName());
+  if (!Now.Exists || Now == Disk.Synced) return true;
+  TMessageRequest Request;
+  Request.Caption = QStringLiteral("Confirm");
+  Request.Text = OverwriteQuestion(FilePart(FileName()), KindWord);
+  Request.Type = TMsgDlgType::mtConfirmation;
+  Request.Buttons = mbYes | mbNo;
+  Request.DefaultResult = mrNo;
+  Request.EscapeResult = mrNo;
+  return Dialogs().MessageDlg(Request) == mrYes;
+}
+
+bool TDocumentSlot::MayDropPastNul() {
+  if (Disk.NulLine <= 0 || Disk.Path != FileName()) return true;
+  TMessageRequest Request;
+  Request.Caption = QStringLiteral("Confirm");
+  Request.Text = NulQuestion(FilePart(FileName()), Disk.NulLine);
+  Request.Type = TMsgDlgType::mtWarning;
+  Request.Buttons = mbYes | mbNo;
+  Request.DefaultResult = mrNo;
+  Request.EscapeResult = mrNo;
+  return Dialogs().MessageDlg(Request) == mrYes;
+}
+
+void TDocumentSlot::TellNulCut(const QString& Path, int Line) {
+  TMessageRequest Request;
+  Request.Caption = QStringLiteral("Warning");
+  Request.Text = NulNotice(FilePart(Path), Line);
+  Request.Type = TMsgDlgType::mtWarning;
+  Request.Buttons = mbOK;
+  Request.DefaultResult = mrOk;
+  Request.EscapeResult = mrOk;
+  Dialogs().MessageDlg(Request);
 }
 
 bool TDocumentSlot::MayStore(const QStringList& Lines) {
@@ -116,10 +205,36 @@ bool TDocumentSlot::MayStore(const QStringList& Lines) {
 
 bool TDocumentSlot::SaveAs() {
   if (!SaveDialog->Execute()) return false;
+  const QString Before = FileName();
   OpenDialog->SetFileName(SaveDialog->FileName());
+  // The document has the new name whether or not the save below succeeds.
+  NameChanged(Before, TNameChange::ncSavedAs);
   const bool Saved = Save();
   if (Saved && OnFileNamed) OnFileNamed(FileName());
   return Saved;
+}
+
+QString OverwriteQuestion(const QString& Name, const QString& Kind) {
+  return QStringLiteral(
+             "The file \"%1\" has changed on disk since the %2 document was opened or saved. "
+             "Overwrite it with the document?")
+      .arg(Name, Kind);
+}
+
+QString NulNotice(const QString& Name, int Line) {
+  return QStringLiteral(
+             "The file \"%1\" holds a NUL byte in line %2. Only the text before it is shown; "
+             "saving the document over the file would drop the rest.")
+      .arg(Name)
+      .arg(Line);
+}
+
+QString NulQuestion(const QString& Name, int Line) {
+  return QStringLiteral(
+             "The file \"%1\" was cut at a NUL byte in line %2 when it was read. Saving writes "
+             "only the text shown and drops the rest of the file. Save it anyway?")
+      .arg(Name)
+      .arg(Line);
 }
 
 QString EncodingQuestion(const QString& Name, const QString& Line, const TTextPlace& Place) {
@@ -133,4 +248,7 @@ QString EncodingQuestion(const QString& Name, const QString& Line, const TTextPl
       .arg(Place.Column + 1);
 }
 
-void TDocumentSlot::TextChanged() { SetModified(true); }
+void TDocumentSlot::TextChanged() {
+  SetModified(true);
+  Disk.ModifiedByVanish = false;
+}

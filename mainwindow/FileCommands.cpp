@@ -1,5 +1,7 @@
 // The window's document handlers: each one is a call into the document slot it acts on.
 #include "Dialogs.h"
+#include "LMDIniCtrl.h"
+#include "LineEnds.h"
 #include "ZarnMain.h"
 
 TDocumentSlot& TZarnMainForm::ActiveSlot() {
@@ -35,4 +37,17 @@ void TZarnMainForm::FormCloseQuery(QObject*, bool& CanClose) {
     return;
   }
   if (QuerySaveYacc() == mrCancel) CanClose = false;
+}
+
+void TZarnMainForm::KeepLineEnds1Click(QObject*) {
+  SetKeepLineEnds({&LexSlot, &YaccSlot}, KeepLineEnds1->isChecked());
+}
+
+void TZarnMainForm::LoadFileSettings() {
+  KeepLineEnds1->setChecked(ReadKeepLineEnds(*LMDIniCtrl));
+  KeepLineEnds1Click(this);
+}
+
+void TZarnMainForm::SaveFileSettings() {
+  WriteKeepLineEnds(*LMDIniCtrl, KeepLineEnds1->isChecked());
 }

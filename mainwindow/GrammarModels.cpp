@@ -10,6 +10,7 @@
 #include "GrammarChecks.h"
 #include "MemoFolding.h"
 #include "SourceChecks.h"
+#include "TextColumns.h"
 
 namespace {
 
@@ -18,26 +19,6 @@ std::string_view View(const QByteArray& Bytes) {
 }
 
 double Ms(const QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
-
-bool IsContinuation(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
-
-// The messages' columns count the editor's UTF-8 bytes; the diagnostics take a tool's columns,
-// which for a document read as Latin-1 count one byte per character.
-void ToLatin1Columns(TMessageList& Messages, const QByteArray& Text) {
-  if (Messages.empty()) return;
-  std::vector<qsizetype> Starts{0};
-  for (qsizetype I = 0; I < Text.size(); ++I)
-    if (Text[I] == '\n') Starts.push_back(I + 1);
-  for (TMessage& Message : Messages) {
-    if (Message.Line <= 0 || Message.Line > static_cast<int>(Starts.size()) || Message.Column <= 1)
-      continue;
-    const qsizetype Start = Starts[static_cast<size_t>(Message.Line - 1)];
-    int Characters = 0;
-    for (qsizetype I = Start; I < Start + Message.Column - 1 && I < Text.size(); ++I)
-      if (!IsContinuation(Text[I])) ++Characters;
-    Message.Column = Characters + 1;
-  }
-}
 
 }  // namespace
 
@@ -88,8 +69,11 @@ TGrammarModels::TBuildOutput TGrammarModels::Build(const TBuildInput& Input) {
       CheckSources({Yacc.Model, View(Yacc.Text)}, {Lex.Model, View(Lex.Text)}, Out.Paired);
   Out.Warnings[pgYacc] = std::move(Warnings.Grammar);
   Out.Warnings[pgLex] = std::move(Warnings.Scanner);
+  // The messages' columns count the editor's UTF-8 bytes; the diagnostics take a tool's columns,
+  // which for a document read as Latin-1 count one byte per character.
   for (size_t P = 0; P < 2; ++P)
-    if (Input.Pages[P].Latin1) ToLatin1Columns(Out.Warnings[P], Out.Snapshots[P]->Text);
+    if (Input.Pages[P].Latin1)
+      ToCharacterColumns(Out.Warnings[P], TFileText{View(Out.Snapshots[P]->Text), true});
   Out.BuildMs = Ms(Timer);
   return Out;
 }

@@ -5,6 +5,7 @@
 
 #include "DCMemo.h"
 #include "Diagnostics.h"
+#include "DocumentSlot.h"
 #include "ErrorReport.h"
 #include "PanelKeys.h"
 #include "RunPanel.h"
@@ -83,7 +84,12 @@ void TZarnMainForm::CreateRunControls() {
               Slot->Diagnostics->Set(TDiagnosticSource::dsBuild, OnSlot, CountMessages(OnSlot));
             }
           });
-  // The panel's input belongs to the document on the pages.
-  for (TDCMemo* Memo : {MemoLex, MemoYacc})
-    connect(Memo, &TDCMemo::OnChange, RunSession.get(), &TRunSession::DocumentsChanged);
+  // The panel's input belongs to the document on the pages, under the name it has.
+  for (TDocumentSlot* Slot : {&LexSlot, &YaccSlot}) {
+    const auto Before = Slot->OnNameChanged;
+    Slot->OnNameChanged = [this, Before](TNameChange Change) {
+      if (Before) Before(Change);
+      RunSession->DocumentNamed(Change);
+    };
+  }
 }

@@ -51,7 +51,8 @@ QWidget* Titled(const QString& Title, QWidget* Content, QWidget* Parent) {
 TRunOutputView::TRunOutputView(QWidget* Parent) : QPlainTextEdit(Parent) {
   setReadOnly(true);
   setUndoRedoEnabled(false);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
@@ -101,7 +102,7 @@ TRunPanel::TRunPanel(QWidget* Parent)
   InputEdit = new QPlainTextEdit(Split);
   InputEdit->setObjectName(QStringLiteral("RunInput"));
   InputEdit->setFont(Fixed);
-  InputEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  InputEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   InputEdit->setTabChangesFocus(true);
   OutputView = new TRunOutputView(Split);
   OutputView->setObjectName(QStringLiteral("RunOutput"));

@@ -10,7 +10,8 @@
 
 class QToolButton;
 
-// The output view: read-only, unwrapped, without undo. A double click on a line, or Enter on
+// The output view: read-only, wrapped at its width (a long line, such as a note naming a path,
+// is never cut at the panel's edge), without undo. A double click on a line, or Enter on
 // the caret's line, follows it.
 class TRunOutputView : public QPlainTextEdit {
   Q_OBJECT

@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 #include <QToolButton>
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -18,7 +17,9 @@
 #include "DocumentSlot.h"
 #include "ErrorReport.h"
 #include "Errors.h"
+#include "FileLayer.h"
 #include "GeneratorOutput.h"
+#include "GrammarChecks.h"
 #include "MessagePane.h"
 #include "RunPanel.h"
 #include "SourceFile.h"
@@ -42,22 +43,6 @@ QByteArray ReadAll(const QString& Path) {
   return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
-// Whether Text holds Word (case-insensitively) with no letter, digit or "_" on either side.
-bool MentionsWord(const QByteArray& Text, const QString& Word) {
-  const QByteArray Lower = Text.toLower();
-  const QByteArray Needle = Word.toLower().toLocal8Bit();
-  if (Needle.isEmpty()) return false;
-  const auto IsIdent = [](char C) {
-    return std::isalnum(static_cast<unsigned char>(C)) || C == '_';
-  };
-  for (qsizetype At = Lower.indexOf(Needle); At >= 0; At = Lower.indexOf(Needle, At + 1)) {
-    const qsizetype End = At + Needle.size();
-    if ((At == 0 || !IsIdent(Lower[At - 1])) && (End == Lower.size() || !IsIdent(Lower[End])))
-      return true;
-  }
-  return false;
-}
-
 // Whether the generator's output in the page's message pane (the lines before the listing's
 // heading) reports an error.
 bool GeneratorFailed(const TDocumentSlot& Slot, const QString& Base) {
@@ -70,6 +55,27 @@ bool GeneratorFailed(const TDocumentSlot& Slot, const QString& Base) {
   for (const TMessage& M : Report.Messages)
     if (M.Severity == TSeverity::svError) return true;
   return false;
+}
+
+std::string NativePath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+std::string_view View(const QByteArray& Bytes) {
+  return {Bytes.constData(), static_cast<size_t>(Bytes.size())};
+}
+
+// The unit the designed compile of Source makes beside it.
+QString UnitBeside(const QString& Source) {
+  return DirectoryPart(Source) + StripExtension(FilePart(Source)) + QStringLiteral(".pas");
+}
+
+// Whether two paths name one file: the same name in the same folder, as the system finds it.
+bool SameFile(const QString& A, const QString& B) {
+  const auto Folder = [](const QString& Path) {
+    const QString Dir = DirectoryPart(Path);
+    const QString Real = QFileInfo(Dir).canonicalFilePath();
+    return Real.isEmpty() ? QDir::cleanPath(Dir) : Real;
+  };
+  return FilePart(A) == FilePart(B) && Folder(A) == Folder(B);
 }
 
 QString InputFileOf(const QString& Key) {
@@ -101,6 +107,11 @@ TRunSession::TRunSession(std::vector<TRunPage> Pages, TRunPanel& Panel,
   connect(&FFpc, &TProgramRun::Finished, this, &TRunSession::FpcFinished);
   connect(&FProgram, &TProgramRun::Output, &FPanel, &TRunPanel::AppendProgramOutput);
   connect(&FProgram, &TProgramRun::Finished, this, &TRunSession::ProgramFinished);
+  connect(&FProgram, &TProgramRun::LimitReached, this, [this] {
+    Note(QStringLiteral("The output has passed %1 MB: what follows is counted, not shown (the "
+                        "count comes when the program ends).")
+             .arg(FProgram.ShownLimit / (1024 * 1024)));
+  });
   DocumentsChanged();
 }
 
@@ -138,31 +149,56 @@ void TRunSession::KeepInput() {
   if (FInputKey.isEmpty()) return;
   const QByteArray Bytes = InputBytes();
   if (FKeptKey == FInputKey && FKeptInput == Bytes) return;  // on disk already
-  QSaveFile File(InputFileOf(FInputKey));
-  const bool Kept = QDir().mkpath(InputFolder()) && File.open(QIODevice::WriteOnly) &&
-                    File.write(Bytes) == Bytes.size() && File.flush() && File.commit();
-  if (Kept) {
-    FKeptKey = FInputKey;
-    FKeptInput = Bytes;
-  } else
-    Note(QStringLiteral("The input could not be kept in %1: %2")
-             .arg(File.fileName(), File.errorString()));
+  const QString Stored = InputFileOf(FInputKey);
+  if (Bytes.isEmpty()) {
+    // An empty input is kept as no file at all.
+    QFile File(Stored);
+    if (File.exists() && !File.remove()) {
+      Note(QStringLiteral("The input could not be cleared in %1: %2")
+               .arg(Stored, File.errorString()));
+      return;
+    }
+  } else {
+    QSaveFile File(Stored);
+    const bool Kept = QDir().mkpath(InputFolder()) && File.open(QIODevice::WriteOnly) &&
+                      File.write(Bytes) == Bytes.size() && File.flush() && File.commit();
+    if (!Kept) {
+      Note(QStringLiteral("The input could not be kept in %1: %2")
+               .arg(File.fileName(), File.errorString()));
+      return;
+    }
+  }
+  FKeptKey = FInputKey;
+  FKeptInput = Bytes;
 }
 
-void TRunSession::DocumentsChanged() {
+void TRunSession::DocumentNamed(TNameChange Change) {
+  DocumentsChanged(Change == TNameChange::ncSavedAs);
+}
+
+void TRunSession::DocumentsChanged(bool SameDocument) {
   const QString Key = InputKey();
   if (Key == FInputKey) return;
   KeepInput();
   const bool WasNamed = !FInputKey.isEmpty();
   FInputKey = Key;
-  const QString Stored = Key.isEmpty() ? QString() : InputFileOf(Key);
-  if (!Stored.isEmpty() && QFileInfo::exists(Stored)) {
-    SetInputBytes(ReadAll(Stored));
-    FKeptKey = Key;
-    FKeptInput = InputBytes();
-  } else if (WasNamed)
-    SetInputBytes({});  // another document, with nothing kept yet
-  // An untitled document's input goes with it when it gets a name.
+  FKeptKey.clear();
+  FKeptInput.clear();
+  std::optional<QByteArray> Stored;
+  if (!Key.isEmpty()) {
+    const QString File = InputFileOf(Key);
+    try {
+      if (QFileInfo::exists(File)) Stored = ReadFileContents(File, InputFileLimit);
+      FKeptKey = Key;
+      FKeptInput = Stored.value_or(QByteArray());
+    } catch (const EFOpenError& Error) {
+      Note(QStringLiteral("The kept input cannot be read: %1").arg(Error.Message()));
+    }
+  }
+  // The same document under a new name takes its input along, and so does a document that had
+  // none before its first name and finds nothing kept under it.
+  if (SameDocument || (!WasNamed && !Stored)) return;
+  SetInputBytes(Stored.value_or(QByteArray()));
 }
 
 void TRunSession::Note(const QString& Text) { FPanel.AppendLine(Text, TRunPanel::okNote); }
@@ -224,9 +260,30 @@ void TRunSession::StartBuild(bool ThenRun) {
   Q_EMIT BuildMessagesChanged(FMessages);
   const QByteArray BuildStamp = Stamp();
 
-  // The designed compile of each page whose unit the program needs.
-  std::vector<QByteArray> UnitTexts;
+  // Two pages whose units would be one file beside their sources: the second compile would
+  // overwrite the first one's unit.
+  const auto SourceOf = [this](TSourceKind Kind) {
+    for (const TRunPage& Page : FPages)
+      if (Page.Kind == Kind) return Page.Slot->FileName();
+    return QString();
+  };
+  const QString LexSource = SourceOf(TSourceKind::skLex);
+  const QString YaccSource = SourceOf(TSourceKind::skYacc);
+  if (!LexSource.isEmpty() && !YaccSource.isEmpty() &&
+      SameFile(UnitBeside(LexSource), UnitBeside(YaccSource))) {
+    Note(QStringLiteral("The Lex and Yacc pages both generate %1; save the scanner under another "
+                        "name, such as %2.")
+             .arg(UnitBeside(YaccSource),
+                  StripExtension(FilePart(YaccSource)) + QStringLiteral("lex.l")));
+    return;
+  }
+
+  // The designed compile of each page whose unit the program needs: the first page with a
+  // document; a later one while no unit is a main program, or when the grammar includes or
+  // uses its scanner's unit through the build's search path (both sources' folders).
   int Main = -1;
+  const TRunPage* MainPage = nullptr;
+  QByteArray MainSource;
   bool AnyDocument = false;
   for (TRunPage& Page : FPages) {
     TDocumentSlot& Slot = *Page.Slot;
@@ -240,8 +297,16 @@ void TRunSession::StartBuild(bool ThenRun) {
     }
     AnyDocument = true;
     const QString Base = StripExtension(FilePart(Source));
-    if (Main >= 0 && !MentionsWord(UnitTexts[static_cast<size_t>(Main)], Base)) continue;
-    const QString UnitPath = DirectoryPart(Source) + Base + QStringLiteral(".pas");
+    const QString UnitPath = UnitBeside(Source);
+    if (Main >= 0) {
+      // The names that pair them are plain Pascal identifiers: any encoding of the text will do.
+      const QByteArray Text = Slot.Memo->Lines().join(QLatin1Char('\n')).toUtf8();
+      const bool TakenIn =
+          MainPage->Kind == TSourceKind::skYacc && Page.Kind == TSourceKind::skLex &&
+          IsScannerOf(View(MainSource), NativePath(MainPage->Slot->FileName()), View(Text),
+                      NativePath(Source), {NativePath(DirectoryPart(Source))});
+      if (!TakenIn) continue;
+    }
     const QByteArray SourceText = EncodeSource(Slot.Memo->Lines(), Slot.Encoding, Source);
     const auto Before = ModificationTime(UnitPath);
     Page.Compile();
@@ -252,13 +317,13 @@ void TRunSession::StartBuild(bool ThenRun) {
       return;
     }
     const QByteArray UnitText = ReadAll(UnitPath);
-    const std::string_view SourceView(SourceText.constData(),
-                                      static_cast<size_t>(SourceText.size()));
-    const std::string_view UnitView(UnitText.constData(), static_cast<size_t>(UnitText.size()));
-    FUnits.push_back(
-        TBuiltUnit{&Slot, UnitPath, FilePart(Source), TUnitMap(Page.Kind, SourceView, UnitView)});
-    UnitTexts.push_back(UnitText);
-    if (Main < 0 && IsPascalProgram(UnitView)) Main = static_cast<int>(FUnits.size()) - 1;
+    FUnits.push_back(TBuiltUnit{&Slot, UnitPath, FilePart(Source),
+                                TUnitMap(Page.Kind, View(SourceText), View(UnitText))});
+    if (Main < 0 && IsPascalProgram(View(UnitText))) {
+      Main = static_cast<int>(FUnits.size()) - 1;
+      MainPage = &Page;
+      MainSource = SourceText;
+    }
   }
   if (!AnyDocument) {
     Note(
@@ -398,15 +463,8 @@ void TRunSession::InputFromFile() {
   Request.Name = QStringLiteral("RunInputDialog");
   Request.Filter = QStringLiteral("All Files (*)|*");
   if (!Dialogs().ExecuteFileDialog(Request)) return;
-  QFile File(Request.FileName);
-  if (QFileInfo(Request.FileName).isDir() || !File.open(QIODevice::ReadOnly))
-    throw EFOpenError(QStringLiteral("Cannot open file %1").arg(Request.FileName));
-  if (File.size() > InputFileLimit)
-    throw EFOpenError(QStringLiteral("%1 is too large for the input: %L2 bytes, at most %L3")
-                          .arg(Request.FileName)
-                          .arg(File.size())
-                          .arg(InputFileLimit));
-  const QByteArray Bytes = File.readAll();
+  // Only a regular file, and only up to the bound: a FIFO or a device is refused unread.
+  const QByteArray Bytes = ReadFileContents(Request.FileName, InputFileLimit);
   if (Bytes.contains('\0'))
     throw EFOpenError(
         QStringLiteral("%1 holds NUL bytes: the input takes text only").arg(Request.FileName));
@@ -421,9 +479,5 @@ void TRunSession::SaveOutput() {
   Request.Filter = QStringLiteral("Text Files (*.txt)|*.txt");
   Request.OverwritePrompt = true;
   if (!Dialogs().ExecuteFileDialog(Request)) return;
-  const QByteArray Bytes = FPanel.OutputText().toUtf8();
-  QSaveFile File(Request.FileName);
-  if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.flush() ||
-      !File.commit())
-    throw EFCreateError(QStringLiteral("Cannot create file %1").arg(Request.FileName));
+  WriteFileContents(Request.FileName, FPanel.OutputText().toUtf8());
 }

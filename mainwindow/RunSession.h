@@ -15,6 +15,7 @@
 #include "UnitView.h"
 
 class TDocumentSlot;
+enum class TNameChange;
 class TRunPanel;
 class QWidget;
 
@@ -64,8 +65,14 @@ class TRunSession : public QObject {
   void InputFromFile();
   // The output into a file chosen through Dialogs(); errors are thrown.
   void SaveOutput();
-  // Takes up the stored input of the document now on the pages, keeping the current one.
-  void DocumentsChanged();
+  // The panel's input belongs to the document on the pages (the Yacc page's, or else the Lex
+  // page's), kept per document under its full path. When that name changes, the input shown is
+  // kept under the old name and the one kept under the new name is shown; with SameDocument
+  // (the document saved under a new name) the input shown stays and is the new name's from now
+  // on. Nothing is kept for a document whose input is empty.
+  void DocumentsChanged(bool SameDocument = false);
+  // A page's document got another name.
+  void DocumentNamed(TNameChange Change);
 
   bool Busy() const { return FFpc.Running() || FProgram.Running(); }
   const TBuildMessages& Messages() const { return FMessages; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Errors.h"
@@ -35,25 +37,43 @@ QList<QByteArray> SplitSourceLines(const QByteArray& Bytes) {
   return Lines;
 }
 
-QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, const QString& Path) {
+QByteArrayView LineEndBytes(TLineEnd LineEnd) {
+  switch (LineEnd) {
+    case TLineEnd::leLf:
+      return "\n";
+    case TLineEnd::leCr:
+      return "\r";
+    case TLineEnd::leCrLf:
+      break;
+  }
+  return "\r\n";
+}
+
+QByteArray EncodeEditorText(QByteArrayView Text, TTextEncoding Encoding, const QString& Path,
+                            TLineBreaks Breaks) {
   const auto Slow = [&] {
     // Bytes that are no UTF-8, or a character Latin-1 cannot hold: the lines as the editor
     // gives them, and EncodeSource's own answer.
     return EncodeSource(Text.isEmpty() ? QStringList() : QString::fromUtf8(Text).split('\n'),
-                        Encoding, Path);
+                        Encoding, Path, Breaks);
   };
-  const auto* Byte = reinterpret_cast<const unsigned char*>(Text.constData());
+  const auto* Byte = reinterpret_cast<const unsigned char*>(Text.data());
   const qsizetype Size = Text.size();
+  const QByteArrayView End = LineEndBytes(Breaks.LineEnd);
   // Written through a pointer: appending byte by byte would cost more than the rest.
   const bool Bom = Encoding == TTextEncoding::teUtf8Bom;
-  QByteArray Bytes(Size + Text.count('\n') + (Bom ? 3 : 0), Qt::Uninitialized);
+  QByteArray Bytes(Size + Text.count('\n') * (End.size() - 1) + (Bom ? 3 : 0) +
+                       (Breaks.FinalBreak ? End.size() : 0),
+                   Qt::Uninitialized);
   char* Out = Bytes.data();
   if (Bom) Out = std::copy_n(ByteOrderMark, 3, Out);
   for (qsizetype At = 0; At < Size;) {
     const unsigned char First = Byte[At];
     if (First < 0x80) {
-      if (First == '\n') *Out++ = '\r';
-      *Out++ = static_cast<char>(First);
+      if (First == '\n')
+        Out = std::copy(End.begin(), End.end(), Out);
+      else
+        *Out++ = static_cast<char>(First);
       ++At;
       continue;
     }
@@ -75,6 +95,7 @@ QByteArray EncodeEditorText(const QByteArray& Text, TTextEncoding Encoding, cons
     }
     At += Length;
   }
+  if (Breaks.FinalBreak) Out = std::copy(End.begin(), End.end(), Out);
   Bytes.truncate(Out - Bytes.constData());
   return Bytes;
 }
@@ -105,38 +126,55 @@ qsizetype TextEnd(const QByteArray& Bytes) {
   return Nul < 0 ? Bytes.size() : Nul;
 }
 
-// Whether the bytes form valid UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing beyond U+10FFFF, no sequence cut short by the end.
+// The length of the UTF-8 sequence that starts at Data, of which Size bytes (at least one) are
+// there: 0 when it is no valid UTF-8 (a stray continuation byte, an overlong form, a surrogate,
+// beyond U+10FFFF), -1 when it is cut short by the end of what is there.
+int SequenceLength(const unsigned char* Data, qsizetype Size) {
+  const unsigned char Lead = Data[0];
+  if (Lead < 0x80) return 1;
+  int Extra = 0;
+  unsigned char Low = 0x80, High = 0xBF;  // the range of the first continuation byte
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Extra = 1;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Extra = 2;
+    if (Lead == 0xE0) Low = 0xA0;
+    if (Lead == 0xED) High = 0x9F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Extra = 3;
+    if (Lead == 0xF0) Low = 0x90;
+    if (Lead == 0xF4) High = 0x8F;
+  } else {
+    return 0;
+  }
+  for (int K = 1; K <= Extra; ++K) {
+    if (K >= Size) return -1;
+    const unsigned char Byte = Data[K];
+    if (K == 1 ? (Byte < Low || Byte > High) : (Byte < 0x80 || Byte > 0xBF)) return 0;
+  }
+  return Extra + 1;
+}
+
+// Whether the bytes form valid UTF-8, with no sequence cut short by the end.
 bool IsValidUtf8(const unsigned char* Data, qsizetype Size) {
-  qsizetype I = 0;
-  while (I < Size) {
-    const unsigned char Lead = Data[I];
-    if (Lead < 0x80) {
-      ++I;
-      continue;
-    }
-    int Extra = 0;
-    unsigned char Low = 0x80, High = 0xBF;  // the range of the first continuation byte
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-      Extra = 1;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-      Extra = 2;
-      if (Lead == 0xE0) Low = 0xA0;
-      if (Lead == 0xED) High = 0x9F;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-      Extra = 3;
-      if (Lead == 0xF0) Low = 0x90;
-      if (Lead == 0xF4) High = 0x8F;
-    } else {
-      return false;
-    }
-    if (Size - I <= Extra) return false;
-    if (Data[I + 1] < Low || Data[I + 1] > High) return false;
-    for (int K = 2; K <= Extra; ++K)
-      if (Data[I + K] < 0x80 || Data[I + K] > 0xBF) return false;
-    I += Extra + 1;
+  for (qsizetype I = 0; I < Size;) {
+    const int Length = SequenceLength(Data + I, Size - I);
+    if (Length <= 0) return false;
+    I += Length;
   }
   return true;
+}
+
+constexpr uint64_t Ones = 0x0101010101010101ULL;
+constexpr uint64_t Highs = 0x8080808080808080ULL;
+
+// Whether any of the eight bytes of Word is 0.
+constexpr bool HasZeroByte(uint64_t Word) { return ((Word - Ones) & ~Word & Highs) != 0; }
+
+// Whether eight bytes are all plain: none above 0x7F, no NUL, no CR, no LF.
+constexpr bool PlainWord(uint64_t Word) {
+  return (Word & Highs) == 0 && !HasZeroByte(Word) && !HasZeroByte(Word ^ (Ones * '\r')) &&
+         !HasZeroByte(Word ^ (Ones * '\n'));
 }
 
 }  // namespace
@@ -161,6 +199,118 @@ TSourceText DecodeSource(const QByteArray& Bytes) {
   return Result;
 }
 
+void TSourceDecoder::Decode(bool Final) {
+  if (FEnded) return;
+  char* const Bytes = FBytes.data();
+  const auto* const Unsigned = reinterpret_cast<const unsigned char*>(Bytes);
+  const qsizetype Size = FBytes.size();
+  qsizetype In = FIn, Out = FOut;
+  while (In < Size) {
+    // Runs of plain bytes go eight at a time; until the first CR LF they stay where they are.
+    while (In + 8 <= Size) {
+      uint64_t Word;
+      std::memcpy(&Word, Bytes + In, 8);
+      if (!PlainWord(Word)) break;
+      if (Out != In) std::memcpy(Bytes + Out, &Word, 8);
+      In += 8;
+      Out += 8;
+    }
+    if (In >= Size) break;
+    const unsigned char Byte = Unsigned[In];
+    if (Byte >= 0x80) {
+      if (FValid) {
+        const int Length = SequenceLength(Unsigned + In, Size - In);
+        if (Length < 0 && !Final) break;  // the rest of the character is still to come
+        if (Length > 0) {
+          if (Out != In) std::memmove(Bytes + Out, Bytes + In, static_cast<size_t>(Length));
+          FHigh += Length;
+          In += Length;
+          Out += Length;
+          continue;
+        }
+        FValid = false;  // from here on every byte is one character
+      }
+      ++FHigh;
+      Bytes[Out++] = static_cast<char>(Byte);
+      ++In;
+    } else if (Byte == '\n') {
+      ++FLf;
+      Bytes[Out++] = '\n';
+      ++In;
+    } else if (Byte == '\r') {
+      if (In + 1 == Size && !Final) break;  // an LF may follow
+      if (In + 1 < Size && Bytes[In + 1] == '\n') {
+        ++FCrLf;
+        In += 2;
+      } else {
+        ++FCr;
+        ++In;
+      }
+      Bytes[Out++] = '\n';
+    } else if (Byte == 0) {
+      FEnded = true;
+      break;
+    } else {
+      Bytes[Out++] = static_cast<char>(Byte);
+      ++In;
+    }
+  }
+  FIn = In;
+  FOut = Out;
+}
+
+namespace {
+
+bool StartsWithMark(const char* Text, qsizetype Size) {
+  return Size >= 3 && std::memcmp(Text, ByteOrderMark, 3) == 0;
+}
+
+}  // namespace
+
+TTextEncoding TSourceDecoder::Encoding() const {
+  if (!FValid) return TTextEncoding::teLatin1;
+  return StartsWithMark(FBytes.constData(), FOut) ? TTextEncoding::teUtf8Bom
+                                                  : TTextEncoding::teUtf8;
+}
+
+TLineBreaks TSourceDecoder::Breaks() const {
+  TLineBreaks Result;
+  if (FCrLf > 0 && FCrLf >= FLf && FCrLf >= FCr)
+    Result.LineEnd = TLineEnd::leCrLf;
+  else
+    Result.LineEnd = FLf >= FCr ? TLineEnd::leLf : TLineEnd::leCr;
+  const qsizetype Start = Encoding() == TTextEncoding::teUtf8Bom ? 3 : 0;
+  Result.FinalBreak = FOut > Start && FBytes.constData()[FOut - 1] == '\n';
+  return Result;
+}
+
+QByteArrayView TSourceDecoder::Text() const {
+  const qsizetype Start = Encoding() == TTextEncoding::teUtf8Bom ? 3 : 0;
+  const qsizetype End = FOut - (Breaks().FinalBreak ? 1 : 0);
+  return QByteArrayView(FBytes.constData() + Start, End - Start);
+}
+
+qsizetype TSourceDecoder::Utf8Size() const {
+  // A Latin-1 file's bytes above 0x7F take two bytes each.
+  return Text().size() + (FValid ? 0 : FHigh);
+}
+
+void Latin1ToUtf8(QByteArrayView Latin1, QByteArray& Out) {
+  const qsizetype Start = Out.size();
+  Out.resize(Start + 2 * Latin1.size());
+  char* To = Out.data() + Start;
+  for (const char Char : Latin1) {
+    const auto Byte = static_cast<unsigned char>(Char);
+    if (Byte < 0x80) {
+      *To++ = Char;
+    } else {
+      *To++ = static_cast<char>(0xC0 | (Byte >> 6));
+      *To++ = static_cast<char>(0x80 | (Byte & 0x3F));
+    }
+  }
+  Out.resize(To - Out.constData());
+}
+
 TTextPlace FirstUnstorable(const QStringList& Lines, TTextEncoding Encoding) {
   for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
     const QString& Line = Lines[Row];
@@ -178,7 +328,8 @@ TTextPlace FirstUnstorable(const QStringList& Lines, TTextEncoding Encoding) {
   return {};
 }
 
-QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const QString& Path) {
+QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const QString& Path,
+                        TLineBreaks Breaks) {
   const TTextPlace Bad = FirstUnstorable(Lines, Encoding);
   if (Bad.Found())
     throw EFCreateError(
@@ -191,10 +342,12 @@ QByteArray EncodeSource(const QStringList& Lines, TTextEncoding Encoding, const 
                      : QStringLiteral("UTF-8 cannot store")));
   QByteArray Bytes;
   if (Encoding == TTextEncoding::teUtf8Bom) Bytes.append(ByteOrderMark);
+  const QByteArrayView End = LineEndBytes(Breaks.LineEnd);
   for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
-    if (Row > 0) Bytes.append("\r\n", 2);
+    if (Row > 0) Bytes.append(End);
     Bytes.append(Encoding == TTextEncoding::teLatin1 ? Lines[Row].toLatin1() : Lines[Row].toUtf8());
   }
+  if (Breaks.FinalBreak) Bytes.append(End);
   return Bytes;
 }
 

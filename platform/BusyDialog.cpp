@@ -14,12 +14,18 @@ TBusyDialog::TBusyDialog(QWidget* Owner, const QString& Title, const QString& Te
   auto* Label = new QLabel(Text, this);
   Label->setObjectName(QStringLiteral("BusyLabel"));
   Layout->addWidget(Label);
-  auto* Bar = new QProgressBar(this);
-  Bar->setRange(0, 0);
-  Bar->setTextVisible(false);
-  Layout->addWidget(Bar);
+  FBar = new QProgressBar(this);
+  FBar->setObjectName(QStringLiteral("BusyBar"));
+  FBar->setRange(0, 0);
+  FBar->setTextVisible(false);
+  Layout->addWidget(FBar);
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
   Buttons->setObjectName(QStringLiteral("BusyButtons"));
   Layout->addWidget(Buttons);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TBusyDialog::SetProgress(int Percent) {
+  FBar->setRange(0, 100);
+  FBar->setValue(Percent);
 }

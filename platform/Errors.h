@@ -23,6 +23,24 @@ class EFOpenError : public Exception {
   using Exception::Exception;
 };
 
+// Why a file could not be read.
+enum class TReadFailure { rfSystem, rfFolder, rfNotRegular };
+
+// EFOpenError as reading a file raises it, its cause kept apart for a caller that words the
+// failure itself: a folder, something other than a regular file (a FIFO, a device), or a
+// failed call with the system's error code (errno).
+class EFReadError : public EFOpenError {
+ public:
+  EFReadError(QString Message, TReadFailure Failure, int Code)
+      : EFOpenError(std::move(Message)), FFailure(Failure), FCode(Code) {}
+  TReadFailure Failure() const noexcept { return FFailure; }
+  int Code() const noexcept { return FCode; }
+
+ private:
+  TReadFailure FFailure;
+  int FCode;
+};
+
 // A file could not be created or replaced: "Cannot create file %s".
 class EFCreateError : public Exception {
  public:

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -68,6 +69,23 @@ struct TFailure {
 [[noreturn]] void Fail(int Code, QString Extra = {}) { throw TFailure{Code, std::move(Extra)}; }
 
 QByteArray Native(const QString& Path) { return QFile::encodeName(Path); }
+
+TFileStamp StampOf(const struct stat& Info) {
+  TFileStamp Stamp;
+  Stamp.Exists = true;
+  Stamp.Device = Info.st_dev;
+  Stamp.Inode = Info.st_ino;
+  Stamp.Size = Info.st_size;
+  Stamp.ModifiedNs = qint64(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec;
+  return Stamp;
+}
+
+// The stamp of an open file.
+TFileStamp StampOfOpen(int Fd) {
+  struct stat Info {};
+  if (::fstat(Fd, &Info) != 0) Fail(errno);
+  return StampOf(Info);
+}
 
 // Closes a descriptor when it goes, unless it was closed (and checked) on purpose.
 class TDescriptor {
@@ -164,7 +182,7 @@ QString BackupPrefix(const QString& Target) {
 
 // Rewrites Target through the descriptor of the file itself, keeping a copy of its old bytes in
 // the cache until the new bytes are safe.
-void WriteInPlace(const QString& Target, const QByteArray& Bytes) {
+TFileStamp WriteInPlace(const QString& Target, const QByteArray& Bytes) {
   TDescriptor File(FileCalls().Open(Native(Target).constData(), O_RDWR | O_CLOEXEC, 0));
   if (File.Get() < 0) Fail(errno);
   struct stat Info {};
@@ -186,6 +204,7 @@ void WriteInPlace(const QString& Target, const QByteArray& Bytes) {
   }
 
   // From here on the file changes; any failure puts the old bytes back.
+  TFileStamp Written;
   try {
     if (FileCalls().Reserve(File.Get(), static_cast<off_t>(Bytes.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
@@ -193,6 +212,7 @@ void WriteInPlace(const QString& Target, const QByteArray& Bytes) {
     WriteAll(File.Get(), Bytes.constData(), static_cast<size_t>(Bytes.size()), 0);
     if (FileCalls().Truncate(File.Get(), static_cast<off_t>(Bytes.size())) != 0) Fail(errno);
     Sync(File.Get());
+    Written = StampOfOpen(File.Get());
     File.CheckedClose();
   } catch (const TFailure& Failure) {
     try {
@@ -212,11 +232,13 @@ void WriteInPlace(const QString& Target, const QByteArray& Bytes) {
     throw;
   }
   FileCalls().Unlink(BackupNative.constData());
+  return Written;
 }
 
 // Writes a new file beside Target and renames it over Target. Returns false, having changed
-// nothing, when the write must go in place instead.
-bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct stat* Old) {
+// nothing, when the write must go in place instead; otherwise Written is the new file's stamp.
+bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct stat* Old,
+                 TFileStamp& Written) {
   const QFileInfo Info(Target);
   const QString Folder = Info.absolutePath();
   QString TempName;
@@ -241,6 +263,7 @@ bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct st
     }
     WriteAll(Fd, Bytes.constData(), static_cast<size_t>(Bytes.size()), 0);
     Sync(Fd);
+    Written = StampOfOpen(Fd);
     Temp.CheckedClose();
     if (FileCalls().Rename(TempNative.constData(), Native(Target).constData()) != 0) Fail(errno);
   } catch (...) {
@@ -265,7 +288,13 @@ QString InPlaceBackupDir() {
          QStringLiteral("/zarn/in-place/");
 }
 
-void WriteFileContents(const QString& Path, const QByteArray& Bytes) {
+TFileStamp FileStampOf(const QString& Path) {
+  struct stat Info {};
+  if (Path.isEmpty() || ::stat(Native(Path).constData(), &Info) != 0) return {};
+  return StampOf(Info);
+}
+
+TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes) {
   try {
     if (Path.isEmpty()) Fail(ENOENT);
     const QString Target = ResolveLinks(Path);
@@ -276,7 +305,10 @@ void WriteFileContents(const QString& Path, const QByteArray& Bytes) {
     if (Exists && !S_ISREG(Old.st_mode))
       Fail(EINVAL, QStringLiteral(" (it is not a regular file)"));
     const bool Shared = Exists && (Old.st_nlink > 1 || Old.st_uid != ::geteuid());
-    if (Shared || !WriteBeside(Target, Bytes, Exists ? &Old : nullptr)) WriteInPlace(Target, Bytes);
+    TFileStamp Written;
+    if (Shared || !WriteBeside(Target, Bytes, Exists ? &Old : nullptr, Written))
+      Written = WriteInPlace(Target, Bytes);
+    return Written;
   } catch (const TFailure& Failure) {
     throw EFCreateError(CreateMessage(Path, Failure));
   } catch (const std::bad_alloc&) {
@@ -309,38 +341,89 @@ void WriteFreshFile(const QString& Path, const QByteArray& Bytes) {
   }
 }
 
-QByteArray ReadFileContents(const QString& Path) {
-  const auto Refuse = [&Path](int Code, const QString& Why = {}) {
-    return EFOpenError(
-        QStringLiteral("Cannot open file %1: %2").arg(Path, Why.isEmpty() ? Reason(Code) : Why));
-  };
-  if (Path.isEmpty()) throw Refuse(ENOENT);
+TFileReader::TFileReader(const QString& Path) : TFileReader(Native(Path), Path) {}
+
+TFileReader::TFileReader(const QByteArray& NativePath, const QString& Path) : FPath(Path) {
+  if (NativePath.isEmpty()) Refuse(ENOENT);
   // Without waiting: opening a FIFO for reading would wait for a writer.
-  TDescriptor File(
-      FileCalls().Open(Native(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
-  if (File.Get() < 0) throw Refuse(errno);
-  struct stat Info {};
-  if (::fstat(File.Get(), &Info) != 0) throw Refuse(errno);
-  if (S_ISDIR(Info.st_mode)) throw Refuse(EISDIR);
-  if (!S_ISREG(Info.st_mode)) throw Refuse(0, QStringLiteral("it is not a regular file"));
-  QByteArray Bytes;
+  const int Fd = FileCalls().Open(NativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (Fd < 0) Refuse(errno);
+  FFd = Fd;
   try {
-    Bytes.resize(static_cast<qsizetype>(Info.st_size));
-    qsizetype Size = 0;
-    for (;;) {
-      if (Size == Bytes.size()) Bytes.resize(Size + static_cast<qsizetype>(ChunkSize));
-      const ssize_t Got = FileCalls().Read(File.Get(), Bytes.data() + Size,
-                                           static_cast<size_t>(Bytes.size() - Size), Size);
-      if (Got < 0) {
-        if (errno == EINTR) continue;
-        throw Refuse(errno);
-      }
-      if (Got == 0) break;
-      Size += Got;
-    }
-    Bytes.resize(Size);
-  } catch (const std::bad_alloc&) {
-    throw Refuse(ENOMEM);
+    struct stat Info {};
+    if (::fstat(FFd, &Info) != 0) Refuse(errno);
+    if (S_ISDIR(Info.st_mode)) Refuse(EISDIR, TReadFailure::rfFolder);
+    if (!S_ISREG(Info.st_mode)) Refuse(0, TReadFailure::rfNotRegular);
+    FStamp = StampOf(Info);
+  } catch (...) {
+    FileCalls().Close(FFd);
+    throw;
   }
-  return Bytes;
+}
+
+TFileReader::~TFileReader() {
+  if (FFd >= 0) FileCalls().Close(FFd);
+}
+
+void TFileReader::Refuse(int Code, TReadFailure Failure) const {
+  const QString Why = Failure == TReadFailure::rfNotRegular
+                          ? QStringLiteral("it is not a regular file")
+                          : Reason(Code);
+  throw EFReadError(QStringLiteral("Cannot open file %1: %2").arg(FPath, Why), Failure, Code);
+}
+
+bool TFileReader::ReadSome(QByteArray& Into, qsizetype Limit) {
+  try {
+    // Asking for one byte more than is left tells the end of the file by a short read.
+    const qint64 Left = std::max<qint64>(FStamp.Size - FOffset, 0);
+    const qsizetype Want = std::min<qint64>(Limit, Left > 0 ? Left + 1 : qint64(ChunkSize));
+    const qsizetype Start = Into.size();
+    // Room for the whole file at once: the text is read into one block, never moved.
+    const qsizetype Room = std::max<qint64>(Start + Want, Start + Left + 1);
+    if (Into.capacity() < Room) Into.reserve(Room);
+    Into.resize(Start + Want);
+    qsizetype Got = 0;
+    while (Got < Want) {
+      const ssize_t Done = FileCalls().Read(FFd, Into.data() + Start + Got,
+                                            static_cast<size_t>(Want - Got), FOffset + Got);
+      if (Done < 0) {
+        if (errno == EINTR) continue;
+        const int Code = errno;
+        Into.resize(Start);
+        Refuse(Code);
+      }
+      if (Done == 0) break;
+      Got += Done;
+    }
+    Into.resize(Start + Got);
+    FOffset += Got;
+    return Got == Want;
+  } catch (const std::bad_alloc&) {
+    Refuse(ENOMEM);
+  }
+}
+
+void TFileReader::ReadAll(QByteArray& Into) {
+  while (ReadSome(Into, std::numeric_limits<qsizetype>::max())) {
+  }
+}
+
+QByteArray ReadFileContents(const QString& Path, qint64 MaxSize) {
+  TFileReader Reader(Path);
+  QByteArray Bytes;
+  if (MaxSize < 0) {
+    Reader.ReadAll(Bytes);
+    return Bytes;
+  }
+  const auto TooLarge = [&] {
+    return EFOpenError(
+        QStringLiteral("Cannot open file %1: it is larger than %L2 bytes").arg(Path).arg(MaxSize));
+  };
+  if (Reader.Stamp().Size > MaxSize) throw TooLarge();
+  // Asking for one byte past the bound tells a file that grew past it from one that ends there.
+  for (;;) {
+    const bool More = Reader.ReadSome(Bytes, static_cast<qsizetype>(MaxSize + 1 - Bytes.size()));
+    if (Bytes.size() > MaxSize) throw TooLarge();
+    if (!More) return Bytes;
+  }
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Errors.h"
+
 // The one way the workbench reads and writes the files a user sees: documents, the compile's
 // temporary source and its copies beside the source, the settings file. Every system call's
 // result is checked (each write, the sync that flushes the data to the disk, the close and the
@@ -53,16 +55,63 @@ class TFileCallsOverride {
   TFileCalls* FPrevious;
 };
 
-// Writes Bytes as the whole new contents of Path, creating the file when it is missing.
-void WriteFileContents(const QString& Path, const QByteArray& Bytes);
+// What a file on disk was like at one moment: which file a path named (device and inode), its
+// size and the time of its last change. Two stamps differ when the file was written or replaced
+// in between; Exists is false for a path that named nothing.
+struct TFileStamp {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  qint64 ModifiedNs = 0;  // the last change of the contents, in nanoseconds
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of the file Path names now (a symbolic link is followed).
+TFileStamp FileStampOf(const QString& Path);
+
+// Writes Bytes as the whole new contents of Path, creating the file when it is missing. Returns
+// the stamp of the file as written.
+TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes);
 
 // Creates Path afresh with Bytes: whatever has that name (a file, a symbolic link) is removed
 // first and never followed.
 void WriteFreshFile(const QString& Path, const QByteArray& Bytes);
 
-// Reads the whole of a regular file. Anything else (a folder, a FIFO, a device) is refused
-// without being read. Raises EFOpenError "Cannot open file <Path>: <reason>".
-QByteArray ReadFileContents(const QString& Path);
+// Reads a regular file, in pieces when the caller wants to show how far it got. Anything else
+// (a folder, a FIFO, a device) is refused without being read, a FIFO without waiting for a
+// writer. Failures raise EFReadError "Cannot open file <Path>: <reason>", the reason "it is not
+// a regular file" for a FIFO or a device.
+class TFileReader {
+ public:
+  // Opens Path; raises when it cannot be opened or is no regular file.
+  explicit TFileReader(const QString& Path);
+  // Opens the file NativePath names, the name's bytes as the system takes them (so that a name
+  // in any encoding can be given); Path is the name the errors show.
+  TFileReader(const QByteArray& NativePath, const QString& Path);
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+
+  // The file as it was when opened.
+  const TFileStamp& Stamp() const { return FStamp; }
+  // Reads on at the end of Into, at most Limit bytes (Into grows as needed); false once the
+  // whole file has been read. A file that grows while it is read is read to its new end.
+  bool ReadSome(QByteArray& Into, qsizetype Limit);
+  // Reads everything that is left.
+  void ReadAll(QByteArray& Into);
+
+ private:
+  [[noreturn]] void Refuse(int Code, TReadFailure Failure = TReadFailure::rfSystem) const;
+  QString FPath;
+  int FFd = -1;
+  TFileStamp FStamp;
+  qsizetype FOffset = 0;
+};
+
+// Reads the whole of a regular file, as TFileReader does; when MaxSize is not negative, a file of
+// more than MaxSize bytes is refused, before it is read or as soon as it grows past the bound.
+QByteArray ReadFileContents(const QString& Path, qint64 MaxSize = -1);
 
 // The system's wording of an error code (errno), such as "No space left on device".
 QString SystemReason(int Code);

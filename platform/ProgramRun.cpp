@@ -77,9 +77,11 @@ void TProgramRun::Read(TStream Stream) {
   if (Bytes.isEmpty()) return;
   const qint64 Room = qMax<qint64>(0, ShownLimit - FResult.BytesShown);
   const qint64 Shown = qMin<qint64>(Room, Bytes.size());
+  const bool Reached = FResult.BytesLeftOut == 0 && Shown < Bytes.size();
   FResult.BytesShown += Shown;
   FResult.BytesLeftOut += Bytes.size() - Shown;
   if (Shown > 0) Q_EMIT Output(Stream, Shown == Bytes.size() ? Bytes : Bytes.left(Shown));
+  if (Reached) Q_EMIT LimitReached();
 }
 
 void TProgramRun::Done(int ExitCode, bool Crashed) {

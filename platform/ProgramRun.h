@@ -56,6 +56,9 @@ class TProgramRun : public QObject {
 
  Q_SIGNALS:
   void Output(TProgramRun::TStream Stream, const QByteArray& Bytes);
+  // The output has just passed ShownLimit (once a run, after the Output of its last shown
+  // bytes): what follows is only counted.
+  void LimitReached();
   void Finished(const TRunResult& Result);
 
  private:

@@ -8,9 +8,10 @@
 // unindent (all of them when not given). Runs headless (offscreen unless a platform is chosen).
 //
 // The cases:
-// - open: a file of 200,000 and of 1,000,000 lines opened through the document's Open into the
-//   coloured Yacc editor, shown and painted, against a plain QScintilla program that reads the
-//   same file and shows it in the same font size in points; time and memory growth.
+// - open: a file of 200,000 and of 1,000,000 lines (LF, and CR LF as the workbench writes them)
+//   opened through the document's Open into the coloured Yacc editor, shown and painted,
+//   against a plain QScintilla program that reads the same file and shows it in the same font
+//   size in points; time and memory growth.
 // - longline: typing and Backspace in the middle of one line of 20 KB, 200 KB and 2 MB,
 //   coloured, against plain QScintilla with its own C++ lexer on the same line.
 // - keys: a keystroke at the end against one at the top of 200,000 coloured lines; the idle
@@ -580,15 +581,25 @@ int main(int Argc, char** Argv) {
 
   if (Wanted("open")) {
     QTemporaryDir Files;
-    for (long Lines : {200000L, 1000000L}) {
-      const QString Path = Files.filePath(QStringLiteral("open%1.y").arg(Lines));
+    // LF files, and CR LF as the workbench writes them.
+    const struct {
+      long Lines;
+      bool CrLf;
+    } Cases[] = {{200000L, false}, {1000000L, false}, {1000000L, true}};
+    for (const auto& F : Cases) {
+      const long Lines = F.Lines;
+      const QString Path =
+          Files.filePath(QStringLiteral("open%1%2.y").arg(Lines).arg(F.CrLf ? "crlf" : ""));
       QFile File(Path);
-      if (!File.open(QIODevice::WriteOnly) || File.write(MakeText(Lines)) < 0) return 1;
+      QByteArray Text = MakeText(Lines);
+      if (F.CrLf) Text.replace("\n", "\r\n");
+      if (!File.open(QIODevice::WriteOnly) || File.write(Text) < 0) return 1;
       File.close();
+      Text.clear();
       const std::vector<TFigures> Both =
           Runner.Run({{"open", "memo", Path}, {"open", "plain", Path}});
       const TFigures &Ours = Both[0], &Plain = Both[1];
-      const QByteArray Name = QByteArray::number(Lines / 1000) + "k";
+      const QByteArray Name = QByteArray::number(Lines / 1000) + "k" + (F.CrLf ? " CR LF" : "");
       Row(("open " + Name + " lines, shown and painted").constData(), Ours["ms"], "ms", Plain["ms"],
           "plain QScintilla", "<= 1.2");
       Row(("open " + Name + " lines, memory growth").constData(), Ours["mb"], "MB", Plain["mb"],

@@ -156,13 +156,17 @@ struct TPairingCase {
   const char* ScannerPath;
   const char* Scanner;
   bool Pair;
+  const char* SearchFolder = nullptr;  // a compiler's search path beside the grammar's folder
 };
 
 class PairingTest : public ::testing::TestWithParam<TPairingCase> {};
 
 TEST_P(PairingTest, PairsByIncludeOrUnit) {
   const TPairingCase& Case = GetParam();
-  EXPECT_EQ(IsScannerOf(Case.Grammar, "/p/g/calc.y", Case.Scanner, Case.ScannerPath), Case.Pair);
+  std::vector<std::string> Search;
+  if (Case.SearchFolder) Search.emplace_back(Case.SearchFolder);
+  EXPECT_EQ(IsScannerOf(Case.Grammar, "/p/g/calc.y", Case.Scanner, Case.ScannerPath, Search),
+            Case.Pair);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "/p/g/calclex.l", "%{\nunit calclex;\ninterface\n%}\n%%\n", true},
         TPairingCase{"UsesWithoutUnitHeading", "%{\nuses calclex;\n%}\n%%\ns : ;\n",
                      "/p/g/calclex.l", "%%\n", false},
+        TPairingCase{"MentionIsNoReference",
+                     "%{\nprogram calc;\n(* uses calc *)\n%}\n%%\ns : ;\n%%\nbegin calc end.\n",
+                     "/p/g/calc.l", "%{\nunit calc;\n%}\n%%\n", false},
+        TPairingCase{"IncludeThroughTheSearchPath", "%%\ns : ;\n%%\n{$I calclex.pas}\n",
+                     "/p/other/calclex.l", "", true, "/p/other/"},
+        TPairingCase{"UsesThroughTheSearchPath", "%{\nuses calclex;\n%}\n%%\ns : ;\n",
+                     "/p/other/calclex.l", "%{\nunit calclex;\n%}\n%%\n", true, "/p/other"},
+        TPairingCase{"SearchPathElsewhere", "%%\ns : ;\n%%\n{$I calclex.pas}\n",
+                     "/p/other/calclex.l", "", false, "/p/third"},
         TPairingCase{"CGrammarsDoNotPair",
                      "%{\n#include <x.h>\n%}\n%%\ns : ;\n%%\n{$I calclex.pas}\n", "/p/g/calclex.l",
                      "", false}),

@@ -1,5 +1,7 @@
 // The built zarn-check on real sources with the real generators.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 
 namespace {
 
@@ -140,12 +143,78 @@ TEST_F(ZarnCheck, JsonIsOneWellFormedArrayWhateverTheNames) {
   EXPECT_EQ(Quoted["code"].toString(), "111");
   EXPECT_EQ(Quoted["text"].toString(), "error in rule");
 
-  // The byte 0xE9 comes back as the character of that number.
+  // The byte 0xE9 comes back as the character of that number, and the name's bytes beside it.
   EXPECT_EQ(Messages[2].toObject()["file"].toString(), QStringLiteral("latin\u00e9.y"));
+  EXPECT_EQ(Messages[2].toObject()["file_bytes"].toString(), "6c6174696ee92e79");
+  EXPECT_FALSE(Quoted.contains("file_bytes"));
 
   const TRun Clean = Check("--format=json clean.y clean.l");
   EXPECT_EQ(Clean.Status, 0);
   EXPECT_EQ(Clean.Out, "[]\n");
+}
+
+// A FIFO would block a reader, a device would never end: neither is read, also not as the pair
+// of a checked source.
+TEST_F(ZarnCheck, OnlyRegularFilesAreRead) {
+  const std::string Folder = Work.path().toStdString() + "/";
+  ASSERT_EQ(::mkfifo((Folder + "fifo.y").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((Folder + "fifolex.l").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (Folder + "zero.l").c_str()), 0);
+  Write("pair.y", "%token NUM\n%%\ne : NUM ;\n%%\n{$I fifolex.pas}\n");
+  const TRun Run = Check("fifo.y zero.l clean.y pair.y clean.l");
+  EXPECT_EQ(Run.Status, 2);
+  EXPECT_EQ(Run.Err.toStdString(),
+            "zarn-check: fifo.y: not a regular file\n"
+            "zarn-check: zero.l: not a regular file\n");
+  EXPECT_EQ(Run.Out.toStdString(), "");
+}
+
+// Columns count characters of the line from 1, a tab one character: the bytes of a UTF-8 file
+// as UTF-8, any other file's one by one. The generator's messages, the conflicts, the grammar
+// model's warnings and the outline all count so.
+TEST_F(ZarnCheck, ColumnsCountCharactersOfTheLine) {
+  Write("utf8.y", "%token A\n%%\ns : A '\xc3\xa9\xc3\xa9\xc3\xa9' ) ;\n");
+  Write("latin1.y", "%token A\n%%\ns : A '\xe9\xe9\xe9' ) ;\n");
+  Write("tab.y", "%token A\n%%\ns :\tA '\xc3\xa9\xc3\xa9\xc3\xa9' ) ;\n");
+  // The byte order mark is no part of the text, as in the window.
+  Write("bom.y", "\xef\xbb\xbf%token A ) \n%%\ns : A ;\n");
+  Write("model.y",
+        "%token NUM\n%%\n/* \xc3\xa9 */ e : e '+' e | NUM ;\n/*\t\xe2\x82\xac */ x : NUM ;\n");
+  Write("model1.y", "%token NUM\n%%\n/* \xe9 */ e : e '+' e | NUM ;\n/*\t\xa4 */ x : NUM ;\n");
+  const struct {
+    QByteArray Arguments;
+    std::string Out;
+  } Cases[] = {
+      {"utf8.y latin1.y tab.y bom.y",
+       "utf8.y:3:13: error: error in rule\n"
+       "latin1.y:3:13: error: error in rule\n"
+       "tab.y:3:13: error: error in rule\n"
+       "bom.y:1:10: error: identifier expected\n"},
+      {"--conflicts model.y model1.y",
+       "model.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model.y:4:13: warning: rule 3 never reduced: x : NUM\n"
+       "model.y:4:9: warning: x cannot be reached from the start symbol e\n"
+       "model1.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model1.y:4:13: warning: rule 3 never reduced: x : NUM\n"
+       "model1.y:4:9: warning: x cannot be reached from the start symbol e\n"},
+      {"--outline model.y",
+       "1:1 section declarations\n  1:8 token NUM\n2:1 section rules\n  3:9 rule e\n"
+       "  4:9 rule x\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments.toStdString());
+    const TRun Run = Check(Case.Arguments);
+    EXPECT_EQ(Run.Err.toStdString(), "");
+    // Only the lines with a place: the summaries and a conflict's details have none.
+    std::string Placed;
+    const std::regex WithPlace(R"(^ {0,2}([^ :]+:)?[0-9]+:[0-9]+.*)");
+    for (const QByteArray& Line : Run.Out.split('\n'))
+      if (std::regex_match(Line.toStdString(), WithPlace)) Placed += Line.toStdString() + "\n";
+    EXPECT_EQ(Placed, Case.Out);
+  }
+  const QJsonArray Json = QJsonDocument::fromJson(Check("--format=json utf8.y").Out).array();
+  ASSERT_EQ(Json.size(), 1);
+  EXPECT_EQ(Json[0].toObject()["column"].toInt(), 13);
 }
 
 TEST_F(ZarnCheck, AMissingGeneratorIsNamedOnceAndTheOtherToolStillRuns) {

@@ -207,8 +207,20 @@ dialog 'Open'
 typetext "$work/sample.txt"
 key Return
 focus_main
+# F9 builds (both generators, then fpc) and runs. On a loaded machine the build may take long, and
+# a key sent while the window is taking the focus back may not arrive: while no build has started
+# (no build folder yet), F9 is pressed again; a build in progress ignores it.
 key F9
-wait_for 600 sh -c "ls '$XDG_CACHE_HOME'/zarn/build/calc-*/calc" || fail "F9 built no calculator"
+built=""
+for attempt in 1 2 3; do
+  if wait_for 150 sh -c "ls -d '$XDG_CACHE_HOME'/zarn/build/calc-*"; then
+    wait_for 3000 sh -c "ls '$XDG_CACHE_HOME'/zarn/build/calc-*/calc" && built=yes
+    break
+  fi
+  focus_main
+  key F9
+done
+[ -n "$built" ] || fail "F9 built no calculator"
 saved=""
 for attempt in 1 2 3 4 5; do
   key alt+r o

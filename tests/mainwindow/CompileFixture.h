@@ -56,8 +56,10 @@ class CompileFixture : public testing::Test {
   // Puts a document in a slot as if it had been opened from Path (empty: untitled); the text
   // counts as a change, so the document is modified.
   static void SetDocument(TDocumentSlot& Slot, const QString& Path, const QStringList& Lines) {
+    const QString Before = Slot.FileName();
     Slot.OpenDialog->SetFileName(Path);
     Slot.Memo->SetLines(Lines);
+    if (Path != Before && Slot.OnNameChanged) Slot.OnNameChanged(TNameChange::ncOtherDocument);
   }
 
   QString InProgram(const QString& Name) const { return ProgramDir + Name; }

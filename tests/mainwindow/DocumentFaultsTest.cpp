@@ -183,10 +183,10 @@ TEST_F(DocumentFaults, ACharacterLatin1CannotHoldAsksToStoreTheFileAsUtf8) {
   EXPECT_TRUE(Script.Shown().empty());
 }
 
-// Memory runs out while the editor engine takes in a large file, at its first large block or a
-// later one: the editor keeps its text, the document its name and flag, and the error says why.
-// The engine stays usable: it paints, takes typing, and a Save writes the old text to the old
-// file.
+// Memory runs out while a large file is read and the editor engine takes it in, at each of the
+// large blocks in turn: the editor keeps its text, the document its name and flag, and the
+// error says why. The engine stays usable: it paints, takes typing, and a Save writes the old
+// text to the old file. Past the last large block, the same file opens.
 TEST_F(DocumentFaults, MemoryRunningOutWhileLoadingKeepsTextNameAndFlag) {
   const QString Big = Path("big.l");
   QByteArray Line(79, 'x');
@@ -194,18 +194,27 @@ TEST_F(DocumentFaults, MemoryRunningOutWhileLoadingKeepsTextNameAndFlag) {
   WriteBytes(Big, Line.repeated(50000));  // 4 MB
   const QString Mine = Path("mine.l");
   Form->show();
-  for (int Nth : {1, 2, 3}) {
+  int Faulted = 0;
+  for (int Nth = 1;; ++Nth) {
     SCOPED_TRACE(Nth);
+    ASSERT_LE(Nth, 20);
     WriteBytes(Mine, "my text");
     Open(Form->LexSlot, Mine);
     Form->MemoLex->insert(QStringLiteral("changed "));
     Script.Clear();
-    Script.AnswerMessage(mrNo).ChooseFile(Big).AnswerMessage(mrOk);
+    Script.AnswerMessage(mrNo).ChooseFile(Big);
+    int Refused = 0;
     {
       const TAllocationFault Fault(1 << 20, Nth);
+      Script.AnswerMessage(mrOk);  // the error, if there is one
       Form->OpenLexButton->click();
-      EXPECT_GT(TAllocationFault::Refused(), 0);
+      Refused = TAllocationFault::Refused();
     }
+    if (Refused == 0) {
+      Script.Clear();
+      break;
+    }
+    ++Faulted;
     EXPECT_EQ(Script.MessageTexts().last(),
               "Cannot open file " + Big + ": Cannot allocate memory.");
     EXPECT_EQ(Form->MemoLex->Lines(), QStringList{"changed my text"});
@@ -219,9 +228,8 @@ TEST_F(DocumentFaults, MemoryRunningOutWhileLoadingKeepsTextNameAndFlag) {
     EXPECT_EQ(ReadBytes(Mine), QByteArray("changed my text!"));
     EXPECT_EQ(ReadBytes(Big).size(), 4000000);
   }
-  // With the memory there, the same file opens.
-  Script.ChooseFile(Big);
-  Form->OpenLexButton->click();
+  // The file's bytes and the engine's room for them, at least.
+  EXPECT_GE(Faulted, 2);
   EXPECT_EQ(Form->MemoLex->Lines().size(), 50000);
   EXPECT_EQ(Form->LexSlot.FileName(), Big);
   EXPECT_FALSE(Form->LexSlot.Modified());

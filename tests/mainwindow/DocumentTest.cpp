@@ -213,11 +213,47 @@ TEST_F(DocumentTest, LoneLfFileComesBackWithCrLfAndNoFinalBreak) {
   EXPECT_EQ(ReadBytes(Path("out.l")), QByteArray("%%\r\n[a-z]+ ;"));
 }
 
-TEST_F(DocumentTest, FileWithNulShowsTheTextBeforeIt) {
-  WriteBytes(Path("nul.l"), QByteArray("ab\ncd\0ef", 8));
-  Script.ChooseFile(Path("nul.l"));
+// The text ends at the NUL, as the format has it; what follows is never lost without a word:
+// the user is told at once, and a Save over the file asks first.
+TEST_F(DocumentTest, FileWithNulShowsTheTextBeforeItAndSaveAsksBeforeDroppingTheRest) {
+  const QByteArray Bytes("ab\ncd\0ef", 8);
+  WriteBytes(Path("nul.l"), Bytes);
+  Script.ChooseFile(Path("nul.l")).AnswerMessage(mrOk);
   Form->OpenLexButton->click();
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList({"ab", "cd"}));
+  EXPECT_EQ(Script.MessageTexts(),
+            QStringList{"The file \"nul.l\" holds a NUL byte in line 2. Only the text before it "
+                        "is shown; saving the document over the file would drop the rest."});
+  EXPECT_FALSE(Form->LexSlot.Modified());
+
+  Type(Form->MemoLex, "x");
+  Script.Clear();
+  Script.AnswerMessage(mrNo);
+  EXPECT_FALSE(Form->LexSlot.Save());
+  EXPECT_EQ(Script.MessageTexts(),
+            QStringList{"The file \"nul.l\" was cut at a NUL byte in line 2 when it was read. "
+                        "Saving writes only the text shown and drops the rest of the file. Save "
+                        "it anyway?"});
+  EXPECT_EQ(ReadBytes(Path("nul.l")), Bytes);
+  EXPECT_TRUE(Form->LexSlot.Modified());
+
+  // Saved under another name the file is left alone; asked and agreed, it is written, and the
+  // document holds the whole file from then on.
+  Script.Clear();
+  Script.ChooseFile(Path("other.l"));
+  EXPECT_TRUE(Form->LexSlot.SaveAs());
+  EXPECT_TRUE(Script.MessageTexts().isEmpty());
+  EXPECT_EQ(ReadBytes(Path("nul.l")), Bytes);
+  Script.Clear();
+  Script.ChooseFile(Path("nul.l")).AnswerMessage(mrOk);
+  Form->OpenLexButton->click();
+  Script.Clear();
+  Script.AnswerMessage(mrYes);
+  EXPECT_TRUE(Form->LexSlot.Save());
+  EXPECT_EQ(ReadBytes(Path("nul.l")), QByteArray("xab\r\ncd").mid(1));
+  Script.Clear();
+  EXPECT_TRUE(Form->LexSlot.Save());
+  EXPECT_TRUE(Script.MessageTexts().isEmpty());
 }
 
 TEST_F(DocumentTest, Latin1FileIsSavedBackByteForByte) {

@@ -2,6 +2,8 @@
 // calculator on sample input, fpc's messages placed back on the grammar and the scanner,
 // programs that misbehave, and the cases a build must refuse with one clear line.
 #include <Qsci/qsciscintilla.h>
+#include <sys/stat.h>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -9,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
+#include <optional>
 
 #include "CompileFixture.h"
 #include "Diagnostics.h"
@@ -270,6 +273,23 @@ TEST_F(Run, ProgramsThatMisbehaveAndNoLexDocument) {
       QStringLiteral("%L1 bytes of output past the first 4 MB left out").arg(LeftOut)));
   EXPECT_LT(Output().size(), TProgramRun::DefaultShownLimit + 1000);
 
+  // A flood without end: as soon as the limit is passed a line says so, while the program
+  // still runs; Stop ends it and the count follows.
+  SetInput(QStringLiteral("endless flood"));
+  Form->RunRun->trigger();
+  const QString Passed = QStringLiteral(
+      "The output has passed 4 MB: what follows is counted, not shown (the count comes when the "
+      "program ends).");
+  ASSERT_TRUE(WaitFor(Passed));
+  EXPECT_TRUE(Form->RunSession->Busy());
+  const qsizetype PassedAt = Output().indexOf(Passed);
+  EXPECT_EQ(Output().at(PassedAt - 1), QLatin1Char('\n')) << "the line starts a line of its own";
+  Form->RunStop->trigger();
+  ASSERT_TRUE(WaitFor(QStringLiteral("behave: stopped after ")));
+  EXPECT_EQ(Output().count(Passed), 1);
+  EXPECT_GT(Output().indexOf(QStringLiteral(" bytes of output past the first 4 MB left out")),
+            PassedAt);
+
   // An endless loop: Stop ends it, and the window answered meanwhile.
   SetInput(QStringLiteral("loop"));
   Form->RunRun->trigger();
@@ -314,7 +334,43 @@ TEST_F(Run, ABuildThatCannotBeDoneSaysWhyInOneLine) {
   EXPECT_TRUE(Script.Shown().empty());
 }
 
-TEST_F(Run, TheInputComesFromAFileIsKeptPerGrammarAndTheOutputIsSaved) {
+TEST_F(Run, TheScannerIsCompiledOnlyWhenTheGrammarTakesItIn) {
+  MakeForm(gReal);
+  Form->show();
+  // calc.l and calc.y in one folder would both generate calc.pas: refused before anything is
+  // compiled, in one line that the panel wraps at its width.
+  SetDocument(Form->LexSlot, InSource(QStringLiteral("calc.l")),
+              DataLines(QStringLiteral("calc.l")));
+  SetDocument(Form->YaccSlot, InSource(QStringLiteral("calc.y")),
+              DataLines(QStringLiteral("calc.y")));
+  ASSERT_TRUE(Do(Form->RunRun));
+  const QString Clash = QStringLiteral("The Lex and Yacc pages both generate ") +
+                        InSource(QStringLiteral("calc.pas")) +
+                        QStringLiteral("; save the scanner under another name, such as calclex.l.");
+  EXPECT_TRUE(Output().endsWith(Clash + QLatin1Char('\n'))) << Output().toStdString();
+  EXPECT_EQ(SourceFiles(SourceDir), QStringList());
+  EXPECT_TRUE(Form->MemoLexMsg->Lines().join(QString()).isEmpty());
+  EXPECT_TRUE(Form->MemoYaccMsg->Lines().join(QString()).isEmpty());
+  Panel().resize(300, Panel().height());
+  QTextBlock Note = Panel().OutputView->document()->findBlockByNumber(BlockWith(Clash));
+  const auto Wrapped = [&Note] { return Note.layout() && Note.layout()->lineCount() > 1; };
+  for (int I = 0; I < 200 && !Wrapped(); ++I) QTest::qWait(10);
+  EXPECT_TRUE(Wrapped()) << "the note is cut at the panel's edge";
+
+  // A grammar that is a program and names "yylex" but neither includes nor uses yylex.l's unit:
+  // the Lex page is left alone.
+  SetDocument(Form->LexSlot, InSource(QStringLiteral("yylex.l")),
+              DataLines(QStringLiteral("calc.l")));
+  RunData(Form->YaccSlot, "behave.y");
+  SetInput(QStringLiteral("read\none"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_EQ(ProgramOutput(), QStringLiteral("1 lines read\n")) << Output().toStdString();
+  EXPECT_EQ(SourceFiles(SourceDir), QStringList{QStringLiteral("behave.pas")});
+  EXPECT_TRUE(Form->MemoLexMsg->Lines().join(QString()).isEmpty());
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
+TEST_F(Run, TheInputComesFromAFileAndTheOutputIsSaved) {
   MakeForm(gReal);
   Calculator(SourceDir, SourceDir);
   const QString Sample = InSource(QStringLiteral("sample.txt"));
@@ -334,17 +390,32 @@ TEST_F(Run, TheInputComesFromAFileIsKeptPerGrammarAndTheOutputIsSaved) {
   EXPECT_EQ(Script.Shown()[1].File.Name, QStringLiteral("RunOutputDialog"));
   EXPECT_TRUE(Script.Shown()[1].File.OverwritePrompt);
 
-  // Bad files are refused with a clear error, and the input stays as it was.
+  // Only a regular text file within the bound is read: a FIFO is not waited on, a device is
+  // not read. Each refusal names the file with the system's reason, and the input stays.
   const QString Binary = InSource(QStringLiteral("binary"));
   WriteBytes(Binary, QByteArray("ab\0cd", 5));
+  const QString Fifo = InSource(QStringLiteral("fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  const QString Large = InSource(QStringLiteral("large.txt"));
+  QFile LargeFile(Large);
+  ASSERT_TRUE(LargeFile.open(QIODevice::WriteOnly) && LargeFile.resize(16 * 1024 * 1024 + 1));
+  LargeFile.close();
+  const QString Gone = InSource(QStringLiteral("gone.txt"));
+  const QString Folder = InSource(QStringLiteral("folder"));
+  ASSERT_TRUE(QDir().mkpath(Folder));
   const struct {
     QString File;
     QString Error;
   } Refused[] = {
       {Binary, Binary + QStringLiteral(" holds NUL bytes: the input takes text only.")},
-      {InSource(QStringLiteral("gone.txt")), QStringLiteral("Cannot open file ") +
-                                                 InSource(QStringLiteral("gone.txt")) +
-                                                 QLatin1Char('.')},
+      {Gone, QStringLiteral("Cannot open file %1: No such file or directory.").arg(Gone)},
+      {Fifo, QStringLiteral("Cannot open file %1: it is not a regular file.").arg(Fifo)},
+      {QStringLiteral("/dev/zero"),
+       QStringLiteral("Cannot open file /dev/zero: it is not a regular file.")},
+      {Folder, QStringLiteral("Cannot open file %1: Is a directory.").arg(Folder)},
+      {Large, QStringLiteral("Cannot open file %1: it is larger than %L2 bytes.")
+                  .arg(Large)
+                  .arg(16 * 1024 * 1024)},
   };
   for (const auto& R : Refused) {
     Script.Clear();
@@ -353,25 +424,90 @@ TEST_F(Run, TheInputComesFromAFileIsKeptPerGrammarAndTheOutputIsSaved) {
     EXPECT_EQ(Script.MessageTexts(), QStringList{R.Error});
     EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("2+3*4\n"));
   }
-  Script.Clear();
+  // The output's file the same way.
   const QString Unwritable = InSource(QStringLiteral("no such folder/output.txt"));
-  Script.ChooseFile(Unwritable).AnswerMessage(mrOk);
-  Form->RunSaveOutput->trigger();
-  EXPECT_EQ(Script.MessageTexts(),
-            QStringList{QStringLiteral("Cannot create file ") + Unwritable + QLatin1Char('.')});
+  const struct {
+    QString File;
+    QString Error;
+  } Unsaved[] = {
+      {Unwritable,
+       QStringLiteral("Cannot create file %1: No such file or directory.").arg(Unwritable)},
+      {Folder, QStringLiteral("Cannot create file %1: Is a directory.").arg(Folder)},
+  };
+  for (const auto& U : Unsaved) {
+    Script.Clear();
+    Script.ChooseFile(U.File).AnswerMessage(mrOk);
+    Form->RunSaveOutput->trigger();
+    EXPECT_EQ(Script.MessageTexts(), QStringList{U.Error});
+  }
+}
 
-  // Another grammar has an input of its own; the calculator's comes back with it.
-  Script.Clear();
-  RunData(Form->YaccSlot, "behave.y");
-  EXPECT_EQ(Panel().InputEdit->toPlainText(), QString());
-  SetInput(QStringLiteral("read"));
-  Calculator(SourceDir, SourceDir);
-  EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("2+3*4\n"));
+TEST_F(Run, TheInputFollowsTheDocumentAsItsNameChanges) {
+  MakeForm(gNone);
+  const auto In = [this](const char* Name) { return InSource(QLatin1String(Name)); };
+  for (const char* Name : {"a.y", "b.y", "c.y"}) WriteBytes(In(Name), "%%\ns : ;\n");
+  const auto Input = [this] { return Panel().InputEdit->toPlainText(); };
+  // What is kept for a document, or null when nothing is.
+  const auto Kept = [](const QString& Document) {
+    const QString File =
+        TRunSession::InputFolder() +
+        QString::fromLatin1(
+            QCryptographicHash::hash(Document.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+        QStringLiteral(".txt");
+    return QFileInfo::exists(File) ? std::optional<QString>(QString::fromUtf8(ReadBytes(File)))
+                                   : std::nullopt;
+  };
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+
+  // From the command line or a drop, then through Open: the input typed before the change is
+  // a.y's, the one typed after it is b.y's.
+  Form->OpenFiles({In("a.y")});
+  SetInput(QStringLiteral("for a"));
+  Script.ChooseFile(In("b.y"));
+  Form->Open1->trigger();
+  EXPECT_EQ(Input(), QString());
+  EXPECT_EQ(Kept(In("a.y")), QStringLiteral("for a"));
+  SetInput(QStringLiteral("for b"));
+  Form->OpenFiles({In("a.y")});
+  EXPECT_EQ(Input(), QStringLiteral("for a"));
+  EXPECT_EQ(Kept(In("b.y")), QStringLiteral("for b"));
+  // Reopen.
+  const QList<QAction*> Recent = Form->YaccReopen->actions();
+  const auto ReopenB = std::find_if(Recent.begin(), Recent.end(), [&](const QAction* A) {
+    return A->text().endsWith(In("b.y"));
+  });
+  ASSERT_NE(ReopenB, Recent.end());
+  (*ReopenB)->trigger();
+  EXPECT_EQ(Input(), QStringLiteral("for b"));
+
+  // A document whose input was never typed, or was emptied, leaves no file.
+  Form->OpenFiles({In("c.y")});
+  EXPECT_EQ(Input(), QString());
+  Form->OpenFiles({In("a.y")});
+  EXPECT_EQ(Kept(In("c.y")), std::nullopt);
+  Form->OpenFiles({In("b.y")});
+  SetInput(QString());
+  Form->OpenFiles({In("a.y")});
+  EXPECT_EQ(Kept(In("b.y")), std::nullopt);
+
+  // Save As: the same document under a new name takes its input along; New starts empty.
+  Script.ChooseFile(In("d.y"));
+  Form->SaveAs1->trigger();
+  EXPECT_EQ(Input(), QStringLiteral("for a"));
+  SetInput(QStringLiteral("for d"));
+  Form->New1->trigger();
+  EXPECT_EQ(Input(), QString());
+  EXPECT_EQ(Kept(In("a.y")), QStringLiteral("for a"));
+  EXPECT_EQ(Kept(In("d.y")), QStringLiteral("for d"));
+
   // And across a restart of the window.
+  Form->OpenFiles({In("a.y")});
+  SetInput(QStringLiteral("for a, again"));
   Form.reset();
   MakeForm(gNone);
-  RunData(Form->YaccSlot, "behave.y");
-  EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("read"));
+  Form->OpenFiles({In("a.y")});
+  EXPECT_EQ(Input(), QStringLiteral("for a, again"));
+  EXPECT_TRUE(Script.MessageTexts().isEmpty());
 }
 
 TEST_F(Run, TheRunKeysCollideWithNothing) {

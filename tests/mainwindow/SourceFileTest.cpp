@@ -10,6 +10,12 @@
 #include "SourceFile.h"
 #include "TestFiles.h"
 
+// Found by the tests' messages through the type's own namespace.
+void PrintTo(const TLineBreaks& Breaks, std::ostream* Out) {
+  static const char* const Names[] = {"CR LF", "LF", "CR"};
+  *Out << Names[static_cast<int>(Breaks.LineEnd)] << (Breaks.FinalBreak ? ", final break" : "");
+}
+
 namespace {
 
 struct TReadCase {
@@ -55,6 +61,107 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("caf") + EAcute, QString(QChar(0x80)) + QChar(0xFF)},
                   TTextEncoding::teLatin1}),
     [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });
+
+// The one-pass decoder gives the editor exactly the text of the designed read, however the
+// bytes arrive: whole, or in pieces cut at every place (a CR LF, a UTF-8 character, the byte
+// order mark cut in two), and tells the line end the file uses most.
+struct TDecodeCase {
+  const char* Name;
+  QByteArray Bytes;
+  TLineBreaks Breaks;
+};
+
+void PrintTo(const TDecodeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class SourceDecoder : public testing::TestWithParam<TDecodeCase> {};
+
+QByteArray EditorText(const TSourceDecoder& Decoder) {
+  QByteArray Text;
+  if (Decoder.Encoding() == TTextEncoding::teLatin1)
+    Latin1ToUtf8(Decoder.Text(), Text);
+  else
+    Text = Decoder.Text().toByteArray();
+  return Text;
+}
+
+TEST_P(SourceDecoder, GivesTheDesignedReadInOnePass) {
+  const TDecodeCase& Case = GetParam();
+  const TSourceText Designed = DecodeSource(Case.Bytes);
+  const QByteArray Expected = Designed.Lines.join(QLatin1Char('\n')).toUtf8();
+  // Cut after every byte from 1 to Size - 1, then in pieces of one byte.
+  std::vector<std::vector<qsizetype>> Cuts = {{}};
+  for (qsizetype At = 1; At < Case.Bytes.size(); ++At) Cuts.push_back({At});
+  std::vector<qsizetype> Every;
+  for (qsizetype At = 1; At < Case.Bytes.size(); ++At) Every.push_back(At);
+  Cuts.push_back(Every);
+  for (const std::vector<qsizetype>& Cut : Cuts) {
+    SCOPED_TRACE(testing::PrintToString(Cut));
+    QByteArray Buffer;
+    TSourceDecoder Decoder(Buffer);
+    qsizetype From = 0;
+    for (qsizetype At : Cut) {
+      Buffer.append(Case.Bytes.mid(From, At - From));
+      From = At;
+      Decoder.Decode(false);
+    }
+    Buffer.append(Case.Bytes.mid(From));
+    Decoder.Decode(true);
+    EXPECT_EQ(EditorText(Decoder), Expected);
+    EXPECT_EQ(Decoder.Encoding(), Designed.Encoding);
+    EXPECT_EQ(Decoder.Breaks(), Case.Breaks);
+    EXPECT_EQ(Decoder.Utf8Size(), Expected.size());
+  }
+}
+
+constexpr TLineBreaks Lf{TLineEnd::leLf, false}, LfEnd{TLineEnd::leLf, true},
+    CrLf{TLineEnd::leCrLf, false}, CrLfEnd{TLineEnd::leCrLf, true}, Cr{TLineEnd::leCr, false},
+    CrEnd{TLineEnd::leCr, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SourceDecoder,
+    testing::Values(TDecodeCase{"Empty", "", Lf}, TDecodeCase{"OneLine", "abc", Lf},
+                    TDecodeCase{"Lf", "a\nbb\nccc", Lf}, TDecodeCase{"LfFinal", "a\nb\n", LfEnd},
+                    TDecodeCase{"CrLf", "a\r\nb", CrLf},
+                    TDecodeCase{"CrLfFinal", "a\r\nb\r\n", CrLfEnd},
+                    TDecodeCase{"Cr", "a\rb\rc", Cr}, TDecodeCase{"CrFinal", "a\rb\r", CrEnd},
+                    TDecodeCase{"OnlyABreak", "\r\n", CrLfEnd},
+                    TDecodeCase{"TwoFinalBreaks", "a\n\n", LfEnd},
+                    // Mixed: the most common end; a tie goes to CR LF, then LF.
+                    TDecodeCase{"MixedMostlyLf", "a\r\nb\nc\nd\re", Lf},
+                    TDecodeCase{"MixedMostlyCr", "a\r\r\nb\r\rc", Cr},
+                    TDecodeCase{"MixedTie", "a\r\r\nb\n\rc\n\r\nd", CrLf},
+                    TDecodeCase{"MixedTieLfCr", "a\nb\rc", Lf},
+                    TDecodeCase{"NulEndsText", QByteArray("ab\r\ncd\0ef\ngh\xE9", 13), CrLf},
+                    TDecodeCase{"NulAfterABreak", QByteArray("ab\n\0\r\n\r\n", 7), LfEnd},
+                    TDecodeCase{"NulFirst", QByteArray("\0abc", 4), Lf},
+                    TDecodeCase{"Bom", "\xEF\xBB\xBF%%\r\ncaf\xC3\xA9\r\n", CrLfEnd},
+                    TDecodeCase{"OnlyABom", "\xEF\xBB\xBF", Lf},
+                    TDecodeCase{"BomBeforeLatin1", "\xEF\xBB\xBFx\xE9\n", LfEnd},
+                    TDecodeCase{"Utf8", "\tcaf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nx", CrLf},
+                    TDecodeCase{"Latin1", "caf\xE9\r\n\x80\xFF", CrLf},
+                    // Valid UTF-8 for a long way, then a byte that is not: all of it is Latin-1.
+                    TDecodeCase{"Latin1Late",
+                                "caf\xC3\xA9\r\nna\xC3\xAFve\r\nStra\xDF"
+                                "e",
+                                CrLf},
+                    TDecodeCase{"CutSequenceAtTheEnd", "x\r\ny\xE2\x82", CrLf},
+                    TDecodeCase{"SequenceCutByABreak", "x\xC3\r\n\xA9y", CrLf}),
+    [](const testing::TestParamInfo<TDecodeCase>& Info) { return std::string(Info.param.Name); });
+
+// With the line breaks a file was read with, the editor's text is written back byte for byte.
+TEST(SourceFileWrite, TheBreaksAsReadRoundTrip) {
+  for (const QByteArray& Bytes :
+       {QByteArray("a\nb"), QByteArray("a\nb\n"), QByteArray("a\r\nb"), QByteArray("a\r\nb\r\n"),
+        QByteArray("a\rb"), QByteArray("a\rb\r"), QByteArray("\n"), QByteArray("x\n\n"),
+        QByteArray("caf\xE9\rx\r"), QByteArray("\xEF\xBB\xBF\xC3\xA9\n")}) {
+    QByteArray Buffer = Bytes;
+    TSourceDecoder Decoder(Buffer);
+    Decoder.Decode(true);
+    EXPECT_EQ(EncodeEditorText(EditorText(Decoder), Decoder.Encoding(), {}, Decoder.Breaks()),
+              Bytes)
+        << Bytes.toHex().toStdString();
+  }
+}
 
 TEST(SourceFileWrite, JoinsWithCrLfAndNoFinalBreak) {
   EXPECT_EQ(EncodeSource({}, TTextEncoding::teUtf8, {}), QByteArray());
@@ -104,23 +211,26 @@ TEST(SourceFileWrite, EditorTextEncodesAsItsLinesDo) {
       "cr\rinside",
   };
   for (const QByteArray& Text : Texts)
-    for (TTextEncoding Encoding : {TTextEncoding::teUtf8, TTextEncoding::teLatin1}) {
-      const QStringList Lines =
-          Text.isEmpty() ? QStringList() : QString::fromUtf8(Text).split(QLatin1Char('\n'));
-      QString Expected, Got;
-      try {
-        Expected = QString::fromLatin1(EncodeSource(Lines, Encoding, "x.y").toHex());
-      } catch (const EFCreateError& E) {
-        Expected = E.Message();
+    for (TTextEncoding Encoding : {TTextEncoding::teUtf8, TTextEncoding::teLatin1})
+      for (TLineBreaks Breaks :
+           {TLineBreaks{}, TLineBreaks{TLineEnd::leLf, true}, TLineBreaks{TLineEnd::leCr, false}}) {
+        const QStringList Lines =
+            Text.isEmpty() ? QStringList() : QString::fromUtf8(Text).split(QLatin1Char('\n'));
+        QString Expected, Got;
+        try {
+          Expected = QString::fromLatin1(EncodeSource(Lines, Encoding, "x.y", Breaks).toHex());
+        } catch (const EFCreateError& E) {
+          Expected = E.Message();
+        }
+        try {
+          Got = QString::fromLatin1(EncodeEditorText(Text, Encoding, "x.y", Breaks).toHex());
+        } catch (const EFCreateError& E) {
+          Got = E.Message();
+        }
+        EXPECT_EQ(Got, Expected) << Text.toHex().toStdString() << " latin1 "
+                                 << (Encoding == TTextEncoding::teLatin1) << " end "
+                                 << int(Breaks.LineEnd) << Breaks.FinalBreak;
       }
-      try {
-        Got = QString::fromLatin1(EncodeEditorText(Text, Encoding, "x.y").toHex());
-      } catch (const EFCreateError& E) {
-        Got = E.Message();
-      }
-      EXPECT_EQ(Got, Expected) << Text.toHex().toStdString() << " latin1 "
-                               << (Encoding == TTextEncoding::teLatin1);
-    }
 }
 
 TEST(SourceFileDisk, WritesReadsAndReportsFailures) {

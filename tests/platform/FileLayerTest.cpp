@@ -238,4 +238,76 @@ TEST_F(FileLayer, OnlyRegularFilesAreRead) {
   EXPECT_EQ(ReadFileContents(Path("calc.l")), QByteArray("a\0b", 3));
 }
 
+// A write's stamp is the file's own afterwards, beside the old file and in place, so that a
+// watch on the file knows its own writes; a read in pieces gets the whole file, also one that
+// grows meanwhile, and the stamp of the file it read.
+TEST_F(FileLayer, StampsOfWritesAndReadsAreTheFilesOwn) {
+  const QString File = Path("calc.y");
+  EXPECT_FALSE(FileStampOf(File).Exists);
+  const TFileStamp Created = WriteFileContents(File, "first");
+  EXPECT_TRUE(Created.Exists);
+  EXPECT_EQ(Created, FileStampOf(File));
+  const TFileStamp Replaced = WriteFileContents(File, "second, longer");
+  EXPECT_EQ(Replaced, FileStampOf(File));
+  EXPECT_NE(Replaced.Inode, Created.Inode);
+  ASSERT_EQ(::link(QFile::encodeName(File), QFile::encodeName(Path("link.y"))), 0);
+  const TFileStamp InPlace = WriteFileContents(File, "third");
+  EXPECT_EQ(InPlace, FileStampOf(File));
+  EXPECT_EQ(InPlace.Inode, Replaced.Inode);
+  EXPECT_EQ(InPlace.Size, 5);
+
+  const QByteArray Bytes = Repeat("0123456789", 1000);
+  WriteBytes(File, Bytes);
+  TFileReader Reader(File);
+  EXPECT_EQ(Reader.Stamp(), FileStampOf(File));
+  QByteArray Read;
+  ASSERT_TRUE(Reader.ReadSome(Read, 4096));
+  EXPECT_EQ(Read, Bytes.left(4096));
+  QFile More(File);
+  ASSERT_TRUE(More.open(QIODevice::Append));
+  ASSERT_EQ(More.write("grown"), 5);
+  More.close();
+  while (Reader.ReadSome(Read, 4096)) {
+  }
+  EXPECT_EQ(Read, Bytes + "grown");
+}
+
 }  // namespace
+
+// A bounded read takes a file of exactly the bound, and refuses a larger one before reading it
+// and one that grows past the bound while it is read.
+TEST_F(FileLayer, ABoundedReadStopsAtItsBound) {
+  const QString File = Path("input.txt");
+  WriteBytes(File, Repeat("0123456789", 10));
+  EXPECT_EQ(ReadFileContents(File, 100).size(), 100);
+  const QString TooLarge = "Cannot open file " + File + ": it is larger than 99 bytes";
+  try {
+    ReadFileContents(File, 99);
+    ADD_FAILURE() << "read past the bound";
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(E.Message(), TooLarge);
+  }
+
+  // Another writer appends while the file is read.
+  struct TGrowing : TFileCalls {
+    QString Path;
+    int Reads = 0;
+    ssize_t Read(int Fd, void* Buffer, size_t Size, off_t Offset) override {
+      if (Reads++ == 0) {
+        QFile Append(Path);
+        if (Append.open(QIODevice::Append)) Append.write(Repeat("more bytes", 1000));
+      }
+      return TFileCalls::Read(Fd, Buffer, Size, Offset);
+    }
+  } Growing;
+  Growing.Path = File;
+  TFileCallsOverride Override(Growing);
+  try {
+    ReadFileContents(File, 5000);
+    ADD_FAILURE() << "read a file that grew past the bound";
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(E.Message(), "Cannot open file " + File +
+                               QStringLiteral(": it is larger than %L1 bytes").arg(5000));
+  }
+  EXPECT_LE(Growing.Reads, 3);
+}

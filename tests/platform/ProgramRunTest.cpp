@@ -80,11 +80,25 @@ TEST_F(ProgramRun, ACrashShowsItsSignal) {
 
 TEST_F(ProgramRun, OutputPastTheLimitIsCountedNotShown) {
   Run.ShownLimit = 4096;
+  QSignalSpy Reached(&Run, &TProgramRun::LimitReached);
   ASSERT_TRUE(Shell("head -c 6000 /dev/zero; head -c 4000 /dev/zero >&2"));
   ASSERT_TRUE(WaitFinished());
   EXPECT_EQ(Got.Output.size() + Got.Error.size(), 4096);
   EXPECT_EQ(Got.Result.BytesShown, 4096);
   EXPECT_EQ(Got.Result.BytesLeftOut, 10000 - 4096);
+  EXPECT_EQ(Reached.size(), 1);
+
+  // The limit is told while the program still writes, not at its end.
+  Got = {};
+  Reached.clear();
+  ASSERT_TRUE(Shell("while :; do echo flood; done"));
+  EXPECT_TRUE(Reached.wait(30000));
+  EXPECT_TRUE(Run.Running());
+  EXPECT_EQ(Got.Output.size(), 4096);
+  Run.Stop();
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Reached.size(), 1);
+  EXPECT_GT(Got.Result.BytesLeftOut, 0);
 }
 
 TEST_F(ProgramRun, StopAndTheProgramsEndEndEverythingItStarted) {

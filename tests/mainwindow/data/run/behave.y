@@ -40,6 +40,9 @@ begin
   if Mode = 'flood' then
     for Count := 1 to 100000 do
       WriteLn('flood of output, sixty-two bytes a line, newline included..');
+  if Mode = 'endless flood' then
+    while True do
+      WriteLn('flood of output without end');
   if Mode = 'stderr' then
   begin
     WriteLn(ErrOutput, 'to standard error');

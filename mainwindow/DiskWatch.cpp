@@ -1,0 +1,95 @@
+#include "DiskWatch.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "Dialogs.h"
+#include "DocumentSlot.h"
+#include "ErrorReport.h"
+#include "FileLayer.h"
+
+TDiskWatch::TDiskWatch(QWidget& Window, QList<TDocumentSlot*> Slots)
+    : QObject(&Window), FWindow(Window), FSlots(std::move(Slots)) {
+  FDelay.setSingleShot(true);
+  FDelay.setInterval(DelayMs);
+  connect(&FDelay, &QTimer::timeout, this, [this] { CheckNow(); });
+  connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { Schedule(); });
+  connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { Schedule(); });
+  for (TDocumentSlot* Slot : FSlots) Slot->OnDiskSynced = [this] { Rearm(); };
+  FWindow.installEventFilter(this);
+  Rearm();
+}
+
+bool TDiskWatch::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == &FWindow && Event->type() == QEvent::WindowActivate) Schedule();
+  return QObject::eventFilter(Watched, Event);
+}
+
+void TDiskWatch::Schedule() { FDelay.start(); }
+
+void TDiskWatch::Rearm() {
+  // Watching a path again finds the file that has it now (a rename puts a new one there).
+  const QStringList Old = FWatcher.files() + FWatcher.directories();
+  if (!Old.isEmpty()) FWatcher.removePaths(Old);
+  QStringList Paths;
+  for (const TDocumentSlot* Slot : FSlots) {
+    if (Slot->Disk.Path.isEmpty()) continue;
+    const QFileInfo Info(Slot->Disk.Path);
+    for (const QString& Path : {Info.absoluteFilePath(), Info.absolutePath()})
+      if (!Paths.contains(Path) && QFileInfo::exists(Path)) Paths << Path;
+  }
+  if (!Paths.isEmpty()) FWatcher.addPaths(Paths);
+}
+
+void TDiskWatch::CheckNow() {
+  // A question of its own or of another command is on the screen: later.
+  if (FBusy || QApplication::activeModalWidget()) {
+    Schedule();
+    return;
+  }
+  FBusy = true;
+  for (TDocumentSlot* Slot : FSlots) Guard([&] { Check(*Slot); });
+  FBusy = false;
+  Rearm();
+}
+
+void TDiskWatch::Check(TDocumentSlot& Slot) {
+  TDocumentSlot::TDiskState& Disk = Slot.Disk;
+  if (Disk.Path.isEmpty() || Disk.Path != Slot.FileName()) return;
+  const TFileStamp Now = FileStampOf(Disk.Path);
+  if (Now == Disk.Noticed) return;
+  Disk.Noticed = Now;
+  if (!Now.Exists) {
+    if (!Slot.Modified()) {
+      Slot.SetModified(true);
+      Disk.ModifiedByVanish = true;
+    }
+    return;
+  }
+  if (Now == Disk.Synced && Disk.ModifiedByVanish) {
+    // Back as it was.
+    Slot.SetModified(false);
+    Disk.ModifiedByVanish = false;
+    return;
+  }
+  if (Slot.Modified() && !Disk.ModifiedByVanish) {
+    TMessageRequest Request;
+    Request.Caption = QStringLiteral("Confirm");
+    Request.Text = ReloadQuestion(FilePart(Disk.Path), Slot.KindWord);
+    Request.Type = TMsgDlgType::mtConfirmation;
+    Request.Buttons = mbYes | mbNo;
+    Request.DefaultResult = mrNo;
+    Request.EscapeResult = mrNo;
+    if (Dialogs().MessageDlg(Request) != mrYes) return;
+  }
+  Slot.Reload();
+}
+
+QString ReloadQuestion(const QString& Name, const QString& Kind) {
+  return QStringLiteral(
+             "The file \"%1\" has changed on disk, and the %2 document holds changes that are "
+             "not saved. Read the file again and lose those changes? (No keeps them.)")
+      .arg(Name, Kind);
+}

@@ -1,0 +1,207 @@
+// Changes on disk while the window runs: files written, replaced or removed by other programs.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "AppDir.h"
+#include "DCMemo.h"
+#include "DiskWatch.h"
+#include "ScriptedDialogs.h"
+#include "TestFiles.h"
+#include "ZarnMain.h"
+
+namespace {
+
+enum class TWrite { twInPlace, twReplace };
+
+class DiskWatch : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetAppDir(ProgramDir.path());
+    Form = std::make_unique<TZarnMainForm>();
+  }
+  void TearDown() override {
+    Form.reset();
+    SetAppDir(QString());
+  }
+  QString Path(const char* Name) const { return QDir(Work.path()).filePath(QLatin1String(Name)); }
+  void Open(TDocumentSlot& Slot, const QString& File) {
+    Script.ChooseFile(File);
+    Slot.Open();
+    Script.Clear();
+  }
+  // Another program writes the file: over its old bytes, or as a new file renamed over it.
+  static void WriteAsOther(const QString& File, const QByteArray& Bytes,
+                           TWrite How = TWrite::twReplace) {
+    if (How == TWrite::twInPlace) {
+      QFile Out(File);
+      ASSERT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(Out.write(Bytes), Bytes.size());
+      return;
+    }
+    WriteBytes(File + ".new", Bytes);
+    ASSERT_EQ(std::rename(QFile::encodeName(File + ".new").constData(),
+                          QFile::encodeName(File).constData()),
+              0);
+  }
+  QString Reload(const char* Name, const char* Kind) const {
+    return ReloadQuestion(QLatin1String(Name), QLatin1String(Kind));
+  }
+
+  QTemporaryDir ProgramDir;
+  QTemporaryDir Work;
+  TScriptedDialogs Script;
+  std::unique_ptr<TZarnMainForm> Form;
+};
+
+// Written in place and replaced by a rename, again and again: each change is read, the caret
+// stays on its line, nothing is asked.
+TEST_F(DiskWatch, AnUnmodifiedDocumentIsReadAgainSilentlyKeepingTheCaretLine) {
+  const QString File = Path("calc.l");
+  WriteBytes(File, "one\r\ntwo\r\nthree\r\nfour");
+  Open(Form->LexSlot, File);
+  Form->MemoLex->setCursorPosition(2, 3);
+  QByteArray Text = "ONE\nTWO\nTHREE\nFOUR\nFIVE";
+  for (TWrite How : {TWrite::twReplace, TWrite::twInPlace, TWrite::twReplace, TWrite::twInPlace}) {
+    Text += "!";  // a new size each time: the file's clock may not have moved on
+    WriteAsOther(File, Text, How);
+    const QStringList Lines = QString::fromLatin1(Text).split('\n');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->MemoLex->Lines() == Lines; }))
+        << Text.toStdString();
+    int Line = -1, Index = -1;
+    Form->MemoLex->getCursorPosition(&Line, &Index);
+    EXPECT_EQ(Line, 2);
+    EXPECT_FALSE(Form->LexSlot.Modified());
+    EXPECT_FALSE(Form->Save1->isEnabled());
+  }
+  EXPECT_TRUE(Script.Shown().empty());
+  // Read again like any open: written back in the designed format.
+  ASSERT_TRUE(Form->LexSlot.Save());
+  EXPECT_EQ(ReadBytes(File), QByteArray(Text).replace("\n", "\r\n"));
+}
+
+// A modified document asks once per change: No keeps the edits (and the next Save asks before
+// overwriting), Yes reads the file and drops them.
+TEST_F(DiskWatch, AModifiedDocumentAsksWhetherToReadTheFileOrKeepTheEdits) {
+  const QString File = Path("calc.y");
+  WriteBytes(File, "%%\r\nold");
+  Open(Form->YaccSlot, File);
+  Form->MemoYacc->insert(QStringLiteral("edited "));
+
+  Script.AnswerMessage(mrNo);
+  WriteAsOther(File, "%%\nnew from git");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Script.Pending() == 0; }));
+  ASSERT_EQ(Script.MessageTexts(), QStringList{Reload("calc.y", "yacc")});
+  const TMessageRequest& Box = Script.Shown()[0].Message;
+  EXPECT_EQ(Box.Caption, "Confirm");
+  EXPECT_EQ(Box.Type, TMsgDlgType::mtConfirmation);
+  EXPECT_EQ(Box.Buttons, unsigned(mbYes | mbNo));
+  EXPECT_EQ(Box.DefaultResult, mrNo);
+  EXPECT_EQ(Box.EscapeResult, mrNo);
+  EXPECT_EQ(Form->MemoYacc->Lines(), QStringList({"edited %%", "old"}));
+  EXPECT_TRUE(Form->YaccSlot.Modified());
+  // The same change is not asked about again.
+  Form->DiskWatch->CheckNow();
+  EXPECT_EQ(Script.Shown().size(), 1u);
+
+  // Save asks before it overwrites the changed file: No writes nothing, Yes writes.
+  Script.Clear();
+  Script.AnswerMessage(mrNo);
+  EXPECT_FALSE(Form->YaccSlot.Save());
+  EXPECT_EQ(Script.MessageTexts(), QStringList{OverwriteQuestion("calc.y", "yacc")});
+  EXPECT_EQ(ReadBytes(File), QByteArray("%%\nnew from git"));
+  EXPECT_TRUE(Form->YaccSlot.Modified());
+  Script.AnswerMessage(mrYes);
+  EXPECT_TRUE(Form->YaccSlot.Save());
+  EXPECT_EQ(ReadBytes(File), QByteArray("edited %%\r\nold"));
+  // Saved: the next Save asks nothing.
+  Script.Clear();
+  EXPECT_TRUE(Form->YaccSlot.Save());
+  EXPECT_TRUE(Script.Shown().empty());
+
+  // The next change, answered Yes: the file is read, the edits are gone.
+  Form->MemoYacc->insert(QStringLiteral("more "));
+  Script.AnswerMessage(mrYes);
+  WriteAsOther(File, "%%\nnewer", TWrite::twInPlace);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Script.Pending() == 0; }));
+  EXPECT_EQ(Script.MessageTexts(), QStringList{Reload("calc.y", "yacc")});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Form->YaccSlot.Modified(); }));
+  EXPECT_EQ(Form->MemoYacc->Lines(), QStringList({"%%", "newer"}));
+}
+
+// Saved before the watch has noticed the change: Save asks all the same, and the change it
+// overwrote is not asked about afterwards.
+TEST_F(DiskWatch, SaveOverAFileChangedOnDiskAsksFirst) {
+  const QString File = Path("calc.l");
+  WriteBytes(File, "mine");
+  Open(Form->LexSlot, File);
+  Form->MemoLex->insert(QStringLiteral("still "));
+  WriteAsOther(File, "theirs");
+  Script.AnswerMessage(mrYes);
+  ASSERT_TRUE(Form->LexSlot.Save());
+  EXPECT_EQ(Script.MessageTexts(), QStringList{OverwriteQuestion("calc.l", "lex")});
+  EXPECT_EQ(ReadBytes(File), QByteArray("still mine"));
+  Form->DiskWatch->CheckNow();
+  EXPECT_EQ(Script.Shown().size(), 1u);
+  EXPECT_FALSE(Form->LexSlot.Modified());
+}
+
+// A file that vanishes leaves the text, now modified: closing would ask to save it, and Save
+// writes it again without a question. A file that comes back is read again.
+TEST_F(DiskWatch, AVanishedFileLeavesTheDocumentModifiedAndLosesNothing) {
+  const QString File = Path("scan.l");
+  WriteBytes(File, "%%\r\nkept");
+  Open(Form->LexSlot, File);
+  ASSERT_TRUE(QFile::remove(File));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->LexSlot.Modified(); }));
+  EXPECT_TRUE(Form->Save1->isEnabled());
+  EXPECT_EQ(Form->MemoLex->Lines(), QStringList({"%%", "kept"}));
+  EXPECT_TRUE(Script.Shown().empty());
+
+  // Back again (a checkout that removed it and wrote it anew): read, as it is not edited.
+  WriteBytes(File, "%%\nback");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->LexSlot.Modified(); }));
+  EXPECT_EQ(Form->MemoLex->Lines(), QStringList({"%%", "back"}));
+
+  // Gone again while edited: Save puts it back, asking nothing.
+  Form->MemoLex->insert(QStringLiteral("x"));
+  ASSERT_TRUE(QFile::remove(File));
+  Form->DiskWatch->CheckNow();
+  EXPECT_TRUE(Form->LexSlot.Save());
+  EXPECT_EQ(ReadBytes(File), QByteArray("x%%\r\nback"));
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
+// The workbench's own saves, and files written beside the source (the compile's copies), are
+// no changes: after them a real change of the other page's file is read, and nothing was asked.
+TEST_F(DiskWatch, OwnSavesAndFilesBesideTheSourceAskNothing) {
+  const QString Lex = Path("calc.l");
+  const QString Yacc = Path("calc.y");
+  WriteBytes(Lex, "%%");
+  WriteBytes(Yacc, "%%");
+  Open(Form->LexSlot, Lex);
+  Open(Form->YaccSlot, Yacc);
+  for (int I = 0; I < 3; ++I) {
+    Form->MemoLex->insert(QStringLiteral("x"));
+    ASSERT_TRUE(Form->LexSlot.Save());
+  }
+  Form->MemoLex->insert(QStringLiteral("unsaved "));
+  Script.ChooseFile(Path("other.l"));
+  ASSERT_TRUE(Form->LexSlot.SaveAs());
+  Script.Clear();
+  Form->MemoLex->insert(QStringLiteral("edited "));
+  WriteBytes(Path("other.pas"), "unit other;");
+  WriteBytes(Path("other.lst"), "listing");
+  WriteBytes(Path("calc.l"), "the old name, no longer the document's");
+  WriteAsOther(Yacc, "%%\nchanged");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->MemoYacc->Lines().size() == 2; }));
+  Form->DiskWatch->CheckNow();
+  EXPECT_TRUE(Script.Shown().empty()) << Script.MessageTexts().join('\n').toStdString();
+  EXPECT_EQ(Form->MemoLex->Lines(), QStringList{"edited unsaved xxx%%"});
+  EXPECT_TRUE(Form->LexSlot.Modified());
+}
+
+}  // namespace
