@@ -237,6 +237,37 @@ TEST_F(Diagnostics, MarksFollowTheSourcesAndGoWithTheText) {
   EXPECT_EQ(Slot.Diagnostics->Count().Errors, 0);
 }
 
+// A source that replaces its own messages leaves the other sources' marks where the edits
+// since have moved them: an error marked by a compile stays with its text when the grammar's
+// checks come back after a line was typed above it, and Next Message goes there.
+TEST_F(Diagnostics, ASourceReplacedLeavesTheOtherSourcesMarksWithTheirText) {
+  MakeForm();
+  TDocumentSlot& Slot = Form->YaccSlot;
+  Slot.Memo->SetLines({"%token NUM", "%%", "expr : NUM % ;", "     | NUM ;"});
+  SetMessages(Slot, {Placed(3, 12, "error in rule")});
+  TMessage Warning = Placed(4, 8, "a warning", TSeverity::svWarning);
+  Slot.Diagnostics->Set(TDiagnosticSource::dsBuild, {Warning}, {});
+  Slot.Memo->insertAt(QStringLiteral("%token FOO\n"), 1, 0);
+  // The checks of the new text: the same warning, now on the moved line.
+  Warning.Line = 5;
+  Slot.Diagnostics->Set(TDiagnosticSource::dsBuild, {Warning}, {});
+  const TMemoMarkers& Marks = Slot.Memo->Markers();
+  ASSERT_EQ(Marks.Count(), 2);
+  EXPECT_EQ(Marks.Mark(0).Line, 3);  // "expr : NUM % ;" is the fourth line now
+  EXPECT_EQ(Marks.Mark(0).Column, 11);
+  EXPECT_EQ(Marks.Mark(1).Line, 4);
+  EXPECT_EQ(Slot.Diagnostics->Items()[0].Message.Line, 4);
+  // Once more, with a source removed.
+  Slot.Memo->insertAt(QStringLiteral("\n"), 0, 0);
+  Slot.Diagnostics->Remove(TDiagnosticSource::dsBuild);
+  ASSERT_EQ(Marks.Count(), 1);
+  EXPECT_EQ(Marks.Mark(0).Line, 4);
+  SetCaret(Slot.Memo, 0, 0);
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  Slot.Diagnostics->GoNext(false);
+  EXPECT_EQ(Caret(Slot.Memo), std::make_pair(4, 11));
+}
+
 TEST_F(Diagnostics, TheProblemsPanelListsBothPagesAndGoesToTheChosenOne) {
   ShowForm();
   Form->LexSlot.Memo->SetLines({"%%", "[0-9]+ ;"});
