@@ -8,7 +8,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "DCMemo.h"
 #include "DocumentSlot.h"
 
 namespace {
@@ -168,7 +167,7 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
     Refresh();
   });
   // From the filter: Down and Up move through the list, Enter goes to its current entry (the
-  // first match while none is current), Esc back to the editor.
+  // first match while none is current). Esc, as anywhere in a panel, goes back to the editor.
   Filter->installEventFilter(this);
   connect(Filter, &QLineEdit::returnPressed, this, [this] {
     if (List->currentIndex().isValid()) {
@@ -209,9 +208,6 @@ bool TOutlinePanel::eventFilter(QObject* Watched, QEvent* Event) {
       } else {
         QCoreApplication::sendEvent(List, Event);
       }
-      return true;
-    case Qt::Key_Escape:
-      if (TDocumentSlot* Slot = ShownSlot()) Slot->Memo->setFocus(Qt::OtherFocusReason);
       return true;
     default:
       return false;

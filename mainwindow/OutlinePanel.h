@@ -52,8 +52,8 @@ class TOutlineModel : public QAbstractItemModel {
 // The Outline panel: a dock of the main window, hidden at start, showing the outline of the
 // page that is shown, with a filter field above it. Choosing an entry (a click, or Enter)
 // puts that page's caret on it. In the filter Down and Up move through the list, Enter chooses
-// the list's current entry (the first entry shown while none is current) and Esc returns to the
-// editor. It follows the page shown and each new model of its text while it is visible.
+// the list's current entry (the first entry shown while none is current). It follows the page shown
+// and each new model of its text while it is visible.
 class TOutlinePanel : public QDockWidget {
   Q_OBJECT
  public:
