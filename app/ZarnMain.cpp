@@ -192,6 +192,7 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   WireHandlers();
   CreateRunControls();
   CreateGrammarControls();
+  CreatePanelKeys();
   Guard([this] { FormCreate(this); });
 }
 

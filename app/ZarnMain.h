@@ -33,6 +33,7 @@ class TGrammarModels;
 class TGrammarNavigator;
 class TOutlinePanel;
 class TReferencesPanel;
+class TPanelKeys;
 
 // The main window of the workbench: two pages, "Lex" and "Yacc", each with a toolbar, a source
 // editor and a message pane. Every user action is one of its handlers; each handler is a short
@@ -127,6 +128,11 @@ class TZarnMainForm : public QMainWindow {
   void LinkPages1Click(QObject* Sender);
   void MemoLexCtrlClick(QObject* Sender, int Line, int Index);
   void MemoYaccCtrlClick(QObject* Sender, int Line, int Index);
+
+  // The keyboard among the editor, the message pane and the panels.
+  void NextPane1Click(QObject* Sender);
+  void PreviousPane1Click(QObject* Sender);
+  void RunShowPanelClick(QObject* Sender);
 
   // The desktop session is ending: the close prompt, and the settings when it allows the end.
   // Returns whether the session may end. A session that allows no interaction ends without a
@@ -252,6 +258,12 @@ class TZarnMainForm : public QMainWindow {
   std::unique_ptr<TGrammarModels> GrammarModels;  // go before the controls they use
   std::unique_ptr<TGrammarNavigator> GrammarNavigator;
 
+  // "&View": going round the editor, its message pane and the open panels.
+  QAction* N12 = nullptr;
+  QAction* NextPane1 = nullptr;
+  QAction* PreviousPane1 = nullptr;
+  TPanelKeys* PanelKeys = nullptr;
+
  protected:
   void closeEvent(QCloseEvent* Event) override;
 
@@ -263,6 +275,7 @@ class TZarnMainForm : public QMainWindow {
   void WireHandlers();
   void CreateRunControls();
   void CreateGrammarControls();
+  void CreatePanelKeys();
   void CommitDataRequest(class QSessionManager& Manager);
 
   std::unique_ptr<TLexParser> LexParser;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QUuid>
 #include <algorithm>
 #include <new>
@@ -68,7 +69,10 @@ QImage BookmarkImage(int Number) {
   return Image;
 }
 
-constexpr int BookmarkMask = 0x7FE;  // markers 1..10
+constexpr int BookmarkMask = 0x3FF << (TDCMemo::BookmarkMarker + 1);
+// The message marks share the bookmarks' margin; the engine draws higher markers over lower
+// ones, so a bookmark hides a message's symbol on its line (the message stays underlined).
+static_assert(TDCMemo::BookmarkMarker + 1 > TMemoMarkers::FirstMarker + 2);
 
 // Scintilla sizes its fonts in points; a font sized in pixels (13 pixels high, as designed)
 // is handed over in the points that give those pixels on the editor's screen.
@@ -121,7 +125,8 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   StyleGutter();
   SendScintilla(SCI_SETOVERTYPE, GOverwrite);
-  for (int Number = 1; Number <= 10; ++Number) markerDefine(BookmarkImage(Number), Number);
+  for (int Number = 1; Number <= 10; ++Number)
+    markerDefine(BookmarkImage(Number), BookmarkMarker + Number);
   FBookmarkHandles.fill(-1);
   ClearScintillaKeys();
   UpdateVirtualSpace();
@@ -130,7 +135,6 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   FColourer = new TMemoColourer(this);
   FSearch = std::make_unique<TMemoSearch>(*this);
   FMarkers = new TMemoMarkers(*this);
-  connect(FMarkers, &TMemoMarkers::MarginOpened, this, [this] { UpdateMargins(); });
   FFolding = new TMemoFolding(*this);
   connect(FFolding, &TMemoFolding::MarginChanged, this, [this] { UpdateMargins(); });
   FOccurrences = new TMemoOccurrences(*this);
@@ -194,23 +198,20 @@ void TDCMemo::UpdateMargins() {
     if (!Numbers) setMarginWidth(0, 0);
     setMarginLineNumbers(0, Numbers);
   }
+  // The bookmarks and the message marks: one margin, as wide from the start as it stays, so
+  // that marks coming and going never move the text.
   const int MarksWidth = Gutter ? 16 : 0;
-  if (marginWidth(1) != MarksWidth || marginMarkerMask(1) != BookmarkMask) {
+  constexpr int MarksMask = BookmarkMask | TMemoMarkers::MarkerMask;
+  if (marginWidth(1) != MarksWidth || marginMarkerMask(1) != MarksMask) {
     setMarginType(1, SymbolMargin);
     setMarginWidth(1, MarksWidth);
-    setMarginMarkerMask(1, BookmarkMask);
+    setMarginMarkerMask(1, MarksMask);
     setMarginMarkerMask(0, 0);
+    setMarginWidth(2, 0);
+    setMarginMarkerMask(2, 0);
   }
-  // The message marks' margin, beside the bookmarks', opens with the first mark.
-  const int MessagesWidth =
-      Gutter && FMarkers && FMarkers->MarginShown() ? TMemoMarkers::MarginWidth : 0;
-  if (marginWidth(TMemoMarkers::Margin) != MessagesWidth ||
-      marginMarkerMask(TMemoMarkers::Margin) != TMemoMarkers::MarkerMask) {
-    setMarginType(TMemoMarkers::Margin, SymbolMargin);
-    setMarginWidth(TMemoMarkers::Margin, MessagesWidth);
-    setMarginMarkerMask(TMemoMarkers::Margin, TMemoMarkers::MarkerMask);
-  }
-  // The fold margin, after the message marks', is open while the text has ranges to fold.
+  // The fold margin, after the marks', opens when the text is loaded or first has ranges to
+  // fold, and stays until the text is replaced.
   const int FoldWidth =
       Gutter && FFolding && FFolding->MarginShown() ? TMemoFolding::MarginWidth : 0;
   if (marginWidth(TMemoFolding::Margin) != FoldWidth ||
@@ -291,6 +292,8 @@ void TDCMemo::TLoad::Commit() {
   // A new document of the engine: its lines have nothing folded or boxed.
   FMemo.FOccurrences->Clear();
   FMemo.FFolding->Forget();
+  // A loaded text gets its fold margin now rather than with its ranges a moment later.
+  if (FMemo.SendScintilla(SCI_GETLENGTH) > 0) FMemo.FFolding->OpenMargin();
   FMemo.FColourer->Invalidate();
   FMemo.UpdateMargins();
   Q_EMIT FMemo.TextReplaced();
@@ -314,6 +317,7 @@ void TDCMemo::ClearLines() {
   FMarkers->Clear();
   FOccurrences->Clear();
   FFolding->SetRanges({});
+  FFolding->Forget();
   clear();
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   Q_EMIT TextReplaced();
@@ -488,7 +492,7 @@ void TDCMemo::ToggleBookmark(int Number) {
   if (Line >= 0) markerDeleteHandle(FBookmarkHandles[Number]);
   FBookmarkHandles[Number] = -1;
   if (Line == At.Line) return;
-  FBookmarkHandles[Number] = markerAdd(static_cast<int>(At.Line), Number);
+  FBookmarkHandles[Number] = markerAdd(static_cast<int>(At.Line), BookmarkMarker + Number);
   FBookmarkIndex[Number] = At.Index;
 }
 
@@ -578,6 +582,35 @@ void TDCMemo::keyPressEvent(QKeyEvent* Event) {
     }
     default:
       break;
+  }
+}
+
+void TDCMemo::resizeEvent(QResizeEvent* Event) {
+  // Where the caret stood in the view as it was (the size last seen: a hidden page's editor is
+  // told of its new size only when it is shown again).
+  const long Position = SendScintilla(SCI_GETCURRENTPOS);
+  const long CaretRow =
+      SendScintilla(SCI_VISIBLEFROMDOCLINE,
+                    static_cast<unsigned long>(SendScintilla(SCI_LINEFROMPOSITION, Position)));
+  const long First = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long RowHeight = std::max(SendScintilla(SCI_TEXTHEIGHT, 0UL), 1L);
+  const long OldRows = std::max(static_cast<long>(FViewSize.height()) / RowHeight, 1L);
+  long TextLeft = 0;
+  for (int Margin = 0; Margin < 5; ++Margin) TextLeft += marginWidth(Margin);
+  const long X = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, Position);
+  const bool RowShown = FViewSize.isValid() && CaretRow >= First && CaretRow < First + OldRows;
+  const bool ColumnShown = FViewSize.isValid() && X >= TextLeft && X < FViewSize.width();
+  QsciScintilla::resizeEvent(Event);
+  FViewSize = viewport()->size();
+  if (RowShown) {
+    const long Rows = SendScintilla(SCI_LINESONSCREEN);
+    if (CaretRow >= First + Rows) SendScintilla(SCI_SETFIRSTVISIBLELINE, CaretRow - Rows + 1);
+  }
+  if (ColumnShown && X >= FViewSize.width()) {
+    // The caret's column comes back in at the right edge, with a character to spare.
+    const long Spare = SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "M");
+    SendScintilla(SCI_SETXOFFSET,
+                  SendScintilla(SCI_GETXOFFSET) + X - FViewSize.width() + 2 * Spare);
   }
 }
 

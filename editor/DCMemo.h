@@ -109,7 +109,8 @@ class TDCMemo : public QsciScintilla {
   static bool OverwriteMode();
   static void SetOverwriteMode(bool Overwrite);
 
-  // Bookmarks 1..10: the line holding one, or -1.
+  // Bookmarks 1..10: bookmark N is the marker BookmarkMarker + N. The line holding one, or -1.
+  static constexpr int BookmarkMarker = 13;
   int BookmarkLine(int Number) const;
   void ToggleBookmark(int Number);
   void JumpToBookmark(int Number);
@@ -142,6 +143,9 @@ class TDCMemo : public QsciScintilla {
   void keyPressEvent(QKeyEvent* Event) override;
   // A right click in the text moves the cursor there, unless it falls inside the selection.
   void mousePressEvent(QMouseEvent* Event) override;
+  // When the view shrinks (a dock opens, a splitter or the window moves), a caret that was in
+  // view stays in view.
+  void resizeEvent(QResizeEvent* Event) override;
 
  private:
   friend class TMemoAccessObserver;
@@ -203,4 +207,5 @@ class TDCMemo : public QsciScintilla {
   int FNumberDigits = 0;
   MemoIndent::TIndentIndex FIndentIndex;
   QFont FMemoFont;
+  QSize FViewSize;  // the text area's size at the last resize
 };

@@ -57,7 +57,6 @@ long TMemoFolding::Send(unsigned Message, unsigned long W, long L) const {
 }
 
 void TMemoFolding::SetRanges(const std::vector<TFoldRange>& Ranges) {
-  const bool WasShown = MarginShown();
   FRanges = Ranges;
   const long Lines = Send(SB::SCI_GETLINECOUNT);
   // Each range's lines after its first are one level deeper; its first line is a header.
@@ -80,16 +79,21 @@ void TMemoFolding::SetRanges(const std::vector<TFoldRange>& Ranges) {
     if (Send(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(Line)) != Level)
       Send(SB::SCI_SETFOLDLEVEL, static_cast<unsigned long>(Line), Level);
   }
-  if (MarginShown() != WasShown) {
-    // The editor's own set-up (its lexer, its documents) may have drawn them otherwise since.
-    if (MarginShown()) DefineMarkers();
-    Q_EMIT MarginChanged();
-  }
+  if (!FRanges.empty()) OpenMargin();
+}
+
+void TMemoFolding::OpenMargin() {
+  if (FMarginOpen) return;
+  FMarginOpen = true;
+  // The editor's own set-up (its lexer, its documents) may have drawn them otherwise since.
+  DefineMarkers();
+  Q_EMIT MarginChanged();
 }
 
 void TMemoFolding::Forget() {
-  if (FRanges.empty()) return;
   FRanges.clear();
+  if (!FMarginOpen) return;
+  FMarginOpen = false;
   Q_EMIT MarginChanged();
 }
 

@@ -8,8 +8,10 @@
 class QsciScintilla;
 
 // Folding of an editor's text by ranges of lines the caller gives (the grammar model's): a fold
-// margin of its own, open only while there are ranges (so an empty editor looks as before), a
-// click on a header's box to fold or unfold it, Fold All and Unfold All. Folding only hides
+// margin of its own, a click on a header's box to fold or unfold it, Fold All and Unfold All.
+// The margin is closed in an empty editor (which looks as before); it opens when a text is
+// loaded or when a typed text first has ranges, and then stays open, with or without ranges,
+// until the editor holds a new document: editing never moves the text sideways. Folding only hides
 // lines: the text, its undo history and every command that reads or writes it act on all of it.
 // A caret that lands on a hidden line (a search, go to line, a bookmark, a jump) unfolds the
 // ranges around it; folding a range that holds the caret moves the caret to the range's first
@@ -26,9 +28,11 @@ class TMemoFolding : public QObject {
   // before the ranges inside it. Folded ranges that are still ranges stay folded.
   void SetRanges(const std::vector<TFoldRange>& Ranges);
   const std::vector<TFoldRange>& Ranges() const { return FRanges; }
-  // The editor holds a new document: no ranges, and none of its lines to tell.
+  // The editor holds a new document: no ranges, none of its lines to tell, the margin closed.
   void Forget();
-  bool MarginShown() const { return !FRanges.empty(); }
+  // Opens the margin ahead of the ranges (a text was loaded: its ranges will follow).
+  void OpenMargin();
+  bool MarginShown() const { return FMarginOpen; }
 
   // Folds every rule, code block and action; the sections (and a scanner's start-condition
   // scopes) stay open, so each rule shows as its first line.
@@ -54,4 +58,5 @@ class TMemoFolding : public QObject {
 
   QsciScintilla& FEditor;
   std::vector<TFoldRange> FRanges;
+  bool FMarginOpen = false;
 };

@@ -135,6 +135,28 @@ TMemoMarkers::TMemoMarkers(QsciScintilla& Editor) : QObject(&Editor), FEditor(Ed
   connect(&FEditor, &QsciScintillaBase::SCN_DWELLSTART, this,
           [this](int Position, int X, int Y) { DwellStart(Position, X, Y); });
   connect(&FEditor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+  // The note under the caret goes with the caret and with the text it was about.
+  connect(&FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
+    if (!FNote.isEmpty() && Send(SB::SCI_GETCURRENTPOS) != FNoteCaret) HideNote();
+  });
+  connect(&FEditor, &QsciScintillaBase::SCN_MODIFIED, this, [this] { HideNote(); });
+}
+
+void TMemoMarkers::ShowAtCaret(const QString& Text) {
+  const long Position = Send(SB::SCI_GETCURRENTPOS);
+  const int X = static_cast<int>(Send(SB::SCI_POINTXFROMPOSITION, 0UL, Position));
+  const int Y = static_cast<int>(Send(SB::SCI_POINTYFROMPOSITION, 0UL, Position) +
+                                 Send(SB::SCI_TEXTHEIGHT, 0UL));
+  QToolTip::showText(FEditor.viewport()->mapToGlobal(QPoint(X, Y)), Text, FEditor.viewport());
+  FNote = Text;
+  FNoteCaret = Position;
+}
+
+void TMemoMarkers::HideNote() {
+  if (FNote.isEmpty()) return;
+  // Only while the tooltip shown is still the note: the mouse may have brought another since.
+  if (QToolTip::isVisible() && QToolTip::text() == FNote) QToolTip::hideText();
+  FNote.clear();
 }
 
 long TMemoMarkers::Send(unsigned Message, unsigned long W, long L) const {
@@ -144,6 +166,7 @@ long TMemoMarkers::Send(unsigned Message, unsigned long W, long L) const {
 void TMemoMarkers::Clear() { SetMarks({}); }
 
 void TMemoMarkers::SetMarks(const QList<TMemoMark>& Marks) {
+  HideNote();
   for (int Number = FirstMarker; Number < FirstMarker + 3; ++Number)
     Send(SB::SCI_MARKERDELETEALL, static_cast<unsigned long>(Number));
   const long Length = Send(SB::SCI_GETLENGTH);
@@ -190,10 +213,6 @@ void TMemoMarkers::SetMarks(const QList<TMemoMark>& Marks) {
       Send(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(From), To - From);
     }
     FMarks.push_back(std::move(Entry));
-  }
-  if (!FMarginShown) {
-    FMarginShown = true;
-    Q_EMIT MarginOpened();
   }
 }
 

@@ -27,18 +27,16 @@ struct TMarkPlace {
   int Column = 0;
 };
 
-// The message marks of one editor: a symbol in a margin of their own (beside the bookmarks;
-// the margin stays closed until the first mark is set, so a fresh editor looks as before), an
-// underline in the severity's colour, and the marks' texts as a tooltip while the mouse rests
+// The message marks of one editor: a symbol in the bookmarks' margin (a line's bookmark is
+// drawn over it, so the gutter never changes width for a mark), an underline in the severity's
+// colour, and the marks' texts as a tooltip while the mouse rests
 // on an underline or on a symbol. The editor's markers and indicators carry the marks, so they
 // move with edits; setting or clearing marks never changes the text, the caret, the selection
 // or the scroll position.
 class TMemoMarkers : public QObject {
   Q_OBJECT
  public:
-  // The margin and the marker and indicator numbers the marks use.
-  static constexpr int Margin = 2;
-  static constexpr int MarginWidth = 14;
+  // The marker and indicator numbers the marks use.
   static constexpr int FirstMarker = 11;     // 11 note, 12 warning, 13 error (drawn on top)
   static constexpr int FirstIndicator = 8;   // 8 error, 9 warning, 10 note
   static constexpr int MarkerMask = 0x3800;  // markers 11..13
@@ -61,14 +59,12 @@ class TMemoMarkers : public QObject {
   // The text a tooltip shows at a point of the editor's viewport; empty away from marks.
   QString ToolTipAt(int X, int Y) const;
 
-  // Whether a mark was ever set: the margin is open from then on.
-  bool MarginShown() const { return FMarginShown; }
-
- Q_SIGNALS:
-  // The margin opened (the editor lays out its gutter again).
-  void MarginOpened();
+  // A note under the caret, as a tooltip: what a command has to say without a modal box. It
+  // goes as soon as the caret moves, the text changes or the marks are replaced.
+  void ShowAtCaret(const QString& Text);
 
  private:
+  void HideNote();
   struct TEntry {
     TMemoMark Mark;
     int Handle = -1;          // the marker's handle
@@ -79,7 +75,8 @@ class TMemoMarkers : public QObject {
 
   QsciScintilla& FEditor;
   std::vector<TEntry> FMarks;
-  bool FMarginShown = false;
+  QString FNote;         // the note under the caret while it may be shown
+  long FNoteCaret = -1;  // where the caret was when it was shown
 };
 
 // The end of the token that starts at byte Index of a line (UTF-8): an identifier or number, a

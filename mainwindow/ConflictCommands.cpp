@@ -5,6 +5,7 @@
 #include "GrammarConflicts.h"
 #include "LMDStarter.h"
 #include "LiveCheck.h"
+#include "PanelKeys.h"
 #include "ZarnMain.h"
 
 void TZarnMainForm::CreateConflicts() {
@@ -16,10 +17,8 @@ void TZarnMainForm::CreateConflicts() {
   ConflictsPanel = new TConflictsPanel(*PageControl1, YaccSlot, this);
   addDockWidget(Qt::BottomDockWidgetArea, ConflictsPanel);
   ConflictsPanel->hide();
-  // The item follows the panel, also when the panel's own close button hides it.
-  connect(ConflictsPanel->toggleViewAction(), &QAction::toggled, Conflicts1, &QAction::setChecked);
 }
 
 void TZarnMainForm::Conflicts1Click(QObject*) {
-  ConflictsPanel->setVisible(Conflicts1->isChecked());
+  PanelKeys->Show(*ConflictsPanel, Conflicts1->isChecked());
 }

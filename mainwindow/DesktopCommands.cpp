@@ -32,7 +32,10 @@ void TZarnMainForm::LoadWorkbenchSettings() {
 }
 
 void TZarnMainForm::SaveWorkbenchSettings() {
+  // Some thirty values: written to the store at once, so the close stays prompt.
+  TLMDIniCtrl::TBatch Batch(*LMDIniCtrl);
   SaveWindowPlacement(*LMDIniCtrl, *this, *PageControl1, PlacedPages(*this));
   LexRecent->Save(*LMDIniCtrl);
   YaccRecent->Save(*LMDIniCtrl);
+  Batch.Commit();
 }

@@ -5,6 +5,7 @@
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LiveCheck.h"
+#include "PanelKeys.h"
 #include "ProblemsPanel.h"
 #include "ZarnMain.h"
 
@@ -21,11 +22,11 @@ void TZarnMainForm::CreateDiagnostics() {
   // The window offers no menu of its docks: a right click on the menu bar does nothing, as before.
   setContextMenuPolicy(Qt::NoContextMenu);
   ProblemsPanel->hide();
-  // The item follows the panel, also when the panel's own close button hides it.
-  connect(ProblemsPanel->toggleViewAction(), &QAction::toggled, Problems1, &QAction::setChecked);
 }
 
-void TZarnMainForm::Problems1Click(QObject*) { ProblemsPanel->setVisible(Problems1->isChecked()); }
+void TZarnMainForm::Problems1Click(QObject*) {
+  PanelKeys->Show(*ProblemsPanel, Problems1->isChecked());
+}
 
 void TZarnMainForm::CheckWhileTyping1Click(QObject*) {
   SetLiveChecking({&LexSlot, &YaccSlot}, CheckWhileTyping1->isChecked());

@@ -1,7 +1,7 @@
 #include "Diagnostics.h"
 
-#include <QToolTip>
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 #include "DCMemo.h"
@@ -46,14 +46,33 @@ TDiagnostics::TDiagnostics(TDocumentSlot& Slot, QObject* Parent) : QObject(Paren
 
 void TDiagnostics::Set(TDiagnosticSource Source, const TMessageList& Messages,
                        const TProblemCount& Count) {
-  FSources[Source] = TSourceEntry{Messages, Count};
+  if (Source == TDiagnosticSource::dsGenerator) FGeneratorIsPane = false;
+  KeepPlaces();
+  FSources[Source] = TSourceEntry{Messages, Count, {}};
   Rebuild();
+}
+
+void TDiagnostics::KeepPlaces() {
+  const TMemoMarkers& Markers = FSlot.Memo->Markers();
+  for (const TDiagnostic& Item : FItems) {
+    if (Item.Mark < 0 || Item.Mark >= Markers.Count()) continue;
+    const auto It = FSources.find(Item.Source);
+    if (It == FSources.end() || Item.Index < 0 ||
+        Item.Index >= static_cast<int>(It->second.Messages.size()))
+      continue;
+    TSourceEntry& Entry = It->second;
+    Entry.Moved.resize(Entry.Messages.size());
+    const TMarkPlace Place = Markers.Place(Item.Mark);
+    Entry.Moved[static_cast<size_t>(Item.Index)] = Place;
+    Entry.Messages[static_cast<size_t>(Item.Index)].Line = Place.Line + 1;
+  }
 }
 
 void TDiagnostics::TakeCompileOutput(const QStringList& OutputLines) {
   // The pane shows these lines as they are; the report's spans count the same lines.
   FPaneReport = ParseGeneratorOutput(OutputLines.join(QLatin1Char('\n')).toStdString());
   Set(TDiagnosticSource::dsGenerator, FPaneReport.Messages, CountProblems(FPaneReport));
+  FGeneratorIsPane = true;
 }
 
 void TDiagnostics::TakeCheckOutput(const QByteArray& Output) {
@@ -63,7 +82,10 @@ void TDiagnostics::TakeCheckOutput(const QByteArray& Output) {
 }
 
 void TDiagnostics::Remove(TDiagnosticSource Source) {
-  if (FSources.erase(Source) > 0) Rebuild();
+  if (FSources.count(Source) == 0) return;
+  KeepPlaces();
+  FSources.erase(Source);
+  Rebuild();
 }
 
 void TDiagnostics::Clear() {
@@ -120,12 +142,14 @@ TTextEncoding TDiagnostics::ToolEncoding() const {
   return GeneratorEncoding(FSlot.Memo->TextBytes(), FSlot.Encoding);
 }
 
-TMemoMark TDiagnostics::MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const {
+TMemoMark TDiagnostics::MarkFor(const TMessage& Message, const std::optional<TMarkPlace>& Moved,
+                                TTextEncoding ToolEncoding) const {
   TMemoMark Mark;
   const int Lines = FSlot.Memo->lines();
-  Mark.Line = std::clamp(Message.Line - 1, 0, std::max(Lines - 1, 0));
+  Mark.Line = std::clamp(Moved ? Moved->Line : Message.Line - 1, 0, std::max(Lines - 1, 0));
   const QByteArray Line = EditorLine(*FSlot.Memo, Mark.Line);
-  Mark.Column = EditorColumn(Line, Message.Column - 1, ToolEncoding);
+  Mark.Column = Moved ? std::clamp(Moved->Column, 0, static_cast<int>(Line.size()))
+                      : EditorColumn(Line, Message.Column - 1, ToolEncoding);
   Mark.EndColumn = TokenEnd(Line, Mark.Column);
   Mark.Severity = Message.Severity;
   Mark.Text = QString::fromStdString(Message.Text);
@@ -138,8 +162,9 @@ TMemoMark TDiagnostics::MarkFor(const TMessage& Message, TTextEncoding ToolEncod
 void TDiagnostics::Rebuild() {
   FItems.clear();
   for (const auto& [Source, Entry] : FSources)
-    for (const TMessage& Message : Entry.Messages)
-      if (!Superseded(Source, Message)) FItems.push_back({Source, Message, -1});
+    for (size_t I = 0; I < Entry.Messages.size(); ++I)
+      if (!Superseded(Source, Entry.Messages[I]))
+        FItems.push_back({Source, Entry.Messages[I], -1, static_cast<int>(I)});
   const auto Key = [](const TDiagnostic& D) {
     return std::make_tuple(D.Message.Line > 0, D.Message.Line, D.Message.Column);
   };
@@ -150,7 +175,10 @@ void TDiagnostics::Rebuild() {
   for (TDiagnostic& Item : FItems) {
     if (Item.Message.Line <= 0) continue;
     Item.Mark = static_cast<int>(Marks.size());
-    Marks.append(MarkFor(Item.Message, Encoding));
+    const TSourceEntry& Entry = FSources.at(Item.Source);
+    const size_t Index = static_cast<size_t>(Item.Index);
+    Marks.append(MarkFor(Item.Message,
+                         Index < Entry.Moved.size() ? Entry.Moved[Index] : std::nullopt, Encoding));
   }
   FSlot.Memo->Markers().SetMarks(Marks);
   Q_EMIT Changed();
@@ -174,20 +202,12 @@ void TDiagnostics::GoTo(int Item) {
   GoToPlace(Place.Line, Place.Column);
 }
 
-void ShowAtCaret(TDCMemo& Memo, const QString& Text) {
-  const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
-  const int X = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, Position));
-  const int Y = static_cast<int>(Memo.SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, Position) +
-                                 Memo.SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
-  QToolTip::showText(Memo.viewport()->mapToGlobal(QPoint(X, Y)), Text, Memo.viewport());
-}
-
 void TDiagnostics::GoNext(bool Backward) {
   TDCMemo& Memo = *FSlot.Memo;
   const TMemoMarkers& Markers = Memo.Markers();
   if (Markers.Count() == 0) {
     Memo.setFocus(Qt::OtherFocusReason);
-    ShowAtCaret(Memo, QStringLiteral("No messages"));
+    Memo.Markers().ShowAtCaret(QStringLiteral("No messages"));
     return;
   }
   int Line = 0, Column = 0;
@@ -223,7 +243,7 @@ void TDiagnostics::GoNext(bool Backward) {
   QStringList Texts;
   for (auto P = Chosen; P != Places.end() && P->first == Chosen->first; ++P)
     if (!Texts.contains(Markers.Mark(P->second).Text)) Texts.append(Markers.Mark(P->second).Text);
-  ShowAtCaret(Memo, Texts.join(QLatin1Char('\n')));
+  Memo.Markers().ShowAtCaret(Texts.join(QLatin1Char('\n')));
 }
 
 bool TDiagnostics::FollowPaneLine(int Line) {
@@ -232,14 +252,31 @@ bool TDiagnostics::FollowPaneLine(int Line) {
     if (Line < Spans[I].First || Line > Spans[I].Last) continue;
     const TMessage& Message = FPaneReport.Messages[I];
     if (Message.Line <= 0) return false;
-    // The same message still shown: its mark has moved with the edits since.
-    for (size_t Item = 0; Item < FItems.size(); ++Item)
-      if (FItems[Item].Source == TDiagnosticSource::dsGenerator && FItems[Item].Mark >= 0 &&
-          FItems[Item].Message == Message) {
-        GoTo(static_cast<int>(Item));
-        return true;
+    // The same message still shown: its mark has moved with the edits since. While the
+    // generator's messages are the compile's, it is the one at the same index; after a check
+    // replaced them, the one saying the same nearest to where the compile put it.
+    int Best = -1;
+    for (size_t Item = 0; Item < FItems.size(); ++Item) {
+      const TDiagnostic& D = FItems[Item];
+      if (D.Source != TDiagnosticSource::dsGenerator || D.Mark < 0) continue;
+      if (FGeneratorIsPane) {
+        if (D.Index == static_cast<int>(I)) Best = static_cast<int>(Item);
+        continue;
       }
-    const TMemoMark Mark = MarkFor(Message, ToolEncoding());
+      TMessage Same = D.Message;
+      Same.Line = Message.Line;
+      if (!(Same == Message)) continue;
+      const auto Distance = [&Message](const TDiagnostic& Of) {
+        return std::abs(Of.Message.Line - Message.Line);
+      };
+      if (Best < 0 || Distance(D) < Distance(FItems[static_cast<size_t>(Best)]))
+        Best = static_cast<int>(Item);
+    }
+    if (Best >= 0) {
+      GoTo(Best);
+      return true;
+    }
+    const TMemoMark Mark = MarkFor(Message, std::nullopt, ToolEncoding());
     GoToPlace(Mark.Line, Mark.Column);
     return true;
   }

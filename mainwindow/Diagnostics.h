@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "GeneratorOutput.h"
+#include "MemoMarkers.h"
 #include "Messages.h"
 #include "ProblemCount.h"
 #include "SourceFile.h"
@@ -35,8 +37,10 @@ enum class TDiagnosticSource {
 // One message of a document, as the window shows it.
 struct TDiagnostic {
   TDiagnosticSource Source = TDiagnosticSource::dsGenerator;
+  // Its line is where the message stands now: edits since it arrived move it with its mark.
   TMessage Message;
-  int Mark = -1;  // the editor's mark for it (TMemoMarkers); -1 for a message without a place
+  int Mark = -1;   // the editor's mark for it (TMemoMarkers); -1 for a message without a place
+  int Index = -1;  // its place in its source's list
 };
 
 // The messages about one document slot's text, from every source: they drive the editor's
@@ -91,24 +95,29 @@ class TDiagnostics : public QObject {
   struct TSourceEntry {
     TMessageList Messages;
     TProblemCount Count;
+    // Where each message's mark has moved to through the edits since it arrived (the editor's
+    // line and byte index); empty while the text has not moved it.
+    std::vector<std::optional<TMarkPlace>> Moved;
   };
+  // Takes the places the marks have moved to into every source, before a source's messages
+  // are replaced and all marks are set again: the other sources' marks stay with their text.
+  void KeepPlaces();
   void Rebuild();
   // Whether another source stands for the message (see dsConflicts).
   bool Superseded(TDiagnosticSource Source, const TMessage& Message) const;
   void GoToPlace(int Line, int Column);
-  TMemoMark MarkFor(const TMessage& Message, TTextEncoding ToolEncoding) const;
+  TMemoMark MarkFor(const TMessage& Message, const std::optional<TMarkPlace>& Moved,
+                    TTextEncoding ToolEncoding) const;
   // The encoding the tools read the text in, which their byte columns count.
   TTextEncoding ToolEncoding() const;
 
   TDocumentSlot& FSlot;
   std::map<TDiagnosticSource, TSourceEntry> FSources;
   std::vector<TDiagnostic> FItems;
-  TGeneratorReport FPaneReport;  // the report of the compile that wrote the message pane
+  TGeneratorReport FPaneReport;   // the report of the compile that wrote the message pane
+  bool FGeneratorIsPane = false;  // the generator's messages are still that compile's
   std::map<TDiagnosticSource, QString> FNotices;
 };
-
-// A tooltip under the editor's caret: what a command has to say without a modal box.
-void ShowAtCaret(TDCMemo& Memo, const QString& Text);
 
 // The editor's byte index in a line (UTF-8) for a tool's 0-based byte column in the line as
 // the file holds it: the same for a UTF-8 document, one character per byte for Latin-1. A

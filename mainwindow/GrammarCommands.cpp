@@ -8,12 +8,15 @@
 #include "GrammarNavigation.h"
 #include "MemoOccurrences.h"
 #include "OutlinePanel.h"
+#include "PanelKeys.h"
 #include "ReferencesPanel.h"
 #include "ZarnMain.h"
 
-void TZarnMainForm::Outline1Click(QObject*) { OutlinePanel->setVisible(Outline1->isChecked()); }
+void TZarnMainForm::Outline1Click(QObject*) {
+  PanelKeys->Show(*OutlinePanel, Outline1->isChecked());
+}
 void TZarnMainForm::References1Click(QObject*) {
-  ReferencesPanel->setVisible(References1->isChecked());
+  PanelKeys->Show(*ReferencesPanel, References1->isChecked());
 }
 void TZarnMainForm::FoldAll1Click(QObject*) { GrammarNavigator->FoldAll(ActiveSlot()); }
 void TZarnMainForm::UnfoldAll1Click(QObject*) { GrammarNavigator->UnfoldAll(ActiveSlot()); }
@@ -82,10 +85,6 @@ void TZarnMainForm::CreateGrammarControls() {
       QList<std::pair<TDocumentSlot*, QString>>{{&LexSlot, QStringLiteral("Lex")},
                                                 {&YaccSlot, QStringLiteral("Yacc")}},
       *ReferencesPanel);
-  // The items follow their panels, also when a panel's own close button hides it.
-  connect(OutlinePanel->toggleViewAction(), &QAction::toggled, Outline1, &QAction::setChecked);
-  connect(ReferencesPanel->toggleViewAction(), &QAction::toggled, References1,
-          &QAction::setChecked);
   connect(OutlinePanel, &TOutlinePanel::EntryChosen, this,
           [this](TDocumentSlot* Slot, int Line, int Index) {
             Guard([&] { GrammarNavigator->JumpTo(*Slot, Line, Index); });

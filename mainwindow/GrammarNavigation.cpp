@@ -7,6 +7,7 @@
 #include "Diagnostics.h"
 #include "DocumentSlot.h"
 #include "MemoFolding.h"
+#include "MemoMarkers.h"
 #include "MemoOccurrences.h"
 #include "ReferencesPanel.h"
 
@@ -129,7 +130,7 @@ void TGrammarNavigator::Back() {
   if (FBack.empty()) {
     for (const auto& [S, Name] : FSlots)
       if (S->Page == FPages.currentWidget())
-        ShowAtCaret(*S->Memo, QStringLiteral("No place to go back to"));
+        S->Memo->Markers().ShowAtCaret(QStringLiteral("No place to go back to"));
     return;
   }
   const TPlace Place = FBack.back();
@@ -145,7 +146,7 @@ void TGrammarNavigator::GoToDefinition(TDocumentSlot& Slot) {
 void TGrammarNavigator::GoToDefinitionAt(TDocumentSlot& Slot, int Line, int Index) {
   const TSymbolAt At = SymbolAt(Slot, Line, Index);
   if (At.Symbol < 0) {
-    ShowAtCaret(*Slot.Memo, QStringLiteral("No symbol at the caret"));
+    Slot.Memo->Markers().ShowAtCaret(QStringLiteral("No symbol at the caret"));
     return;
   }
   TDocumentSlot& Other = FModels.Other(Slot);
@@ -153,11 +154,11 @@ void TGrammarNavigator::GoToDefinitionAt(TDocumentSlot& Slot, int Line, int Inde
   const TDefinitionPlace Found = DefinitionPlace(*At.Snapshot, At.Occurrence, Across.get());
   const QString Name = NameOf(At.Snapshot->Model, At.Symbol);
   if (Found.Occurrence < 0) {
-    ShowAtCaret(*Slot.Memo, QStringLiteral("No definition of %1").arg(Name));
+    Slot.Memo->Markers().ShowAtCaret(QStringLiteral("No definition of %1").arg(Name));
     return;
   }
   if (!Found.Across && Found.Occurrence == At.Occurrence) {
-    ShowAtCaret(*Slot.Memo, QStringLiteral("This is the definition of %1").arg(Name));
+    Slot.Memo->Markers().ShowAtCaret(QStringLiteral("This is the definition of %1").arg(Name));
     return;
   }
   const TGrammarModel& Model = Found.Across ? Across->Model : At.Snapshot->Model;
@@ -169,7 +170,7 @@ void TGrammarNavigator::FindReferences(TDocumentSlot& Slot) {
   const TPlace Caret = CaretPlace(Slot);
   const TSymbolAt At = SymbolAt(Slot, Caret.Line, Caret.Index);
   if (At.Symbol < 0) {
-    ShowAtCaret(*Slot.Memo, QStringLiteral("No symbol at the caret"));
+    Slot.Memo->Markers().ShowAtCaret(QStringLiteral("No symbol at the caret"));
     return;
   }
   QList<TReferencesPanel::TReference> List;

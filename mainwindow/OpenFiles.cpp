@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTabWidget>
-#include <algorithm>
 
 #include "Dialogs.h"
 #include "DocumentSlot.h"
@@ -24,12 +23,15 @@ bool OpenOnItsPage(QTabWidget& Pages, TDocumentSlot& Slot, const QString& Path) 
 
 void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
                      const QStringList& Paths) {
-  struct TChoice {
+  // What became of each page: the file it took, or a save prompt the user cancelled.
+  struct TPageState {
     TDocumentSlot* Slot;
-    QString Path;
+    QString Taken;
+    bool Declined = false;
   };
-  QList<TChoice> Chosen;
+  TPageState States[] = {{&Lex, {}}, {&Yacc, {}}};
   QStringList Refused;
+  QWidget* FirstRead = nullptr;
   for (const QString& Given : Paths) {
     const QString Path = QDir::cleanPath(QFileInfo(Given).absoluteFilePath());
     const TSourceKind Kind = SourceKindOf(Path);
@@ -39,25 +41,27 @@ void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
                          .arg(Path));
       continue;
     }
-    TDocumentSlot* Slot = Kind == TSourceKind::skLex ? &Lex : &Yacc;
-    const auto Taken = std::find_if(Chosen.cbegin(), Chosen.cend(),
-                                    [Slot](const TChoice& C) { return C.Slot == Slot; });
-    if (Taken != Chosen.cend()) {
+    TPageState& Page = States[Kind == TSourceKind::skLex ? 0 : 1];
+    if (!Page.Taken.isEmpty()) {
       Refused.append(QStringLiteral("\"%1\" was not opened: the %2 page holds one document at "
                                     "a time, and \"%3\" came first.")
-                         .arg(Path, Slot == &Lex ? QStringLiteral("Lex") : QStringLiteral("Yacc"),
-                              Taken->Path));
+                         .arg(Path,
+                              Page.Slot == &Lex ? QStringLiteral("Lex") : QStringLiteral("Yacc"),
+                              Page.Taken));
       continue;
     }
-    Chosen.append({Slot, Path});
-  }
-
-  QWidget* FirstRead = nullptr;
-  for (const TChoice& Choice : Chosen)
+    // The user chose to keep the page's document: the page's further files are not offered.
+    if (Page.Declined) continue;
+    // A file that cannot be read is reported, and the page waits for its next file.
     Guard([&] {
-      if (OpenOnItsPage(Pages, *Choice.Slot, Choice.Path) && !FirstRead)
-        FirstRead = Choice.Slot->Page;
+      if (!OpenOnItsPage(Pages, *Page.Slot, Path)) {
+        Page.Declined = true;
+        return;
+      }
+      Page.Taken = Path;
+      if (!FirstRead) FirstRead = Page.Slot->Page;
     });
+  }
   if (FirstRead) Pages.setCurrentWidget(FirstRead);
 
   if (Refused.isEmpty()) return;

@@ -15,11 +15,12 @@ TSourceKind SourceKindOf(const QString& Path);
 // then the read). Returns whether the file was read; a failed read raises as Open's does.
 bool OpenOnItsPage(QTabWidget& Pages, TDocumentSlot& Slot, const QString& Path);
 
-// Opens files named from outside the window (the command line, the desktop, a drop): the first
-// lex source on the Lex page, the first yacc source on the Yacc page, each through its page's
-// Open steps, relative names taken from the working directory. Files of any other kind and
-// further files for a page that already took one are not opened: one message names them all.
-// An error opening one file is reported and the others still open. Afterwards the page of the
-// first file read is shown.
+// Opens files named from outside the window (the command line, the desktop, a drop) in their
+// order, each through its page's Open steps, relative names taken from the working directory:
+// the first lex source that opens takes the Lex page, the first yacc source that opens the Yacc
+// page. A file that cannot be read is reported and leaves its page to the next file for it; a
+// cancelled save prompt keeps the page's document, and the page's further files are not
+// offered. Files of any other kind and further files for a page that took one are not opened:
+// one message names them all. Afterwards the page of the first file read is shown.
 void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
                      const QStringList& Paths);

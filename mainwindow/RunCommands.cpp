@@ -7,6 +7,7 @@
 #include "Diagnostics.h"
 #include "DocumentSlot.h"
 #include "ErrorReport.h"
+#include "PanelKeys.h"
 #include "RunPanel.h"
 #include "RunSession.h"
 #include "ZarnMain.h"
@@ -16,6 +17,9 @@ void TZarnMainForm::RunRunClick(QObject*) { RunSession->Run(); }
 void TZarnMainForm::RunStopClick(QObject*) { RunSession->Stop(); }
 void TZarnMainForm::RunInputFromFileClick(QObject*) { RunSession->InputFromFile(); }
 void TZarnMainForm::RunSaveOutputClick(QObject*) { RunSession->SaveOutput(); }
+void TZarnMainForm::RunShowPanelClick(QObject*) {
+  PanelKeys->Show(*RunPanel, RunShowPanel->isChecked());
+}
 
 void TZarnMainForm::CreateRunControls() {
   // After the designed menus; F9, Shift+F9 and Ctrl+F2 are free in the window's menus and in
@@ -40,10 +44,8 @@ void TZarnMainForm::CreateRunControls() {
   RunPanel = new TRunPanel(this);
   addDockWidget(Qt::BottomDockWidgetArea, RunPanel);
   RunPanel->hide();
-  RunShowPanel = RunPanel->toggleViewAction();
-  RunShowPanel->setObjectName(QStringLiteral("RunShowPanel"));
-  RunShowPanel->setText(QStringLiteral("Run &Panel"));
-  RunMenu->addAction(RunShowPanel);
+  RunShowPanel = Item("RunShowPanel", "Run &Panel");
+  RunShowPanel->setCheckable(true);
   RunPanel->BuildButton->setDefaultAction(RunBuild);
   RunPanel->RunButton->setDefaultAction(RunRun);
   RunPanel->StopButton->setDefaultAction(RunStop);
@@ -68,6 +70,7 @@ void TZarnMainForm::CreateRunControls() {
   On(RunStop, &TZarnMainForm::RunStopClick);
   On(RunInputFromFile, &TZarnMainForm::RunInputFromFileClick);
   On(RunSaveOutput, &TZarnMainForm::RunSaveOutputClick);
+  On(RunShowPanel, &TZarnMainForm::RunShowPanelClick);
   connect(RunSession.get(), &TRunSession::BusyChanged, this, [this](bool Busy) {
     RunBuild->setEnabled(!Busy);
     RunRun->setEnabled(!Busy);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 
 #include "Errors.h"
 #include "FileLayer.h"
@@ -68,6 +69,12 @@ bool TLMDIniCtrl::OpenKey() const {
 
 QString TLMDIniCtrl::ReadText(const QString& Section, const QString& Name, bool& Found) const {
   Found = false;
+  // The open batch's last write of the value is what the value is now.
+  for (auto It = FPending.rbegin(); It != FPending.rend(); ++It)
+    if (It->Section == Section && It->Name == Name) {
+      Found = !It->Text.isEmpty();
+      return It->Text;
+    }
   if (!OpenKey()) return QString();
   QSettings Settings(FileName(), QSettings::IniFormat);
   EnterSection(Settings, Section);
@@ -82,28 +89,55 @@ QString TLMDIniCtrl::ReadText(const QString& Section, const QString& Name, bool&
 }
 
 void TLMDIniCtrl::WriteText(const QString& Section, const QString& Name, const QString& Text) {
+  if (FBatching)
+    FPending.push_back({Section, Name, Text});
+  else
+    Store({{Section, Name, Text}});
+}
+
+void TLMDIniCtrl::Store(const std::vector<TValue>& Values) {
+  if (Values.empty()) return;
   if (!OpenKey()) throw ERegistryException(QStringLiteral("Failed to create key %1").arg(FRegPath));
-  const ERegistryException CannotSet(QStringLiteral("Failed to set data for '%1'").arg(Name));
-  // The store's own format is made on a private copy, which must read back with the new value;
+  const ERegistryException CannotSet(
+      QStringLiteral("Failed to set data for '%1'").arg(Values.front().Name));
+  // The store's own format is made on a private copy, which must read back with the new values;
   // only then does the file layer replace the key's file, checking every step, so that a store
-  // that cannot be written is never left empty or half written.
+  // that cannot be written is never left empty or half written. The copy is scratch: only the
+  // key's own file needs to reach the disk.
   try {
     QTemporaryDir Scratch;
     if (!Scratch.isValid()) throw CannotSet;
     const QString Copy = Scratch.filePath(QStringLiteral("key.conf"));
-    WriteFileContents(Copy, ReadFileContents(FileName()));
+    {
+      const QByteArray Old = ReadFileContents(FileName());
+      QFile File(Copy);
+      if (!File.open(QIODevice::WriteOnly) || File.write(Old) != Old.size() || !File.flush())
+        throw CannotSet;
+    }
     {
       QSettings Settings(Copy, QSettings::IniFormat);
-      EnterSection(Settings, Section);
-      Settings.setValue(Name, Text);
+      for (const TValue& Value : Values) {
+        EnterSection(Settings, Value.Section);
+        Settings.setValue(Value.Name, Value.Text);
+        while (!Settings.group().isEmpty()) Settings.endGroup();
+      }
       Settings.sync();
       if (Settings.status() != QSettings::NoError) throw CannotSet;
     }
     {
       QSettings Check(Copy, QSettings::IniFormat);
-      EnterSection(Check, Section);
-      if (Check.status() != QSettings::NoError || Check.value(Name).toString() != Text)
-        throw CannotSet;
+      if (Check.status() != QSettings::NoError) throw CannotSet;
+      for (const TValue& Value : Values) {
+        EnterSection(Check, Value.Section);
+        const bool Stored = Check.value(Value.Name).toString() == Value.Text;
+        while (!Check.group().isEmpty()) Check.endGroup();
+        // A later write of the same value decides what it reads back as.
+        const bool Overwritten =
+            std::any_of(&Value + 1, Values.data() + Values.size(), [&Value](const TValue& Later) {
+              return Later.Section == Value.Section && Later.Name == Value.Name;
+            });
+        if (!Stored && !Overwritten) throw CannotSet;
+      }
     }
     WriteFileContents(FileName(), ReadFileContents(Copy));
   } catch (const EFOpenError&) {
@@ -111,6 +145,23 @@ void TLMDIniCtrl::WriteText(const QString& Section, const QString& Name, const Q
   } catch (const EFCreateError&) {
     throw CannotSet;
   }
+}
+
+TLMDIniCtrl::TBatch::TBatch(TLMDIniCtrl& Store) : FStore(Store) {
+  FStore.FBatching = true;
+  FStore.FPending.clear();
+}
+
+TLMDIniCtrl::TBatch::~TBatch() {
+  FStore.FBatching = false;
+  FStore.FPending.clear();
+}
+
+void TLMDIniCtrl::TBatch::Commit() {
+  std::vector<TValue> Values;
+  Values.swap(FStore.FPending);
+  FStore.FBatching = false;
+  FStore.Store(Values);
 }
 
 int TLMDIniCtrl::ReadInteger(const QString& Section, const QString& Name, int Default) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 // The settings store: flag and integer values kept per user under a key path such as
 // "Software\Zarn". On this platform the key is one configuration file under the user's XDG
@@ -35,10 +36,35 @@ class TLMDIniCtrl {
   void WriteInteger(const QString& Section, const QString& Name, int Value);
   void WriteString(const QString& Section, const QString& Name, const QString& Value);
 
+  // Writes of many values at once: while a batch is open the writes are only collected (reads
+  // see them), and Commit stores them all with one replacement of the key's file, or none of
+  // them, raising the error of the first value. A batch that ends without Commit stores
+  // nothing. Batches do not nest.
+  class TBatch {
+   public:
+    explicit TBatch(TLMDIniCtrl& Store);
+    ~TBatch();
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
+    void Commit();
+
+   private:
+    TLMDIniCtrl& FStore;
+  };
+
  private:
+  struct TValue {
+    QString Section;
+    QString Name;
+    QString Text;
+  };
   bool OpenKey() const;
   QString ReadText(const QString& Section, const QString& Name, bool& Found) const;
   void WriteText(const QString& Section, const QString& Name, const QString& Text);
+  // Stores the values with one replacement of the key's file.
+  void Store(const std::vector<TValue>& Values);
 
   QString FRegPath;
+  bool FBatching = false;
+  std::vector<TValue> FPending;  // the open batch's writes, in order
 };

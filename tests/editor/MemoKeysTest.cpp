@@ -415,11 +415,11 @@ TEST_F(TBookmarks, ToggleMovesAndRemoves) {
     GoTo(9);
     Press(Shift3, Ctrl | Shift);
     EXPECT_EQ(Memo->BookmarkLine(3), 9);
-    EXPECT_TRUE(Memo->markersAtLine(9) & (1 << 3));
+    EXPECT_TRUE(Memo->markersAtLine(9) & (1 << (TDCMemo::BookmarkMarker + 3)));
     GoTo(19, 2);
     Press(Shift3, Ctrl | Shift);
     EXPECT_EQ(Memo->BookmarkLine(3), 19);
-    EXPECT_FALSE(Memo->markersAtLine(9) & (1 << 3));
+    EXPECT_FALSE(Memo->markersAtLine(9) & (1 << (TDCMemo::BookmarkMarker + 3)));
     Press(Shift3, Ctrl | Shift);
     EXPECT_EQ(Memo->BookmarkLine(3), -1);
     EXPECT_EQ(Memo->markersAtLine(19), 0);

@@ -1,5 +1,6 @@
 // Message marks in the editor: where they land, how they follow edits, what the mouse shows,
 // and what setting them leaves alone. Also the message pane's chosen line.
+#include <QImage>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QToolTip>
@@ -129,7 +130,10 @@ TEST_F(MemoMarkers, SettingMarksLeavesTextCaretSelectionAndScrollAlone) {
   Memo->SendScintilla(SB::SCI_SETSEL, Pos(130, 2), Pos(131, 4));
   const long First = Memo->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
   const QString Before = Memo->text();
-  EXPECT_EQ(Memo->marginWidth(TMemoMarkers::Margin), 0);  // closed until the first mark
+  const auto TextX = [this] {
+    return Memo->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, Pos(130, 0));
+  };
+  const long X = TextX();
   QSignalSpy Changes(Memo, &TDCMemo::OnChange);
 
   Marks().SetMarks({{5, 0, 4, TSeverity::svError, "a"}, {200, 2, 0, TSeverity::svWarning, "b"}});
@@ -142,11 +146,34 @@ TEST_F(MemoMarkers, SettingMarksLeavesTextCaretSelectionAndScrollAlone) {
   EXPECT_EQ(Memo->SendScintilla(SB::SCI_GETCURRENTPOS), Pos(131, 4));
   EXPECT_EQ(Memo->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), First);
   EXPECT_FALSE(Memo->SendScintilla(SB::SCI_CANUNDO));  // nothing to undo
-  // The margin opened with the first mark and stays open; line numbers and bookmarks keep
-  // theirs.
-  EXPECT_EQ(Memo->marginWidth(TMemoMarkers::Margin), TMemoMarkers::MarginWidth);
+  // The symbols go in the bookmarks' margin: the text stays where it was.
+  EXPECT_EQ(TextX(), X);
   EXPECT_GT(Memo->marginWidth(0), 0);
   EXPECT_GT(Memo->marginWidth(1), 0);
+}
+
+TEST_F(MemoMarkers, TheSymbolShowsInTheBookmarksMarginUnlessTheLineHasABookmark) {
+  Memo->SetLines({"one", "two", "three", "four"});
+  Memo->setCursorPosition(0, 0);
+  Memo->ToggleBookmark(1);
+  Memo->setCursorPosition(2, 0);
+  Memo->ToggleBookmark(2);
+  Memo->resize(300, 200);
+  const auto Gutter = [this](int Line) {
+    const int Top =
+        static_cast<int>(Memo->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0, Pos(Line, 0)));
+    const int Height = static_cast<int>(Memo->SendScintilla(SB::SCI_TEXTHEIGHT, Line));
+    return Memo->viewport()
+        ->grab(QRect(Memo->marginWidth(0), Top, Memo->marginWidth(1), Height))
+        .toImage();
+  };
+  const QImage Plain = Gutter(1), Bookmarked = Gutter(2);
+  ASSERT_NE(Plain, Bookmarked);
+  Marks().SetMarks({{1, 0, 3, TSeverity::svError, "on a plain line"},
+                    {2, 0, 3, TSeverity::svError, "on a bookmarked line"}});
+  EXPECT_NE(Gutter(1), Plain);       // the symbol
+  EXPECT_EQ(Gutter(2), Bookmarked);  // the bookmark over it
+  EXPECT_EQ(Underline(TSeverity::svError, Pos(2, 1)), std::make_pair(Pos(2, 0), Pos(2, 3)));
 }
 
 TEST_F(MemoMarkers, TheMouseRestingOnAMarkShowsItsText) {

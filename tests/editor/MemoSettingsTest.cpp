@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "MemoFixture.h"
+#include "MemoFolding.h"
 #include "TabRack.h"
 
 #include <limits>
@@ -100,6 +101,29 @@ TEST_F(TMemoSettings, DesignSettings) {
   Memo->SetOptions(Memo->Options() & ~TMemoOptions(moLineNumbers));
   EXPECT_EQ(Memo->marginWidth(0), 0);
   EXPECT_GT(Memo->marginWidth(1), 0);
+}
+
+// The fold margin: closed in an empty editor, open with a loaded text or the first ranges of a
+// typed one, and never closed by an edit, so the text does not move sideways while typing.
+TEST_F(TMemoSettings, TheFoldMarginChangesOnlyWithANewText) {
+  TMemoFolding& Folding = Memo->Folding();
+  const auto TextX = [this] {
+    return Memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L);
+  };
+  EXPECT_EQ(Memo->marginWidth(TMemoFolding::Margin), 0);
+  const long Bare = TextX();
+  Memo->insert("%%\nrule : A\n  ;\n");
+  Folding.SetRanges({{2, 3, TFoldKind::fkRule}});
+  const long Open = TextX();
+  EXPECT_GT(Open, Bare);
+  Folding.SetRanges({});  // the rule was deleted
+  EXPECT_EQ(TextX(), Open);
+  Memo->ClearLines();  // New
+  EXPECT_EQ(TextX(), Bare);
+  Memo->SetLines({"%%", "rule : A", "  ;"});  // loaded: open before its ranges come
+  EXPECT_EQ(TextX(), Open);
+  Memo->SetLines({});
+  EXPECT_EQ(TextX(), Bare);
 }
 
 // Zoomed in (Ctrl+wheel), the line numbers still fit their margin.

@@ -105,6 +105,31 @@ TEST_F(DesktopTest, OtherFilesAndASecondFileForAPageAreNamedInOneMessage) {
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList{"upper"});
 }
 
+TEST_F(DesktopTest, AFileThatCannotOpenLeavesItsPageToTheNextFileForIt) {
+  WriteBytes(Path("other.y"), "other");
+  Script.AnswerMessage(mrOk);
+  Script.AnswerMessage(mrOk);
+  Form->OpenFiles({Path("missing.y"), Path("calc.y"), Path("other.y")});
+  // The missing file is reported; the note names the file that really took the page.
+  EXPECT_EQ(Script.MessageTexts(),
+            (QStringList{"Cannot open file " + Path("missing.y") + ": No such file or directory.",
+                         "\"" + Path("other.y") +
+                             "\" was not opened: the Yacc page holds one document at a time, "
+                             "and \"" +
+                             Path("calc.y") + "\" came first."}));
+  EXPECT_EQ(Form->YaccSlot.FileName(), Path("calc.y"));
+  EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
+
+  // A cancelled save prompt keeps the document, and the page's next file is not offered.
+  Script.Clear();
+  Form->MemoYacc->insert("edit");
+  Script.AnswerMessage(mrCancel);
+  Form->OpenFiles({Path("other.y"), Path("calc.y")});
+  EXPECT_EQ(Script.MessageTexts(), QStringList{Prompt("yacc", "calc.y")});
+  EXPECT_EQ(Form->YaccSlot.FileName(), Path("calc.y"));
+  EXPECT_TRUE(Form->YaccSlot.Modified());
+}
+
 TEST_F(DesktopTest, AMissingFileIsReportedAndTheOthersStillOpen) {
   Script.AnswerMessage(mrOk);
   Form->OpenFiles({Path("missing.l"), Path("calc.y")});

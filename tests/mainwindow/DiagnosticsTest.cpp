@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <functional>
 
 #include "CompileFixture.h"
 #include "ConflictsPanel.h"
@@ -91,7 +92,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   for (QAction* Item : Form->ViewMenu->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(View, (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "-",
-                               "Check while &typing", "-", "&Fold All", "&Unfold All"}));
+                               "Check while &typing", "-", "&Fold All", "&Unfold All", "-",
+                               "Ne&xt Pane", "Pre&vious Pane"}));
   for (QAction* Item : {Form->Problems1, Form->Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());
     EXPECT_FALSE(Item->isChecked());
@@ -106,19 +108,24 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   EXPECT_TRUE(Form->ConflictsPanel->isHidden());
   EXPECT_EQ(Form->ConflictsPanel->objectName(), "ConflictsPanel");
 
-  // No other item of the window has either key, and the editor's key map leaves both free.
+  EXPECT_EQ(Form->NextPane1->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_EQ(Form->PreviousPane1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+
+  // No other item of the window has these keys, and the editor's key map leaves them free.
+  const QList<QAction*> Owners{Form->NextMessage1, Form->PreviousMessage1, Form->NextPane1,
+                               Form->PreviousPane1};
   for (QAction* Item : Form->findChildren<QAction*>()) {
-    if (Item == Form->NextMessage1 || Item == Form->PreviousMessage1) continue;
+    if (Owners.contains(Item)) continue;
     for (const QKeySequence& Key : Item->shortcuts())
-      EXPECT_TRUE(Key != Form->NextMessage1->shortcut() &&
-                  Key != Form->PreviousMessage1->shortcut())
-          << Item->objectName().toStdString();
+      for (const QAction* Owner : Owners)
+        EXPECT_NE(Key, Owner->shortcut()) << Item->objectName().toStdString();
   }
   TMemoKeyMap Map;
-  for (Qt::KeyboardModifiers Mods : {Qt::NoModifier, Qt::ShiftModifier}) {
-    const QKeyEvent F8(QEvent::KeyPress, Qt::Key_F8, Mods);
-    EXPECT_EQ(Map.Peek(F8).Kind, TMemoKeyMap::TAction::akUnbound);
-  }
+  for (Qt::Key Key : {Qt::Key_F8, Qt::Key_F6})
+    for (Qt::KeyboardModifiers Mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+      const QKeyEvent Press(QEvent::KeyPress, Key, Mods);
+      EXPECT_EQ(Map.Peek(Press).Kind, TMemoKeyMap::TAction::akUnbound);
+    }
 
   // The dock brings no menu of the window's docks: a right click on the menu bar opens nothing.
   Form->show();
@@ -175,6 +182,30 @@ TEST_F(Diagnostics, NextAndPreviousMessageGoInTextOrderAndWrap) {
   EXPECT_TRUE(Script.Shown().empty());
 }
 
+TEST_F(Diagnostics, TheNoteAtTheCaretGoesWithTheCaretTheTextAndTheMarks) {
+  ShowForm();
+  TDocumentSlot& Slot = Form->LexSlot;
+  const std::pair<const char*, std::function<void()>> Steps[] = {
+      {"the caret moves", [&] { Press(Slot.Memo, Qt::Key_Home); }},
+      {"the text changes", [&] { Slot.Memo->insert("x"); }},
+      {"the marks are replaced", [&] { SetMessages(Slot, {Placed(1, 1, "other")}); }},
+  };
+  for (const auto& [Step, Do] : Steps) {
+    Slot.Memo->SetLines({"line one", "two: bad here"});
+    SetMessages(Slot, {Placed(2, 6, "error in rule")});
+    SetCaret(Slot.Memo, 0, 3);
+    Press(Slot.Memo, Qt::Key_F8);
+    ASSERT_TRUE(QToolTip::isVisible()) << Step;
+    EXPECT_EQ(QToolTip::text(), "error in rule");
+    // Painting the moved caret is no reason to go.
+    Slot.Memo->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QToolTip::isVisible()) << Step;
+    Do();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); })) << Step;
+  }
+}
+
 TEST_F(Diagnostics, MarksFollowTheSourcesAndGoWithTheText) {
   MakeForm();
   TDocumentSlot& Slot = Form->YaccSlot;
@@ -204,6 +235,37 @@ TEST_F(Diagnostics, MarksFollowTheSourcesAndGoWithTheText) {
   EXPECT_EQ(Marks.Count(), 0);
   EXPECT_TRUE(Slot.Diagnostics->Items().empty());
   EXPECT_EQ(Slot.Diagnostics->Count().Errors, 0);
+}
+
+// A source that replaces its own messages leaves the other sources' marks where the edits
+// since have moved them: an error marked by a compile stays with its text when the grammar's
+// checks come back after a line was typed above it, and Next Message goes there.
+TEST_F(Diagnostics, ASourceReplacedLeavesTheOtherSourcesMarksWithTheirText) {
+  MakeForm();
+  TDocumentSlot& Slot = Form->YaccSlot;
+  Slot.Memo->SetLines({"%token NUM", "%%", "expr : NUM % ;", "     | NUM ;"});
+  SetMessages(Slot, {Placed(3, 12, "error in rule")});
+  TMessage Warning = Placed(4, 8, "a warning", TSeverity::svWarning);
+  Slot.Diagnostics->Set(TDiagnosticSource::dsBuild, {Warning}, {});
+  Slot.Memo->insertAt(QStringLiteral("%token FOO\n"), 1, 0);
+  // The checks of the new text: the same warning, now on the moved line.
+  Warning.Line = 5;
+  Slot.Diagnostics->Set(TDiagnosticSource::dsBuild, {Warning}, {});
+  const TMemoMarkers& Marks = Slot.Memo->Markers();
+  ASSERT_EQ(Marks.Count(), 2);
+  EXPECT_EQ(Marks.Mark(0).Line, 3);  // "expr : NUM % ;" is the fourth line now
+  EXPECT_EQ(Marks.Mark(0).Column, 11);
+  EXPECT_EQ(Marks.Mark(1).Line, 4);
+  EXPECT_EQ(Slot.Diagnostics->Items()[0].Message.Line, 4);
+  // Once more, with a source removed.
+  Slot.Memo->insertAt(QStringLiteral("\n"), 0, 0);
+  Slot.Diagnostics->Remove(TDiagnosticSource::dsBuild);
+  ASSERT_EQ(Marks.Count(), 1);
+  EXPECT_EQ(Marks.Mark(0).Line, 4);
+  SetCaret(Slot.Memo, 0, 0);
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  Slot.Diagnostics->GoNext(false);
+  EXPECT_EQ(Caret(Slot.Memo), std::make_pair(4, 11));
 }
 
 TEST_F(Diagnostics, TheProblemsPanelListsBothPagesAndGoesToTheChosenOne) {

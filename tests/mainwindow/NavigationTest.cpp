@@ -296,7 +296,7 @@ TEST_F(Navigation, TheSymbolAtTheCaretIsHighlightedWhereverItIs) {
     return Yacc->SendScintilla(SB::SCI_POSITIONFROMLINE, P.first) + P.second;
   };
   Yacc->setCursorPosition(3, 8);  // in "expr" after the colon
-  QTRY_COMPARE(Boxes.Count(), 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.Count() == 3; })) << Boxes.Count();
   for (int Nth = 0; Nth < 3; ++Nth) {
     EXPECT_TRUE(Boxes.HighlightedAt(At(Find(Yacc, "expr", Nth))));
     EXPECT_TRUE(Boxes.HighlightedAt(At(Find(Yacc, "expr", Nth, 3))));
@@ -305,13 +305,13 @@ TEST_F(Navigation, TheSymbolAtTheCaretIsHighlightedWhereverItIs) {
   EXPECT_FALSE(Boxes.HighlightedAt(At(Find(Yacc, "term"))));
   // Off the symbols, none.
   Yacc->setCursorPosition(5, 2);
-  QTRY_COMPARE(Boxes.Count(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.Count() == 0; })) << Boxes.Count();
   // After an edit, the new model highlights again.
   Yacc->setCursorPosition(6, 8);
-  QTRY_COMPARE(Boxes.Count(), 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.Count() == 2; })) << Boxes.Count();
   Yacc->insertAt(QStringLiteral("     | NUM NUM\n"), 8, 0);
   Settle();
-  QTRY_COMPARE(Boxes.Count(), 4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.Count() == 4; })) << Boxes.Count();
 }
 
 TEST_F(Navigation, FoldingHidesLinesButEveryCommandSeesTheWholeText) {
@@ -353,7 +353,7 @@ TEST_F(Navigation, FoldingHidesLinesButEveryCommandSeesTheWholeText) {
   // A jump to the bookmark lands in the folded action: it opens around the caret.
   Press(Qt::CTRL | Qt::Key_1);
   EXPECT_EQ(Caret(Yacc).first, Division.first);
-  QTRY_VERIFY(!Folding.LineHidden(Division.first));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Folding.LineHidden(Division.first); }));
   EXPECT_TRUE(Folding.LineHidden(Find(Yacc, "$$ := $1 - $3").first));  // other rules stay
 
   // A click on a first line's box folds it; Unfold All opens everything.
@@ -408,7 +408,8 @@ TEST_F(Navigation, ThePairIsCheckedAndEachWarningStandsWhereTheFaultIs) {
                      Lex->SendScintilla(SB::SCI_POSITIONFROMLINE, Foo.first) + Foo.second + 3);
   Lex->setFocus();
   QTest::keyClicks(Lex, "BAR");
-  QTRY_VERIFY_WITH_TIMEOUT(Warnings(Form->LexSlot).isEmpty() && !Models().Busy(), 5000);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Warnings(Form->LexSlot).isEmpty() && !Models().Busy(); }, 5000));
   EXPECT_TRUE(Warnings(Form->YaccSlot).isEmpty());
   EXPECT_EQ(Form->MemoLex->Markers().Count(), 0);
 

@@ -204,3 +204,54 @@ TEST_F(StoreTest, TextValuesOfAGroupRoundTripAndLeaveTheTopLevelAlone) {
   EXPECT_EQ(Ini.ReadString(Section, QStringLiteral("Path"), QStringLiteral("none")), "none");
   EXPECT_TRUE(StoreBytes().startsWith("[General]\nHighlighting=0\nTabSize=4\n"));
 }
+
+TEST_F(StoreTest, ABatchStoresAllItsValuesWithOneReplacementOrNone) {
+  const QByteArray Stored = "[General]\nHighlighting=0\nTabSize=4\n";
+  PrepareStore(Stored);
+  const QString Section = QStringLiteral("Workbench");
+  const auto WriteAll = [&](TLMDIniCtrl::TBatch& Batch) {
+    for (int I = 1; I <= 10; ++I)
+      Ini.WriteString(Section, QStringLiteral("Recent%1").arg(I), QStringLiteral("/f%1.y").arg(I));
+    Ini.WriteInteger(Root, QStringLiteral("TabSize"), 5);
+    Ini.WriteInteger(Root, QStringLiteral("TabSize"), 6);  // the last write wins
+    // Reads inside the batch see its writes; the file does not yet.
+    EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 6);
+    EXPECT_EQ(StoreBytes(), Stored);
+    Batch.Commit();
+  };
+  {
+    TFaultyFileCalls Calls;
+    TLMDIniCtrl::TBatch Batch(Ini);
+    WriteAll(Batch);
+    EXPECT_EQ(Calls.Calls(TFaultyFileCalls::fkRename), 1);
+  }
+  TLMDIniCtrl Fresh(QStringLiteral("Software\\Zarn"));
+  EXPECT_EQ(Fresh.ReadInteger(Root, QStringLiteral("TabSize"), 2), 6);
+  EXPECT_FALSE(Fresh.ReadBool(Root, QStringLiteral("Highlighting"), true));
+  EXPECT_EQ(Fresh.ReadString(Section, QStringLiteral("Recent10"), {}), "/f10.y");
+  // After the batch each write goes to the file again.
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 3);
+  EXPECT_EQ(Fresh.ReadInteger(Root, QStringLiteral("TabSize"), 2), 3);
+
+  // A batch that fails stores none of its values and names its first; one left without Commit
+  // stores nothing either.
+  PrepareStore(Stored);
+  {
+    TFaultyFileCalls Calls;
+    Calls.FailNth(TFaultyFileCalls::fkRename, 1, EIO);
+    TLMDIniCtrl::TBatch Batch(Ini);
+    try {
+      WriteAll(Batch);
+      ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("Failed to set data for 'Recent1'"));
+    }
+  }
+  EXPECT_EQ(StoreBytes(), Stored);
+  {
+    TLMDIniCtrl::TBatch Batch(Ini);
+    Ini.WriteInteger(Root, QStringLiteral("TabSize"), 9);
+  }
+  EXPECT_EQ(StoreBytes(), Stored);
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 4);
+}
