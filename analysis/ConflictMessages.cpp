@@ -72,6 +72,23 @@ bool SpanShowsRule(std::string_view Span, const TListingRule& Rule) {
   return true;
 }
 
+std::string ExampleLine(const TConflictExplanation& E) {
+  if (!E.Reached)
+    return "example: none, no shift or goto leads to state " + std::to_string(E.Conflict.State);
+  switch (E.ExampleKind) {
+    case TExampleKind::ekAmbiguous:
+      break;
+    case TExampleKind::ekNoneFound:
+      return "example: " + E.Example +
+             " (the shortest way to the state; no input lets both actions go on)";
+    case TExampleKind::ekSearchEnded:
+      return "example: " + E.Example +
+             " (the shortest way to the state; the search for an input that lets both actions "
+             "go on ended at its limit)";
+  }
+  return "example: " + E.Example;
+}
+
 class TMessageMaker {
  public:
   TMessageMaker(std::string_view GrammarText, const TListing& Listing)
@@ -88,7 +105,7 @@ class TMessageMaker {
       if (!FLines.Holds(Place)) continue;
       if (!SpanShowsRule(FLines.Span(Place), FListing.Rules[Rule]))
         return "the listing is not of this grammar: its rule " + std::to_string(Rule) + " \"" +
-               FListing.RuleText(static_cast<int>(Rule)) + "\" is not the rule on line " +
+               ShownRuleText(FListing, static_cast<int>(Rule)) + "\" is not the rule on line " +
                std::to_string(Place.Line);
     }
     return {};
@@ -111,9 +128,7 @@ class TMessageMaker {
       AddRule(M, C.First);
       M.Details.push_back("competes with reducing by " + RuleName(C.First));
     }
-    M.Details.push_back(E.Reached ? "example: " + E.Example
-                                  : "example: none, no shift or goto leads to state " +
-                                        std::to_string(C.State));
+    M.Details.push_back(ExampleLine(E));
     if (E.Reached && ShiftReduce) {
       M.Details.push_back("reduced first: " + E.Sides[1].Reading);
       M.Details.push_back("shifted first, as the generator does: " + E.Sides[0].Reading);
@@ -135,7 +150,7 @@ class TMessageMaker {
     TConflictMessage M;
     M.Kind = TFindingKind::fkNeverReduced;
     AddRule(M, Rule);
-    Place(M, "rule " + std::to_string(Rule) + " never reduced: " + FListing.RuleText(Rule),
+    Place(M, "rule " + std::to_string(Rule) + " never reduced: " + ShownRuleText(FListing, Rule),
           "never reduced");
     return M;
   }
@@ -156,13 +171,13 @@ class TMessageMaker {
     const TSourcePlace Place = PlaceOf(Rule);
     std::string Name = "rule " + std::to_string(Rule);
     if (Place.Line > 0) Name += " (line " + std::to_string(Place.Line) + ")";
-    return Name + ": " + FListing.RuleText(Rule);
+    return Name + ": " + ShownRuleText(FListing, Rule);
   }
 
   void AddRule(TConflictMessage& M, int Rule) const {
     M.Rules.push_back(Rule);
     M.Places.push_back(PlaceOf(Rule));
-    M.RuleTexts.push_back(FListing.RuleText(Rule));
+    M.RuleTexts.push_back(ShownRuleText(FListing, Rule));
   }
 
   // On the first of the message's rules that has a place.

@@ -33,7 +33,6 @@ void TMemoRanges::ClearIndicator(int Indicator) {
 }
 
 void TMemoRanges::SetRanges(const std::vector<TMemoRange>& Ranges) {
-  ClearIndicator(HighlightIndicator);
   ClearIndicator(AnchorIndicator);
   FCount = static_cast<int>(Ranges.size());
   const long Length = Send(SB::SCI_GETLENGTH);

@@ -28,9 +28,9 @@ class TMemoRanges : public QObject {
 
   explicit TMemoRanges(QsciScintilla& Editor);
 
-  // Replaces every range and clears the highlight. Ranges are clamped into the text; they must
-  // not overlap (a later one takes the bytes it shares with an earlier one). An empty range is
-  // never found.
+  // Replaces every range; the highlight stays where it is. Ranges are clamped into the text;
+  // they must not overlap (a later one takes the bytes it shares with an earlier one). An empty
+  // range is never found.
   void SetRanges(const std::vector<TMemoRange>& Ranges);
   int Count() const { return FCount; }
   // Where range Index is now; not Found when its text has gone or the index is unknown.
@@ -38,6 +38,7 @@ class TMemoRanges : public QObject {
 
   // Draws the highlight over the ranges given (where they are now), in place of the last one.
   void Highlight(const std::vector<int>& Indexes);
+  void ClearHighlight() { ClearIndicator(HighlightIndicator); }
   // The highlighted runs of the text, in text order.
   std::vector<TMemoRange> Highlighted() const;
 

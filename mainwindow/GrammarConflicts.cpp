@@ -35,6 +35,16 @@ long EditorPosition(const TDCMemo& Memo, TTextEncoding Encoding, int Line, int T
          EditorColumn(Text, ToolColumn, Encoding);
 }
 
+// Whether two lists of findings are the same conflicts and rules never reduced, in the same
+// order, wherever their rules now stand.
+bool SameFindings(const std::vector<TConflictMessage>& A, const std::vector<TConflictMessage>& B) {
+  return std::equal(A.begin(), A.end(), B.begin(), B.end(),
+                    [](const TConflictMessage& X, const TConflictMessage& Y) {
+                      return X.Kind == Y.Kind && X.State == Y.State && X.Token == Y.Token &&
+                             X.Rules == Y.Rules;
+                    });
+}
+
 }  // namespace
 
 TGrammarConflicts::TGrammarConflicts(TDocumentSlot& Slot, const TGeneratorKind& Kind,
@@ -157,6 +167,8 @@ void TGrammarConflicts::Show(TConflictState State, std::vector<TConflictMessage>
                              const QString& Problem, bool Noticed) {
   FState = State;
   FProblem = Problem;
+  // The highlight of a chosen finding lasts while the findings are the same.
+  const bool Same = SameFindings(FFindings, Findings);
   FFindings = std::move(Findings);
 
   // One range for each rule concerned that has a place, in the editor as it is now.
@@ -181,6 +193,7 @@ void TGrammarConflicts::Show(TConflictState State, std::vector<TConflictMessage>
     }
   }
   FRanges->SetRanges(Ranges);
+  if (!Same) FRanges->ClearHighlight();
 
   TDiagnostics& Diagnostics = *FSlot.Diagnostics;
   Diagnostics.SetNotice(
@@ -221,22 +234,24 @@ void TGrammarConflicts::Select(int Finding) {
   TDCMemo& Memo = *FSlot.Memo;
   Memo.setFocus(Qt::OtherFocusReason);
   TMemoRange Selected;
+  TMemoRange All;  // from the first rule's start to the last one's end
   std::vector<int> Others;
-  long Farthest = -1;
   for (int Index : FRuleRanges[static_cast<size_t>(Finding)]) {
     const TMemoRange Range = FRanges->Range(Index);
     if (!Range.Found()) continue;
+    All = All.Found() ? TMemoRange{std::min(All.From, Range.From), std::max(All.To, Range.To)}
+                      : Range;
     if (!Selected.Found()) {
       Selected = Range;
       continue;
     }
     if (std::find(Others.begin(), Others.end(), Index) == Others.end()) Others.push_back(Index);
-    Farthest = std::max(Farthest, Range.To);
   }
   FRanges->Highlight(Others);
   if (!Selected.Found()) return;  // every rule of it has gone from the text
   Memo.SendScintilla(SB::SCI_SETSEL, static_cast<unsigned long>(Selected.From), Selected.To);
-  // The selected rule first, and the others too where the view is tall enough.
-  Memo.SendScintilla(SB::SCI_SCROLLRANGE,
-                     static_cast<unsigned long>(std::max(Farthest, Selected.To)), Selected.From);
+  // Every rule where the view is tall enough; then the selected rule, if that left it out, with
+  // as much of the way to the others as fits.
+  Memo.SendScintilla(SB::SCI_SCROLLRANGE, static_cast<unsigned long>(All.To), All.From);
+  Memo.SendScintilla(SB::SCI_SCROLLRANGE, static_cast<unsigned long>(Selected.To), Selected.From);
 }

@@ -59,7 +59,8 @@ class TGrammarConflicts : public QObject {
   bool Searching() const { return FSearch.Running(); }
 
   // Selects the finding's first rule that is still in the text and highlights its other rules
-  // (where they are now), scrolls them into view and gives the editor the keyboard.
+  // (where they are now), scrolls the selected rule into view and the others with it where they
+  // fit, and gives the editor the keyboard. The highlight lasts until the findings change.
   void Select(int Finding);
   const TMemoRanges& Ranges() const { return *FRanges; }
 

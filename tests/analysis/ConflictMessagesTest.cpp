@@ -39,9 +39,10 @@ TEST(ConflictMessages, ShiftReduceOnTheReducedRuleWithExampleAndAdvice) {
   EXPECT_EQ(M.Details, (std::vector<std::string>{
                            "competes with shifting ELSE in rule 2 (line 5): stmt : IF COND THEN "
                            "stmt ELSE stmt",
-                           "example: IF COND THEN stmt • ELSE",
-                           "reduced first: (IF COND THEN stmt) ELSE …",
-                           "shifted first, as the generator does: (IF COND THEN stmt ELSE …)",
+                           "example: IF COND THEN IF COND THEN stmt • ELSE",
+                           "reduced first: IF COND THEN (IF COND THEN stmt) ELSE …",
+                           "shifted first, as the generator does: IF COND THEN (IF COND THEN "
+                           "stmt ELSE …)",
                            "Declaring precedences settles it: THEN on a later line than ELSE "
                            "reduces first, on an earlier line shifts first.",
                        }));
@@ -58,8 +59,40 @@ TEST(ConflictMessages, ReduceReduceOnTheRuleNotReduced) {
   EXPECT_EQ(M.Details, (std::vector<std::string>{
                            "competes with reducing by rule 3 (line 7): names : ID",
                            "example: ID • ','",
-                           "reduced by rule 3, as the generator does: (ID) ',' …",
-                           "reduced by rule 5: (ID) ',' …",
+                           "reduced by rule 3, as the generator does: (names: ID) ',' …",
+                           "reduced by rule 5: (ids: ID) ',' …",
+                       }));
+}
+
+// Where no input lets both reductions go on, the example says it is only the way to the state.
+TEST(ConflictMessages, ExampleWithoutAmbiguitySaysSo) {
+  const TConflictReport Report = ReportOf("not-lalr");
+  ASSERT_EQ(Report.Error, "");
+  ASSERT_EQ(Report.Messages.size(), 2u);
+  EXPECT_EQ(Report.Messages[0].Details,
+            (std::vector<std::string>{
+                "competes with reducing by rule 5 (line 10): x : C",
+                "example: A C • D (the shortest way to the state; no input lets both actions go "
+                "on)",
+                "reduced by rule 5, as the generator does: A (x: C) D …",
+                "reduced by rule 6: A (y: C) D …",
+            }));
+}
+
+// An action in the middle of a rule is a rule of its own, on the action's place, named by the
+// rule that holds it.
+TEST(ConflictMessages, ActionInTheMiddleOfARule) {
+  const TConflictReport Report = ReportOf("mid-rule");
+  ASSERT_EQ(Report.Error, "");
+  ASSERT_EQ(Report.Messages.size(), 1u);
+  const TConflictMessage& M = Report.Messages[0];
+  EXPECT_EQ(M.Message, Warning(5, 7, "conflict", "shift/reduce conflict in state 2 on B"));
+  EXPECT_EQ(M.RuleTexts, (std::vector<std::string>{"the action in s : A {…} B C", "s : A B"}));
+  EXPECT_EQ(M.Details, (std::vector<std::string>{
+                           "competes with shifting B in rule 3 (line 6): s : A B",
+                           "example: A • B",
+                           "reduced first: A {…} B …",
+                           "shifted first, as the generator does: (A B …)",
                        }));
 }
 

@@ -48,7 +48,8 @@ TEST_P(TCapturedListing, AgreesWithTheGeneratorsOwnFigures) {
 
 INSTANTIATE_TEST_SUITE_P(Grammars, TCapturedListing,
                          testing::Values("expression", "dangling-else", "two-lists",
-                                         "never-reduced", "tply-yacc", "thinksql-Sql"),
+                                         "never-reduced", "mid-rule", "not-lalr", "two-contexts",
+                                         "tply-yacc", "thinksql-Sql"),
                          [](const auto& Info) {
                            std::string Name = Info.param;
                            std::replace(Name.begin(), Name.end(), '-', '_');

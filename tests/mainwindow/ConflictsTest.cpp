@@ -114,9 +114,10 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
             (QStringList{"rule 1 (line 3): stmt : IF X THEN stmt",
                          "competes with shifting ELSE in rule 2 (line 4): stmt : IF X THEN stmt "
                          "ELSE stmt",
-                         "example: IF X THEN stmt \u2022 ELSE",
-                         "reduced first: (IF X THEN stmt) ELSE \u2026",
-                         "shifted first, as the generator does: (IF X THEN stmt ELSE \u2026)"}));
+                         "example: IF X THEN IF X THEN stmt \u2022 ELSE",
+                         "reduced first: IF X THEN (IF X THEN stmt) ELSE \u2026",
+                         "shifted first, as the generator does: IF X THEN (IF X THEN stmt ELSE "
+                         "\u2026)"}));
 
   // A line typed above the rules, then a click on the example while the Lex page is shown.
   Memo()->setCursorPosition(1, 0);
@@ -190,6 +191,78 @@ TEST_F(Conflicts, LiveCheckingMarksTheSameConflictAndAFixClearsIt) {
   EXPECT_EQ(ProblemCountText(Form->YaccSlot.Diagnostics->Count()), "No problems");
   EXPECT_EQ(QDir(SourceDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"dangle.y"});
+}
+
+// Choosing a conflict keeps the selected rule (the caret) in view, whichever side the competing
+// rule is on and however far; the competing rule comes into view too where both fit. A check
+// that ends just after the choice keeps the competing rule's highlight; a change of the conflicts
+// clears it.
+TEST_F(Conflicts, ChoosingAConflictKeepsItsRuleInViewAndItsHighlightThroughAnEqualCheck) {
+  // The rules on lines Before + 2 and Before + Gap + 3 (0-based).
+  const auto Grammar = [](int Before, const char* First, int Gap, const char* Second) {
+    return QStringList{"%token IF THEN ELSE X", "%%"} + QStringList(Before, QString()) +
+           QStringList{QStringLiteral("stmt : ") + First} + QStringList(Gap, QString()) +
+           QStringList{QStringLiteral("     | ") + Second, "     | X", "     ;"};
+  };
+  const char* const Short = "IF X THEN stmt";
+  const char* const Long = "IF X THEN stmt ELSE stmt";
+  const struct {
+    const char* Name;
+    QStringList Lines;
+    int RuleLine;       // the rule reduced, which the choice selects
+    int CompetingLine;  // -1: too far to show with it
+  } Cases[] = {
+      {"below", Grammar(0, Short, 150, Long), 2, -1},
+      {"above", Grammar(0, Long, 150, Short), 153, -1},
+      {"near", Grammar(100, Short, 6, Long), 102, 109},
+  };
+  ShowForm(gReal);
+  Form->resize(900, 800);
+  Form->Conflicts1->trigger();
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  ASSERT_TRUE(WaitFor([&] { return Memo()->SendScintilla(SB::SCI_LINESONSCREEN) >= 10; }));
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Memo()->SetLines(Case.Lines);
+    ASSERT_TRUE(WaitFor([&] {
+      return Found().State() == TConflictState::stFound && Found().Findings().size() == 1 &&
+             !Form->YaccSlot.LiveCheck->Pending() && !Form->YaccSlot.LiveCheck->Running();
+    }));
+    const long OnScreen = Memo()->SendScintilla(SB::SCI_LINESONSCREEN);
+    ASSERT_LT(OnScreen, 150);
+    QTreeWidget* List = Form->ConflictsPanel->List;
+    ASSERT_EQ(List->topLevelItemCount(), 1);
+
+    // A space typed at the end starts a check; the choice, from the top of the text, comes
+    // before it ends.
+    QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+    Memo()->SendScintilla(SB::SCI_APPENDTEXT, 1, " ");
+    Memo()->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, 0);
+    Form->ConflictsPanel->Choose(List->topLevelItem(0));
+    int FromLine = 0, FromIndex = 0, ToLine = 0, ToIndex = 0;
+    Memo()->getSelection(&FromLine, &FromIndex, &ToLine, &ToIndex);
+    EXPECT_EQ(FromLine, Case.RuleLine);
+    const long First = Memo()->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
+    EXPECT_LE(First, Case.RuleLine);
+    EXPECT_LT(Case.RuleLine, First + OnScreen);
+    if (Case.CompetingLine >= 0) {
+      EXPECT_LE(First, Case.CompetingLine);
+      EXPECT_LT(Case.CompetingLine, First + OnScreen);
+    }
+    ASSERT_EQ(Found().Ranges().Highlighted().size(), 1u);
+    ASSERT_TRUE(Checked.wait(WaitMs));
+    ASSERT_EQ(Found().Findings().size(), 1u);
+    const std::vector<TMemoRange> Kept = Found().Ranges().Highlighted();
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_EQ(TextOf(Kept[0]), Long);
+
+    // Precedences settle the conflict: nothing is left to highlight.
+    Memo()->setCursorPosition(1, 0);
+    Memo()->insert(QStringLiteral("%nonassoc THEN\n%nonassoc ELSE\n"));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Found().State() == TConflictState::stFound && Found().Findings().empty(); }));
+    EXPECT_TRUE(Found().Ranges().Highlighted().empty());
+  }
 }
 
 // What the panels say when there is nothing to list, with a stand-in "yacc" whose listing (or

@@ -11,6 +11,8 @@ if [ ! -x "$yacc" ]; then
   echo "regenerate.sh: no generator script at $yacc (build the project first)" >&2
   exit 1
 fi
+# Both are used from a temporary folder.
+yacc=$(cd "$(dirname "$yacc")" && pwd)/$(basename "$yacc")
 out=$(cd "$out" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
