@@ -323,6 +323,23 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
 
 namespace {
 
+// Text[P] at a Pascal comment or string ending before End: P moves past it.
+bool SkipPascalNonCode(std::string_view Text, size_t End, size_t& P) {
+  const std::string_view Part = Text.substr(0, End);
+  const char C = Text[P];
+  if (C == '{' || (C == '(' && P + 1 < End && Text[P + 1] == '*')) {
+    const size_t Close = C == '{' ? SkipBraceComment(Part, P) : SkipParenComment(Part, P);
+    P = Close == NoEnd ? End : Close;
+  } else if (C == '/' && P + 1 < End && Text[P + 1] == '/') {
+    P = LineEnd(Text, P);
+  } else if (C == '\'') {
+    P = SkipPascalString(Part, P);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Text[P] at "{$" or "(*$": adds an include directive's file.
 void ReadCompilerDirective(std::string_view Text, size_t P, size_t End,
                            std::vector<TScannerReference>& Out) {
@@ -354,16 +371,8 @@ size_t ReadUses(std::string_view Text, size_t P, size_t End, std::vector<TScanne
     const char C = Text[P];
     if (IsBlank(C) || IsLineBreak(C) || C == ',') {
       ++P;
-    } else if (C == '{') {
-      const size_t Close = SkipBraceComment(Text.substr(0, End), P);
-      P = Close == NoEnd ? End : Close;
-    } else if (C == '(' && P + 1 < End && Text[P + 1] == '*') {
-      const size_t Close = SkipParenComment(Text.substr(0, End), P);
-      P = Close == NoEnd ? End : Close;
-    } else if (C == '/' && P + 1 < End && Text[P + 1] == '/') {
-      P = LineEnd(Text, P);
-    } else if (C == '\'') {
-      P = SkipPascalString(Text, P);
+    } else if (SkipPascalNonCode(Text, End, P)) {
+      // a comment or a string: no unit names in it
     } else if (IsIdentStart(C)) {
       const size_t Begin = P;
       while (P < End && IsIdentChar(Text[P])) ++P;
@@ -396,16 +405,8 @@ std::vector<TScannerReference> ReferencesIn(const TGrammarSource& Source) {
         ReadCompilerDirective(Text, P, End, Out);
         if (Out.size() > Count) Lines.Place(P, Out.back().Line, Out.back().Column);
       }
-      if (C == '{') {
-        const size_t Close = SkipBraceComment(Text.substr(0, End), P);
-        P = Close == NoEnd ? End : Close;
-      } else if (C == '(' && P + 1 < End && Text[P + 1] == '*') {
-        const size_t Close = SkipParenComment(Text.substr(0, End), P);
-        P = Close == NoEnd ? End : Close;
-      } else if (C == '/' && P + 1 < End && Text[P + 1] == '/') {
-        P = LineEnd(Text, P);
-      } else if (C == '\'') {
-        P = SkipPascalString(Text.substr(0, End), P);
+      if (SkipPascalNonCode(Text, End, P)) {
+        // a comment or a string: no directive or "uses" in it
       } else if (IsIdentStart(C)) {
         const size_t Begin = P;
         while (P < End && IsIdentChar(Text[P])) ++P;

@@ -8,12 +8,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // An argument the bench does not take.
 class EBenchUsage : public std::runtime_error {
@@ -66,4 +68,10 @@ inline std::string ReadBenchFile(const std::string& Name) {
   std::fclose(File);
   if (Failed) throw Fail("a read failed");
   return Text;
+}
+
+// The middle of a bench's timings (the upper middle of an even count); 0 for none.
+inline double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  return Values.empty() ? 0 : Values[Values.size() / 2];
 }

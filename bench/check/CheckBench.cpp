@@ -20,17 +20,11 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "BenchQt.h"
 #include "GeneratorCheck.h"
 #include "GeneratorOutput.h"
 
 namespace {
-
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
-double Ms(const QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
 
 // The folder holding the generators' templates, as the generator script finds it.
 QString FreePascalDir() {

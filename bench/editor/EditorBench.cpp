@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "BenchMain.h"
+#include "BenchQt.h"
 #include "DCMemo.h"
 #include "Dialogs.h"
 #include "DocumentSlot.h"
@@ -66,13 +67,6 @@ using TFigures = QMap<QString, double>;
 
 // ---------------------------------------------------------------------------------------------
 // Measuring
-
-double Ms(const QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
-
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
 
 double ResidentMb() {
   QFile Statm(QStringLiteral("/proc/self/statm"));

@@ -38,11 +38,6 @@ double MsSince(TClock::time_point Start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
 }
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
 void SetFpcDir() {
   if (std::getenv("FPCDIR") != nullptr) return;
   glob_t Found{};

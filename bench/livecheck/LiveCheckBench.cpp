@@ -26,6 +26,7 @@
 
 #include "AppDir.h"
 #include "BenchMain.h"
+#include "BenchQt.h"
 #include "DCMemo.h"
 #include "Diagnostics.h"
 #include "LMDStarter.h"
@@ -38,21 +39,10 @@ namespace {
 
 using SB = QsciScintillaBase;
 
-double Ms(const QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
-
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
 double Mean(const std::vector<double>& Values) {
   return Values.empty() ? 0
                         : std::accumulate(Values.begin(), Values.end(), 0.0) /
                               static_cast<double>(Values.size());
-}
-
-QString Corpus() {
-  return qEnvironmentVariable("ZARN_CORPUS", QStringLiteral("/work/shared/corpus"));
 }
 
 QStringList GrammarText(int Lines) {

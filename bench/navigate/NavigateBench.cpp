@@ -24,6 +24,7 @@
 
 #include "AppDir.h"
 #include "BenchMain.h"
+#include "BenchQt.h"
 #include "DCMemo.h"
 #include "GrammarModels.h"
 #include "GrammarNavigation.h"
@@ -36,17 +37,6 @@
 namespace {
 
 using SB = QsciScintillaBase;
-
-double Ms(const QElapsedTimer& Timer) { return static_cast<double>(Timer.nsecsElapsed()) / 1e6; }
-
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
-QString Corpus() {
-  return qEnvironmentVariable("ZARN_CORPUS", QStringLiteral("/work/shared/corpus"));
-}
 
 // The grammar with its rules section repeated until it has Lines lines.
 QStringList Grown(const QStringList& Source, int Lines) {

@@ -31,11 +31,6 @@
 
 namespace {
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
 QString Quoted(const QString& Text) {
   QString Q = Text;
   Q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));

@@ -11,26 +11,18 @@
 #include "DiskWatch.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "ZarnMain.h"
 
 namespace {
 
 enum class TWrite { twInPlace, twReplace };
 
-class DiskWatch : public testing::Test {
+class DiskWatch : public TWindowFixture {
  protected:
-  void SetUp() override {
-    SetAppDir(ProgramDir.path());
-    Form = std::make_unique<TZarnMainForm>();
-  }
-  void TearDown() override {
-    Form.reset();
-    SetAppDir(QString());
-  }
-  QString Path(const char* Name) const { return QDir(Work.path()).filePath(QLatin1String(Name)); }
+  // Opens File and forgets the dialogs that took.
   void Open(TDocumentSlot& Slot, const QString& File) {
-    Script.ChooseFile(File);
-    Slot.Open();
+    TWindowFixture::Open(Slot, File);
     Script.Clear();
   }
   // Another program writes the file: over its old bytes, or as a new file renamed over it.
@@ -50,11 +42,6 @@ class DiskWatch : public testing::Test {
   QString Reload(const char* Name, const char* Kind) const {
     return ReloadQuestion(QLatin1String(Name), QLatin1String(Kind));
   }
-
-  QTemporaryDir ProgramDir;
-  QTemporaryDir Work;
-  TScriptedDialogs Script;
-  std::unique_ptr<TZarnMainForm> Form;
 };
 
 // Written in place and replaced by a rename, again and again: each change is read, the caret

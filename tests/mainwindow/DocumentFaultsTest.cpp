@@ -15,31 +15,12 @@
 #include "FaultyFileCalls.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "ZarnMain.h"
 
 namespace {
 
-class DocumentFaults : public testing::Test {
- protected:
-  void SetUp() override {
-    SetAppDir(ProgramDir.path());
-    Form = std::make_unique<TZarnMainForm>();
-  }
-  void TearDown() override {
-    Form.reset();
-    SetAppDir(QString());
-  }
-  QString Path(const char* Name) const { return QDir(Work.path()).filePath(QLatin1String(Name)); }
-  void Open(TDocumentSlot& Slot, const QString& File) {
-    Script.ChooseFile(File);
-    Slot.Open();
-  }
-
-  QTemporaryDir ProgramDir;
-  QTemporaryDir Work;
-  TScriptedDialogs Script;
-  std::unique_ptr<TZarnMainForm> Form;
-};
+class DocumentFaults : public TWindowFixture {};
 
 // Every way a document gets saved meets a disk that fails to take the data: the old file stays
 // whole, the document stays modified, and the error names the file and the system's reason.

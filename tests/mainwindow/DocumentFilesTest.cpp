@@ -15,6 +15,7 @@
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "YaccColorParse.h"
 #include "ZarnMain.h"
 
@@ -22,30 +23,19 @@ namespace {
 
 using SB = QsciScintillaBase;
 
-class DocumentFiles : public testing::Test {
+class DocumentFiles : public TWindowFixture {
  protected:
   void SetUp() override {
     RemoveStore();
-    SetAppDir(ProgramDir.path());
-    Form = std::make_unique<TZarnMainForm>();
+    TWindowFixture::SetUp();
   }
   void TearDown() override {
-    Form.reset();
-    SetAppDir(QString());
+    TWindowFixture::TearDown();
     SetProgressFrom(DefaultProgressFrom);
     RemoveStore();
   }
-  QString Path(const char* Name) const { return QDir(Work.path()).filePath(QLatin1String(Name)); }
-  void Open(TDocumentSlot& Slot, const QString& File) {
-    Script.ChooseFile(File);
-    Slot.Open();
-  }
 
   const qint64 DefaultProgressFrom = ProgressFrom();
-  QTemporaryDir ProgramDir;
-  QTemporaryDir Work;
-  TScriptedDialogs Script;
-  std::unique_ptr<TZarnMainForm> Form;
 };
 
 // The style of every byte of the editor's text, all of it coloured.

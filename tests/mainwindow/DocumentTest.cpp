@@ -13,6 +13,7 @@
 #include "MessagePane.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 #include "ZarnMain.h"
 
 namespace {
@@ -22,23 +23,9 @@ QString Prompt(const char* Kind, const QString& Name) {
       .arg(QLatin1String(Kind), Name);
 }
 
-class DocumentTest : public testing::Test {
+class DocumentTest : public TWindowFixture {
  protected:
-  void SetUp() override {
-    SetAppDir(ProgramDir.path());
-    Form = std::make_unique<TZarnMainForm>();
-  }
-  void TearDown() override {
-    Form.reset();
-    SetAppDir(QString());
-  }
-  QString Path(const char* Name) const { return QDir(Work.path()).filePath(QLatin1String(Name)); }
   void Type(TDCMemo* Memo, const QString& Text) { Memo->insert(Text); }
-
-  QTemporaryDir ProgramDir;
-  QTemporaryDir Work;
-  TScriptedDialogs Script;
-  std::unique_ptr<TZarnMainForm> Form;
 };
 
 TEST_F(DocumentTest, StartsUntitledEmptyAndUnmodified) {
