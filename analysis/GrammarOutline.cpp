@@ -140,7 +140,7 @@ std::string OutlineText(const std::vector<TOutlineEntry>& Outline) {
 std::string OutlineTextOf(const TFileText& Text, std::string_view FileName) {
   std::vector<TOutlineEntry> Outline =
       GrammarOutline(ParseGrammarSource(Text.Text, LanguageOfFile(FileName)));
-  const TCharacterColumns Columns(Text);
+  TCharacterColumns Columns(Text);
   for (TOutlineEntry& Entry : Outline) Entry.Column = Columns.Column(Entry.Line, Entry.Column);
   return OutlineText(Outline);
 }

@@ -61,15 +61,23 @@ TFileText FileTextOf(std::string_view Bytes) {
 TCharacterColumns::TCharacterColumns(const TFileText& Text)
     : FText(Text), FLines(Text.Utf8 ? Text.Text : std::string_view()) {}
 
-int TCharacterColumns::Column(int Line, int ByteColumn) const {
+int TCharacterColumns::Column(int Line, int ByteColumn) {
   if (!FText.Utf8 || ByteColumn <= 0 || Line <= 0 || Line > FLines.LineCount()) return ByteColumn;
   const std::size_t Start = FLines.LineStart(Line);
   const std::size_t End = FLines.LineEndOf(Start);
   const std::size_t Offset = static_cast<std::size_t>(ByteColumn - 1);
   const std::size_t Inside = std::min(Offset, End - Start);
+  std::size_t From = 0;
   int Characters = 0;
-  for (std::size_t I = Start; I < Start + Inside; ++I)
+  if (Line == FLastLine && Inside >= FLastInside) {
+    From = FLastInside;
+    Characters = FLastCharacters;
+  }
+  for (std::size_t I = Start + From; I < Start + Inside; ++I)
     if (!IsContinuation(FText.Text[I])) ++Characters;
+  FLastLine = Line;
+  FLastInside = Inside;
+  FLastCharacters = Characters;
   // Inside a character: the bytes before it hold its lead, which names it.
   if (Characters > 0 && Inside < End - Start && IsContinuation(FText.Text[Start + Inside]))
     --Characters;
@@ -78,6 +86,6 @@ int TCharacterColumns::Column(int Line, int ByteColumn) const {
 
 void ToCharacterColumns(TMessageList& Messages, const TFileText& Text) {
   if (!Text.Utf8 || Messages.empty()) return;
-  const TCharacterColumns Columns(Text);
+  TCharacterColumns Columns(Text);
   for (TMessage& Message : Messages) Message.Column = Columns.Column(Message.Line, Message.Column);
 }

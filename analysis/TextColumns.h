@@ -36,11 +36,16 @@ class TCharacterColumns {
  public:
   explicit TCharacterColumns(const TFileText& Text);
   // Column 0 (none), and any column on a line the text does not have, stay as they are.
-  int Column(int Line, int ByteColumn) const;
+  // Columns asked for in order along a line are counted on from the last one, so the columns
+  // of many messages on one long line cost one pass over it.
+  int Column(int Line, int ByteColumn);
 
  private:
   TFileText FText;
   GrammarScan::TLineMap FLines;
+  int FLastLine = 0;            // the line of the last column counted (0: none)
+  std::size_t FLastInside = 0;  // its byte offset in that line
+  int FLastCharacters = 0;      // the characters before it
 };
 
 // The columns of Messages, counted in bytes of Text, as characters. Every message is taken to

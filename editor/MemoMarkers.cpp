@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QToolTip>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -179,6 +182,10 @@ void TMemoMarkers::SetMarks(const QList<TMemoMark>& Marks) {
   FMarks.reserve(static_cast<size_t>(Marks.size()));
 
   const long Lines = Send(SB::SCI_GETLINECOUNT);
+  // Marks of one severity on one line share its symbol, marks on one range its underline: so
+  // many marks on one line cost no more than their number.
+  std::map<std::pair<int, int>, int> Symbols;             // (line, marker) -> handle
+  std::map<std::tuple<long, long, int>, int> Underlines;  // (from, to, indicator) -> mark
   for (const TMemoMark& Given : Marks) {
     TEntry Entry;
     Entry.Mark = Given;
@@ -205,59 +212,128 @@ void TMemoMarkers::SetMarks(const QList<TMemoMark>& Marks) {
       To = std::min(To, End);
     }
     M.EndColumn = static_cast<int>(To - Start);
-    Entry.Handle = static_cast<int>(
-        Send(SB::SCI_MARKERADD, static_cast<unsigned long>(M.Line), MarkerOf(M.Severity)));
+    const auto Symbol = Symbols.try_emplace({M.Line, MarkerOf(M.Severity)}, -1).first;
+    if (Symbol->second < 0)
+      Symbol->second = static_cast<int>(
+          Send(SB::SCI_MARKERADD, static_cast<unsigned long>(M.Line), MarkerOf(M.Severity)));
+    Entry.Handle = Symbol->second;
     if (To > From) {
-      Send(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(IndicatorOf(M.Severity)));
-      Send(SB::SCI_SETINDICATORVALUE, FMarks.size() + 1);
-      Send(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(From), To - From);
+      const int Indicator = IndicatorOf(M.Severity);
+      const auto Shared =
+          Underlines.try_emplace({From, To, Indicator}, static_cast<int>(FMarks.size())).first;
+      if (Shared->second != static_cast<int>(FMarks.size())) {
+        Entry.Leader = Shared->second;
+      } else {
+        Send(SB::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(Indicator));
+        Send(SB::SCI_SETINDICATORVALUE, FMarks.size() + 1);
+        Send(SB::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(From), To - From);
+      }
     }
     FMarks.push_back(std::move(Entry));
   }
 }
 
-TMarkPlace TMemoMarkers::Place(int Index) const {
-  const TEntry& Entry = FMarks[static_cast<size_t>(Index)];
-  const long Lines = Send(SB::SCI_GETLINECOUNT);
-  long Line = Send(SB::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(Entry.Handle));
-  if (Line < 0) Line = std::min<long>(Entry.Mark.Line, Lines - 1);
-  const long Start = Send(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
-  const long End = Send(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(Line));
-  TMarkPlace Result{static_cast<int>(Line),
-                    static_cast<int>(std::min<long>(Entry.Mark.Column, End - Start))};
-  if (Entry.CaretAtEnd) {
-    Result.Column = static_cast<int>(End - Start);
-    return Result;
-  }
+TMarkPlace TMemoMarkers::Place(int Index) const { return Places()[static_cast<size_t>(Index)]; }
+
+std::vector<TMarkPlace> TMemoMarkers::Places() const {
   // The underline carries the mark's number: where it now starts is where the mark is.
-  const unsigned long Indicator = static_cast<unsigned long>(IndicatorOf(Entry.Mark.Severity));
-  for (long At = Start; At < End;) {
-    if (Send(SB::SCI_INDICATORVALUEAT, Indicator, At) == Index + 1) {
-      Result.Column = static_cast<int>(At - Start);
-      break;
+  const size_t Count = FMarks.size();
+  std::vector<long> Starts(Count, -1);
+  const long Length = Send(SB::SCI_GETLENGTH);
+  for (int Indicator = FirstIndicator; Indicator < FirstIndicator + 3; ++Indicator) {
+    const unsigned long Number = static_cast<unsigned long>(Indicator);
+    for (long At = 0; At < Length;) {
+      const long Value = Send(SB::SCI_INDICATORVALUEAT, Number, At);
+      if (Value > 0 && static_cast<size_t>(Value) <= Count) {
+        const size_t Mark = static_cast<size_t>(Value - 1);
+        if (Starts[Mark] < 0 && IndicatorOf(FMarks[Mark].Mark.Severity) == Indicator)
+          Starts[Mark] = At;
+      }
+      const long Next = Send(SB::SCI_INDICATOREND, Number, At);
+      if (Next <= At) break;
+      At = Next;
     }
-    const long Next = Send(SB::SCI_INDICATOREND, Indicator, At);
-    if (Next <= At) break;
-    At = Next;
+  }
+  std::vector<TMarkPlace> Result;
+  Result.reserve(Count);
+  std::map<int, long> HandleLines;
+  for (size_t I = 0; I < Count; ++I) {
+    const int Leader = FMarks[I].Leader;
+    const long Start = Leader >= 0 ? Starts[static_cast<size_t>(Leader)] : Starts[I];
+    Result.push_back(PlaceOf(FMarks[I], Start, HandleLines));
   }
   return Result;
+}
+
+TMarkPlace TMemoMarkers::PlaceOf(const TEntry& Entry, long UnderlineStart,
+                                 std::map<int, long>& HandleLines) const {
+  long Line = -1;
+  if (UnderlineStart >= 0) {
+    Line = Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(UnderlineStart));
+  } else {
+    // The underline went with the text it was on: the symbol's line holds the place.
+    const auto Known = HandleLines.try_emplace(Entry.Handle, -2).first;
+    if (Known->second == -2)
+      Known->second = Send(SB::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(Entry.Handle));
+    Line = Known->second;
+    if (Line < 0) Line = std::min<long>(Entry.Mark.Line, Send(SB::SCI_GETLINECOUNT) - 1);
+  }
+  const long Start = Send(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line));
+  const long End = Send(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(Line));
+  long Column = std::min<long>(Entry.Mark.Column, End - Start);
+  if (Entry.CaretAtEnd)
+    Column = End - Start;
+  else if (UnderlineStart >= 0)
+    Column = UnderlineStart - Start;
+  return {static_cast<int>(Line), static_cast<int>(Column)};
 }
 
 QList<int> TMemoMarkers::MarksAt(long Position, bool WholeLine) const {
   QList<int> Result;
   if (FMarks.empty() || Position < 0) return Result;
-  const long Line = Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position));
-  for (int I = 0; I < Count(); ++I) {
-    const TEntry& Entry = FMarks[static_cast<size_t>(I)];
-    if (Send(SB::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(Entry.Handle)) != Line)
-      continue;
-    if (!WholeLine) {
-      const unsigned long Indicator = static_cast<unsigned long>(IndicatorOf(Entry.Mark.Severity));
-      if (Send(SB::SCI_INDICATORVALUEAT, Indicator, Position) != I + 1) continue;
-    }
-    Result.append(I);
+  if (WholeLine) {
+    const long Line = Send(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position));
+    const std::vector<TMarkPlace> All = Places();
+    for (size_t I = 0; I < All.size(); ++I)
+      if (All[I].Line == Line) Result.append(static_cast<int>(I));
+    return Result;
+  }
+  // The underlines at the position, and the marks that share them.
+  std::vector<bool> Under(FMarks.size(), false);
+  bool Any = false;
+  for (int Indicator = FirstIndicator; Indicator < FirstIndicator + 3; ++Indicator) {
+    const long Value =
+        Send(SB::SCI_INDICATORVALUEAT, static_cast<unsigned long>(Indicator), Position);
+    if (Value <= 0 || static_cast<size_t>(Value) > FMarks.size()) continue;
+    if (IndicatorOf(FMarks[static_cast<size_t>(Value - 1)].Mark.Severity) != Indicator) continue;
+    Under[static_cast<size_t>(Value - 1)] = true;
+    Any = true;
+  }
+  if (!Any) return Result;
+  for (size_t I = 0; I < FMarks.size(); ++I) {
+    const int Leader = FMarks[I].Leader;
+    if (Under[Leader >= 0 ? static_cast<size_t>(Leader) : I]) Result.append(static_cast<int>(I));
   }
   return Result;
+}
+
+QString TMemoMarkers::TextsOf(const QList<int>& Marks) const {
+  QStringList Texts;
+  QSet<QString> Seen;
+  int Left = 0;
+  for (int I : Marks) {
+    const QString& Text = Mark(I).Text;
+    if (Seen.contains(Text)) continue;
+    Seen.insert(Text);
+    if (Texts.size() < MostTexts)
+      Texts.append(Text);
+    else
+      ++Left;
+  }
+  if (Left > 0)
+    Texts.append(Left == 1 ? QStringLiteral("and 1 more message")
+                           : QStringLiteral("and %1 more messages").arg(Left));
+  return Texts.join(QLatin1Char('\n'));
 }
 
 QString TMemoMarkers::ToolTipAt(int X, int Y) const {
@@ -276,10 +352,7 @@ QString TMemoMarkers::ToolTipAt(int X, int Y) const {
   } else {
     Found = MarksAt(Send(SB::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(X), Y), false);
   }
-  QStringList Texts;
-  for (int I : Found)
-    if (!Texts.contains(Mark(I).Text)) Texts.append(Mark(I).Text);
-  return Texts.join(QLatin1Char('\n'));
+  return TextsOf(Found);
 }
 
 void TMemoMarkers::DwellStart(int, int X, int Y) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <vector>
 
 #include "Messages.h"
@@ -53,9 +54,16 @@ class TMemoMarkers : public QObject {
   const TMemoMark& Mark(int Index) const { return FMarks[static_cast<size_t>(Index)].Mark; }
   // Where the mark's caret place is now.
   TMarkPlace Place(int Index) const;
+  // Where every mark's caret place is now, by index. One walk over the underlines finds them
+  // all: its cost is the number of underlines, however many marks share a line.
+  std::vector<TMarkPlace> Places() const;
   // The marks whose underline covers the byte position, or, with WholeLine, all marks of that
   // position's line; in the order they were set.
   QList<int> MarksAt(long Position, bool WholeLine) const;
+  // The marks' texts one under the other, each text once; past MostTexts of them a last line
+  // counts the rest.
+  QString TextsOf(const QList<int>& Marks) const;
+  static constexpr int MostTexts = 20;
   // The text a tooltip shows at a point of the editor's viewport; empty away from marks.
   QString ToolTipAt(int X, int Y) const;
 
@@ -67,10 +75,17 @@ class TMemoMarkers : public QObject {
   void HideNote();
   struct TEntry {
     TMemoMark Mark;
-    int Handle = -1;          // the marker's handle
+    int Handle = -1;          // the line's symbol: one marker for the marks of a severity
     bool CaretAtEnd = false;  // past the end of its line: the caret follows the underline's end
+    // The earlier mark whose underline this one shares (the same range and severity), or -1:
+    // an underline holds one mark's number, so the others on it follow that one.
+    int Leader = -1;
   };
   long Send(unsigned Message, unsigned long W = 0, long L = 0) const;
+  // The mark's place, its underline starting at UnderlineStart (-1: none left in the text);
+  // HandleLines keeps the lines of the symbols already looked up.
+  TMarkPlace PlaceOf(const TEntry& Entry, long UnderlineStart,
+                     std::map<int, long>& HandleLines) const;
   void DwellStart(int Position, int X, int Y);
 
   QsciScintilla& FEditor;

@@ -42,6 +42,63 @@ int EditorColumn(const QByteArray& Line, int ToolColumn, TTextEncoding Encoding)
   return At;
 }
 
+namespace {
+
+// The editor's lines marks are placed on, each fetched once while the marks in a row are on
+// it, with the editor's index of each of its characters for a Latin-1 file's columns: marks
+// in order along one long line cost one pass over it, not one each.
+class TMarkLines {
+ public:
+  TMarkLines(const TDCMemo& Memo, TTextEncoding ToolEncoding)
+      : FMemo(Memo), FEncoding(ToolEncoding) {}
+
+  int Count() const { return FMemo.lines(); }
+  const QByteArray& Line(int Number) {
+    if (Number != FNumber) {
+      FNumber = Number;
+      FText = EditorLine(FMemo, Number);
+      FStarts.clear();
+    }
+    return FText;
+  }
+  // EditorColumn on the line last asked for.
+  int Column(int ToolColumn) {
+    if (FEncoding != TTextEncoding::teLatin1 || ToolColumn <= 0)
+      return EditorColumn(FText, ToolColumn, FEncoding);
+    if (FStarts.empty()) {
+      for (int At = 0; At < FText.size(); ++At)
+        if (!IsContinuation(FText[At])) FStarts.push_back(At);
+      FStarts.push_back(static_cast<int>(FText.size()));
+    }
+    return FStarts[std::min(static_cast<size_t>(ToolColumn), FStarts.size() - 1)];
+  }
+
+ private:
+  const TDCMemo& FMemo;
+  const TTextEncoding FEncoding;
+  int FNumber = -1;
+  QByteArray FText;
+  std::vector<int> FStarts;  // each character's first byte, then the line's size
+};
+
+TMemoMark MarkFor(TMarkLines& Lines, const TMessage& Message,
+                  const std::optional<TMarkPlace>& Moved) {
+  TMemoMark Mark;
+  Mark.Line = std::clamp(Moved ? Moved->Line : Message.Line - 1, 0, std::max(Lines.Count() - 1, 0));
+  const QByteArray& Line = Lines.Line(Mark.Line);
+  Mark.Column = Moved ? std::clamp(Moved->Column, 0, static_cast<int>(Line.size()))
+                      : Lines.Column(Message.Column - 1);
+  Mark.EndColumn = TokenEnd(Line, Mark.Column);
+  Mark.Severity = Message.Severity;
+  Mark.Text = QString::fromStdString(Message.Text);
+  // The further lines (a conflict's other rules and example) show under it, indented.
+  for (const std::string& Detail : Message.Details)
+    Mark.Text += QStringLiteral("\n    ") + QString::fromStdString(Detail);
+  return Mark;
+}
+
+}  // namespace
+
 TDiagnostics::TDiagnostics(TDocumentSlot& Slot, QObject* Parent) : QObject(Parent), FSlot(Slot) {
   connect(FSlot.Memo, &TDCMemo::TextReplaced, this, [this] { Clear(); });
 }
@@ -55,16 +112,16 @@ void TDiagnostics::Set(TDiagnosticSource Source, const TMessageList& Messages,
 }
 
 void TDiagnostics::KeepPlaces() {
-  const TMemoMarkers& Markers = FSlot.Memo->Markers();
+  const std::vector<TMarkPlace> Places = FSlot.Memo->Markers().Places();
   for (const TDiagnostic& Item : FItems) {
-    if (Item.Mark < 0 || Item.Mark >= Markers.Count()) continue;
+    if (Item.Mark < 0 || Item.Mark >= static_cast<int>(Places.size())) continue;
     const auto It = FSources.find(Item.Source);
     if (It == FSources.end() || Item.Index < 0 ||
         Item.Index >= static_cast<int>(It->second.Messages.size()))
       continue;
     TSourceEntry& Entry = It->second;
     Entry.Moved.resize(Entry.Messages.size());
-    const TMarkPlace Place = Markers.Place(Item.Mark);
+    const TMarkPlace& Place = Places[static_cast<size_t>(Item.Mark)];
     Entry.Moved[static_cast<size_t>(Item.Index)] = Place;
     Entry.Messages[static_cast<size_t>(Item.Index)].Line = Place.Line + 1;
   }
@@ -151,23 +208,6 @@ TTextEncoding TDiagnostics::ToolEncoding() const {
   return GeneratorEncoding(FSlot.Memo->TextBytes(), FSlot.Encoding);
 }
 
-TMemoMark TDiagnostics::MarkFor(const TMessage& Message, const std::optional<TMarkPlace>& Moved,
-                                TTextEncoding ToolEncoding) const {
-  TMemoMark Mark;
-  const int Lines = FSlot.Memo->lines();
-  Mark.Line = std::clamp(Moved ? Moved->Line : Message.Line - 1, 0, std::max(Lines - 1, 0));
-  const QByteArray Line = EditorLine(*FSlot.Memo, Mark.Line);
-  Mark.Column = Moved ? std::clamp(Moved->Column, 0, static_cast<int>(Line.size()))
-                      : EditorColumn(Line, Message.Column - 1, ToolEncoding);
-  Mark.EndColumn = TokenEnd(Line, Mark.Column);
-  Mark.Severity = Message.Severity;
-  Mark.Text = QString::fromStdString(Message.Text);
-  // The further lines (a conflict's other rules and example) show under it, indented.
-  for (const std::string& Detail : Message.Details)
-    Mark.Text += QStringLiteral("\n    ") + QString::fromStdString(Detail);
-  return Mark;
-}
-
 void TDiagnostics::Rebuild() {
   FItems.clear();
   for (const auto& [Source, Entry] : FSources)
@@ -180,14 +220,14 @@ void TDiagnostics::Rebuild() {
   std::stable_sort(FItems.begin(), FItems.end(),
                    [&Key](const TDiagnostic& A, const TDiagnostic& B) { return Key(A) < Key(B); });
   QList<TMemoMark> Marks;
-  const TTextEncoding Encoding = ToolEncoding();
+  TMarkLines Lines(*FSlot.Memo, ToolEncoding());
   for (TDiagnostic& Item : FItems) {
     if (Item.Message.Line <= 0) continue;
     Item.Mark = static_cast<int>(Marks.size());
     const TSourceEntry& Entry = FSources.at(Item.Source);
     const size_t Index = static_cast<size_t>(Item.Index);
-    Marks.append(MarkFor(Item.Message,
-                         Index < Entry.Moved.size() ? Entry.Moved[Index] : std::nullopt, Encoding));
+    Marks.append(MarkFor(Lines, Item.Message,
+                         Index < Entry.Moved.size() ? Entry.Moved[Index] : std::nullopt));
   }
   FSlot.Memo->Markers().SetMarks(Marks);
   Q_EMIT Changed();
@@ -228,10 +268,10 @@ void TDiagnostics::GoNext(bool Backward) {
   const auto Caret = std::make_pair(Line, Column);
   // The marks where they are now, in the order of the text.
   std::vector<std::pair<std::pair<int, int>, int>> Places;
-  for (int I = 0; I < Markers.Count(); ++I) {
-    const TMarkPlace P = Markers.Place(I);
-    Places.push_back({{P.Line, P.Column}, I});
-  }
+  const std::vector<TMarkPlace> Now = Markers.Places();
+  Places.reserve(Now.size());
+  for (size_t I = 0; I < Now.size(); ++I)
+    Places.push_back({{Now[I].Line, Now[I].Column}, static_cast<int>(I)});
   std::stable_sort(Places.begin(), Places.end(),
                    [](const auto& A, const auto& B) { return A.first < B.first; });
   auto Chosen = Places.end();
@@ -247,10 +287,9 @@ void TDiagnostics::GoNext(bool Backward) {
     while (Chosen != Places.begin() && std::prev(Chosen)->first == Chosen->first) --Chosen;
   }
   GoToPlace(Chosen->first.first, Chosen->first.second);
-  QStringList Texts;
-  for (auto P = Chosen; P != Places.end() && P->first == Chosen->first; ++P)
-    if (!Texts.contains(Markers.Mark(P->second).Text)) Texts.append(Markers.Mark(P->second).Text);
-  Memo.Markers().ShowAtCaret(Texts.join(QLatin1Char('\n')));
+  QList<int> Here;
+  for (auto P = Chosen; P != Places.end() && P->first == Chosen->first; ++P) Here.append(P->second);
+  Memo.Markers().ShowAtCaret(Markers.TextsOf(Here));
 }
 
 bool TDiagnostics::FollowPaneLine(int Line) {
@@ -283,7 +322,8 @@ bool TDiagnostics::FollowPaneLine(int Line) {
       GoTo(Best);
       return true;
     }
-    const TMemoMark Mark = MarkFor(Message, std::nullopt, ToolEncoding());
+    TMarkLines Lines(*FSlot.Memo, ToolEncoding());
+    const TMemoMark Mark = MarkFor(Lines, Message, std::nullopt);
     GoToPlace(Mark.Line, Mark.Column);
     return true;
   }

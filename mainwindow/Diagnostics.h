@@ -107,8 +107,6 @@ class TDiagnostics : public QObject {
   // Whether another source stands for the message (see dsConflicts and dsGrammar).
   bool Superseded(TDiagnosticSource Source, const TMessage& Message) const;
   void GoToPlace(int Line, int Column);
-  TMemoMark MarkFor(const TMessage& Message, const std::optional<TMarkPlace>& Moved,
-                    TTextEncoding ToolEncoding) const;
   // The encoding the tools read the text in, which their byte columns count.
   TTextEncoding ToolEncoding() const;
 

@@ -21,13 +21,13 @@ TEST(TextColumnsTest, ByteColumnsBecomeCharactersOfTheLine) {
       {3, 2, 2},                        // after a lone CR
       {1, 0, 0}, {0, 5, 5}, {4, 5, 5},  // no column, no such line
   };
-  const TCharacterColumns Columns(FileTextOf(Utf8));
+  TCharacterColumns Columns(FileTextOf(Utf8));
   for (const auto& Case : Cases)
     EXPECT_EQ(Columns.Column(Case.Line, Case.ByteColumn), Case.Column)
         << Case.Line << ":" << Case.ByteColumn;
 
   // Not UTF-8: one character per byte, whatever the bytes.
-  const TCharacterColumns Latin1(FileTextOf("\xe9\xc3\xa9x\t\xff"));
+  TCharacterColumns Latin1(FileTextOf("\xe9\xc3\xa9x\t\xff"));
   EXPECT_EQ(Latin1.Column(1, 5), 5);
 
   TMessageList Messages{{"u.y", 1, 4, TSeverity::svError, "1", "x"},

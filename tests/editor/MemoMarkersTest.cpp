@@ -230,3 +230,47 @@ TEST(MessagePane, DoubleClickOrEnterChoosesALineAndLeavesTheText) {
 }
 
 }  // namespace
+
+// Marks on one range share its underline: each is found where the underline went, the mouse
+// shows them all (each text once, a long list cut with a count), and when the text under them
+// goes, their line's symbol holds them.
+TEST_F(MemoMarkers, MarksOnOneRangeShareItsUnderlineAndFollowIt) {
+  Memo->SetLines({"rule : a b c", "x"});
+  QList<TMemoMark> Given;
+  for (const char* Text : {"one", "two", "one", "three"})
+    Given.append({0, 9, 10, TSeverity::svWarning, QString::fromLatin1(Text)});
+  Given.append({0, 0, 4, TSeverity::svWarning, "elsewhere"});
+  Marks().SetMarks(Given);
+  EXPECT_EQ(Marks().MarksAt(Pos(0, 9), false), QList<int>({0, 1, 2, 3}));
+  EXPECT_EQ(Marks().TextsOf(Marks().MarksAt(Pos(0, 9), false)), "one\ntwo\nthree");
+  EXPECT_EQ(Marks().MarksAt(Pos(0, 1), false), QList<int>({4}));
+  EXPECT_EQ(Marks().MarksAt(Pos(0, 0), true).size(), 5);
+
+  // A line break before "b": the four go with it to the next line; the one before stays.
+  Memo->SendScintilla(SB::SCI_GOTOPOS, Pos(0, 9));
+  Key(Qt::Key_Return);
+  std::vector<TMarkPlace> Places = Marks().Places();
+  ASSERT_EQ(Places.size(), 5u);
+  for (int I = 0; I < 4; ++I) {
+    EXPECT_EQ(Places[static_cast<size_t>(I)].Line, 1) << I;
+    EXPECT_EQ(Places[static_cast<size_t>(I)].Column, 0) << I;
+  }
+  EXPECT_EQ(Places[4].Line, 0);
+  EXPECT_EQ(Places[4].Column, 0);
+
+  // "b" deleted: no underline is left, the marks stay on their symbol's line.
+  Memo->SendScintilla(SB::SCI_GOTOPOS, Pos(1, 0));
+  Key(Qt::Key_Delete);
+  Places = Marks().Places();
+  for (int I = 0; I < 4; ++I) EXPECT_EQ(Places[static_cast<size_t>(I)].Line, 0) << I;
+
+  // Past the most texts a tooltip holds, a count.
+  Given.clear();
+  for (int I = 0; I < TMemoMarkers::MostTexts + 5; ++I)
+    Given.append({1, 0, 1, TSeverity::svError, QStringLiteral("m%1").arg(I)});
+  Marks().SetMarks(Given);
+  const QStringList Shown = Marks().TextsOf(Marks().MarksAt(Pos(1, 0), false)).split('\n');
+  ASSERT_EQ(Shown.size(), TMemoMarkers::MostTexts + 1);
+  EXPECT_EQ(Shown.first(), "m0");
+  EXPECT_EQ(Shown.last(), "and 5 more messages");
+}

@@ -218,8 +218,7 @@ TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
   Memo()->insert(QStringLiteral("%%\nab"));
   ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
   ASSERT_GT(Marks().Count(), 1000);
-  for (int I = 0; I < Marks().Count(); ++I) {
-    const TMarkPlace Place = Marks().Place(I);
+  for (const TMarkPlace& Place : Marks().Places()) {
     ASSERT_EQ(Place.Line, 1);
     ASSERT_LE(Place.Column, 2);
   }
