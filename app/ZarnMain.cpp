@@ -436,8 +436,10 @@ void TZarnMainForm::closeEvent(QCloseEvent* Event) {
 
 bool TZarnMainForm::QueryEndSession(bool MayInteract) {
   if (!MayInteract) {
+    // Nobody to tell: a store that cannot be written is only logged.
     try {
       FormClose(this);
+      SaveWorkbenchSettings();
     } catch (const std::exception& E) {
       qWarning("%s", E.what());
     }

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "DCMemo.h"
 #include "Dialogs.h"
 #include "DocumentSlot.h"
 #include "ErrorReport.h"
 #include "FileLayer.h"
+#include "MemoMarkers.h"
 
 TDiskWatch::TDiskWatch(QWidget& Window, QList<TDocumentSlot*> Slots)
     : QObject(&Window), FWindow(Window), FSlots(std::move(Slots)) {
@@ -66,6 +68,8 @@ void TDiskWatch::Check(TDocumentSlot& Slot) {
       Slot.SetModified(true);
       Disk.ModifiedByVanish = true;
     }
+    // Said once, where the user is looking, without a box; the page's tab tells it after.
+    if (Slot.Memo->isVisible()) Slot.Memo->Markers().ShowAtCaret(VanishedNote(FilePart(Disk.Path)));
     return;
   }
   if (Now == Disk.Synced && Disk.ModifiedByVanish) {
@@ -85,6 +89,12 @@ void TDiskWatch::Check(TDocumentSlot& Slot) {
     if (Dialogs().MessageDlg(Request) != mrYes) return;
   }
   Slot.Reload();
+}
+
+QString VanishedNote(const QString& Name) {
+  return QStringLiteral(
+             "The file \"%1\" is no longer on disk: it was deleted or moved. Save writes it again.")
+      .arg(Name);
 }
 
 QString ReloadQuestion(const QString& Name, const QString& Kind) {

@@ -19,7 +19,9 @@ class TDocumentSlot;
 // - a modified document asks whether to read the file again (losing the edits) or keep the
 //   edits (ReloadQuestion); a kept document's next Save asks before it overwrites the file;
 // - a file that vanished leaves the document's text as it is, now modified, so that nothing is
-//   lost and closing asks to save it; a file that comes back is taken up as a change.
+//   lost and closing asks to save it; a note at the caret of the shown page says so once
+//   (VanishedNote), and the page's tab tooltip after; a file that comes back is taken up as a
+//   change.
 // A question or a read under way, or another modal dialog, puts the look off until it is over.
 class TDiskWatch : public QObject {
  public:
@@ -48,3 +50,5 @@ class TDiskWatch : public QObject {
 
 // The question when a modified document's file changed on disk (Kind: "lex" or "yacc").
 QString ReloadQuestion(const QString& Name, const QString& Kind);
+// The note at the caret when the shown page's file goes from the disk.
+QString VanishedNote(const QString& Name);

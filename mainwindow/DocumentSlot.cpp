@@ -111,6 +111,11 @@ bool TDocumentSlot::Reload() {
   return true;
 }
 
+bool TDocumentSlot::FileVanished() const {
+  return !Disk.Path.isEmpty() && Disk.Path == FileName() && Disk.Synced.Exists &&
+         !Disk.Noticed.Exists;
+}
+
 void TDocumentSlot::Synced(const QString& Path, const TFileStamp& Stamp) {
   Disk.Path = Path;
   Disk.Synced = Disk.Noticed = Stamp;

@@ -69,6 +69,9 @@ class TDocumentSlot {
 
   const QString& FileName() const;
   bool Modified() const;
+  // The document's file was there when it was read or saved and is gone now (deleted or moved
+  // by another program): Save writes it again.
+  bool FileVanished() const;
   // Sets or clears the modified flag; Save1 takes the same state.
   void SetModified(bool Value);
 

@@ -6,9 +6,10 @@
 
 #include "DocumentSlot.h"
 
-QString DocumentToolTip(const QString& FileName, bool Modified) {
+QString DocumentToolTip(const QString& FileName, bool Modified, bool Vanished) {
   QString Text = FileName.isEmpty() ? QStringLiteral("Untitled") : FileName;
   if (Modified) Text += QStringLiteral(" (modified)");
+  if (Vanished) Text += QStringLiteral(" (no longer on disk)");
   return Text;
 }
 
@@ -22,7 +23,8 @@ void TTabToolTips::Refresh() {
   for (const TDocumentSlot* Slot : FSlots) {
     const int Index = FPages.indexOf(Slot->Page);
     if (Index >= 0)
-      FPages.setTabToolTip(Index, DocumentToolTip(Slot->FileName(), Slot->Modified()));
+      FPages.setTabToolTip(
+          Index, DocumentToolTip(Slot->FileName(), Slot->Modified(), Slot->FileVanished()));
   }
 }
 

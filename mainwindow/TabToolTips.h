@@ -7,8 +7,9 @@
 class QTabWidget;
 class TDocumentSlot;
 
-// "Untitled" or the document's full path, and "(modified)" after it when it is.
-QString DocumentToolTip(const QString& FileName, bool Modified);
+// "Untitled" or the document's full path, and "(modified)" after it when it is, and
+// "(no longer on disk)" when its file has gone since it was read or saved.
+QString DocumentToolTip(const QString& FileName, bool Modified, bool Vanished = false);
 
 // Gives each page's tab a tooltip naming its document. The text is made when the tooltip is
 // about to show, so it always tells the document's state at that moment.

@@ -1,9 +1,14 @@
 // Changes on disk while the window runs: files written, replaced or removed by other programs.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <cstdio>
 
 #include "AppDir.h"
@@ -142,16 +147,23 @@ TEST_F(DiskWatch, AVanishedFileLeavesTheDocumentModifiedAndLosesNothing) {
   const QString File = Path("scan.l");
   WriteBytes(File, "%%\r\nkept");
   Open(Form->LexSlot, File);
+  Form->show();
   ASSERT_TRUE(QFile::remove(File));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->LexSlot.Modified(); }));
   EXPECT_TRUE(Form->Save1->isEnabled());
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList({"%%", "kept"}));
   EXPECT_TRUE(Script.Shown().empty());
+  // Told once at the caret, and by the page's tab.
+  EXPECT_EQ(QToolTip::text(), VanishedNote("scan.l"));
+  QHelpEvent Hover(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+  QCoreApplication::sendEvent(Form->PageControl1->tabBar(), &Hover);
+  EXPECT_EQ(Form->PageControl1->tabToolTip(0), File + " (modified) (no longer on disk)");
 
   // Back again (a checkout that removed it and wrote it anew): read, as it is not edited.
   WriteBytes(File, "%%\nback");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->LexSlot.Modified(); }));
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList({"%%", "back"}));
+  EXPECT_FALSE(Form->LexSlot.FileVanished());
 
   // Gone again while edited: Save puts it back, asking nothing.
   Form->MemoLex->insert(QStringLiteral("x"));

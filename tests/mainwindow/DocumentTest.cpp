@@ -366,6 +366,7 @@ TEST_F(DocumentTest, EndingTheSessionWithoutInteractionStillKeepsTheSettings) {
   EXPECT_TRUE(Form->QueryEndSession(false));
   EXPECT_TRUE(Script.Shown().empty());
   EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
+  EXPECT_TRUE(ReadBytes(Store).contains("WindowWidth="));  // the workbench's own values too
 }
 
 TEST(ErrorReport, AddsAFullStopWhenTheLastCharacterSortsAfterIt) {
