@@ -1,10 +1,75 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+
+// One output stream's pseudo-terminal: the program writes to its slave side, the run reads
+// its master side.
+struct TProgramRun::TTerminal {
+  int Master = -1;
+  int Slave = -1;
+  std::unique_ptr<QSocketNotifier> Ready;
+
+  ~TTerminal() {
+    Ready.reset();
+    CloseSlave();
+    if (Master >= 0) ::close(Master);
+  }
+  // A raw terminal (bytes pass as they are), its slave above the standard descriptors; null
+  // where the system has none to give.
+  static std::unique_ptr<TTerminal> Open() {
+    auto T = std::make_unique<TTerminal>();
+    T->Master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (T->Master < 0) return nullptr;
+    char Name[256];
+    if (::grantpt(T->Master) != 0 || ::unlockpt(T->Master) != 0 ||
+        ::ptsname_r(T->Master, Name, sizeof Name) != 0)
+      return nullptr;
+    const int Slave = ::open(Name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (Slave < 0) return nullptr;
+    // Above 0, 1 and 2, which the child's own streams take before the slave is put there.
+    T->Slave = ::fcntl(Slave, F_DUPFD_CLOEXEC, 3);
+    ::close(Slave);
+    if (T->Slave < 0) return nullptr;
+    termios Mode{};
+    if (::tcgetattr(T->Slave, &Mode) != 0) return nullptr;
+    ::cfmakeraw(&Mode);
+    if (::tcsetattr(T->Slave, TCSANOW, &Mode) != 0) return nullptr;
+    const int Flags = ::fcntl(T->Master, F_GETFL);
+    if (Flags < 0 || ::fcntl(T->Master, F_SETFL, Flags | O_NONBLOCK) != 0) return nullptr;
+    return T;
+  }
+  void CloseSlave() {
+    if (Slave >= 0) ::close(Slave);
+    Slave = -1;
+  }
+  // Appends what is there now, at most Most bytes. False at the end: no writer is left (the
+  // terminal says so with EIO).
+  bool ReadAvailable(QByteArray& Out, qint64 Most) {
+    char Buffer[65536];
+    while (Most > 0) {
+      const ssize_t Got =
+          ::read(Master, Buffer, static_cast<size_t>(qMin<qint64>(Most, sizeof Buffer)));
+      if (Got > 0) {
+        Out.append(Buffer, Got);
+        Most -= Got;
+      } else if (Got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        return Got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+      }
+    }
+    return true;
+  }
+};
 
 TProgramRun::TProgramRun(QObject* Parent) : QObject(Parent) {}
 
@@ -28,8 +93,26 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
   FProcess->setProgram(Program);
   FProcess->setArguments(Arguments);
   if (!WorkingDir.isEmpty()) FProcess->setWorkingDirectory(WorkingDir);
-  // A process group of its own, so that Stop reaches everything the program starts.
-  FProcess->setChildProcessModifier([] { ::setpgid(0, 0); });
+  for (const TStream Stream : {stOutput, stError}) FTerminals[Stream] = TTerminal::Open();
+  const int OutputSlave = FTerminals[stOutput] ? FTerminals[stOutput]->Slave : -1;
+  const int ErrorSlave = FTerminals[stError] ? FTerminals[stError]->Slave : -1;
+  if (OutputSlave >= 0) FProcess->setStandardOutputFile(QProcess::nullDevice());
+  if (ErrorSlave >= 0) FProcess->setStandardErrorFile(QProcess::nullDevice());
+  // A process group of its own, so that Stop reaches everything the program starts; the
+  // terminals in place of the streams.
+  FProcess->setChildProcessModifier([OutputSlave, ErrorSlave] {
+    ::setpgid(0, 0);
+    if (OutputSlave >= 0) ::dup2(OutputSlave, STDOUT_FILENO);
+    if (ErrorSlave >= 0) ::dup2(ErrorSlave, STDERR_FILENO);
+  });
+  for (const TStream Stream : {stOutput, stError}) {
+    TTerminal* Terminal = FTerminals[Stream].get();
+    if (!Terminal) continue;
+    Terminal->Ready = std::make_unique<QSocketNotifier>(Terminal->Master, QSocketNotifier::Read);
+    // A slice at a time, so that a flood never holds the window.
+    connect(Terminal->Ready.get(), &QSocketNotifier::activated, this,
+            [this, Stream] { ReadTerminal(Stream, 1024 * 1024); });
+  }
 
   connect(FProcess, &QProcess::readyReadStandardOutput, this, [this] { Read(stOutput); });
   connect(FProcess, &QProcess::readyReadStandardError, this, [this] { Read(stError); });
@@ -50,6 +133,7 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
                           .arg(FProcess->program(), FProcess->errorString());
     FProcess->deleteLater();
     FProcess = nullptr;
+    CloseTerminals();
     // Reported from the event loop, never from inside Start.
     QMetaObject::invokeMethod(
         this, [this, Result = FResult] { Q_EMIT Finished(Result); }, Qt::QueuedConnection);
@@ -57,6 +141,10 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
 
   FClock.start();
   FProcess->start(QIODevice::ReadWrite);
+  // The program has its own copies now: the terminals end when the last of its group closes
+  // them.
+  for (const auto& Terminal : FTerminals)
+    if (Terminal) Terminal->CloseSlave();
   return true;
 }
 
@@ -71,9 +159,25 @@ void TProgramRun::EndGroup() {
 }
 
 void TProgramRun::Read(TStream Stream) {
-  if (!FProcess) return;
-  const QByteArray Bytes =
-      Stream == stOutput ? FProcess->readAllStandardOutput() : FProcess->readAllStandardError();
+  if (!FProcess || FTerminals[Stream]) return;
+  Deliver(Stream, Stream == stOutput ? FProcess->readAllStandardOutput()
+                                     : FProcess->readAllStandardError());
+}
+
+void TProgramRun::ReadTerminal(TStream Stream, qint64 Most) {
+  TTerminal* Terminal = FTerminals[Stream].get();
+  if (!Terminal || Terminal->Master < 0) return;
+  QByteArray Bytes;
+  const bool More = Terminal->ReadAvailable(Bytes, Most);
+  if (!More && Terminal->Ready) Terminal->Ready->setEnabled(false);
+  Deliver(Stream, Bytes);
+}
+
+void TProgramRun::CloseTerminals() {
+  for (auto& Terminal : FTerminals) Terminal.reset();
+}
+
+void TProgramRun::Deliver(TStream Stream, const QByteArray& Bytes) {
   if (Bytes.isEmpty()) return;
   const qint64 Room = qMax<qint64>(0, ShownLimit - FResult.BytesShown);
   const qint64 Shown = qMin<qint64>(Room, Bytes.size());
@@ -88,8 +192,11 @@ void TProgramRun::Done(int ExitCode, bool Crashed) {
   if (!FProcess) return;
   Read(stOutput);
   Read(stError);
-  // What the program left running in its group ends with it.
+  // What the program left running in its group ends with it; what the group wrote before is
+  // still in the terminals (bounded, should a writer outlive the kill for a moment).
   EndGroup();
+  for (const TStream Stream : {stOutput, stError}) ReadTerminal(Stream, 64 * 1024 * 1024);
+  CloseTerminals();
   FResult.WallMs = FClock.elapsed();
   if (FStopping) {
     FResult.Status = TRunResult::rsStopped;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QProcess;
 
@@ -30,6 +31,11 @@ struct TRunResult {
 // writes to standard output and standard error is delivered as it comes, up to ShownLimit
 // bytes of both together (the rest is only counted). Stop, and the end of the program, end
 // everything still running in its process group.
+// Standard output and standard error are each a pseudo-terminal of their own (a pipe where
+// the system gives none): run-time libraries write to a terminal line by line but keep a
+// pipe's output until their buffer fills or the program ends, so a program stopped in a loop
+// would take what it wrote before with it. The terminals pass the bytes as written (no line
+// end translation).
 class TProgramRun : public QObject {
   Q_OBJECT
  public:
@@ -63,9 +69,15 @@ class TProgramRun : public QObject {
 
  private:
   void Read(TStream Stream);
+  // Reads what a stream's terminal holds, at most Most bytes; an ended terminal is closed.
+  void ReadTerminal(TStream Stream, qint64 Most);
+  void Deliver(TStream Stream, const QByteArray& Bytes);
+  void CloseTerminals();
   void Done(int ExitCode, bool Crashed);
   void EndGroup();
 
+  struct TTerminal;
+  std::unique_ptr<TTerminal> FTerminals[2];  // by TStream; null: the stream is a pipe
   QProcess* FProcess = nullptr;
   qint64 FGroup = 0;
   QByteArray FInput;

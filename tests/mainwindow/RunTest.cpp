@@ -290,10 +290,16 @@ TEST_F(Run, ProgramsThatMisbehaveAndNoLexDocument) {
   EXPECT_GT(Output().indexOf(QStringLiteral(" bytes of output past the first 4 MB left out")),
             PassedAt);
 
-  // An endless loop: Stop ends it, and the window answered meanwhile.
+  // An endless loop: what it wrote before shows as it comes (the run-time library keeps a
+  // pipe's output until the program ends, a terminal's it writes line by line); Stop ends it,
+  // and the window answered meanwhile.
   SetInput(QStringLiteral("loop"));
   Form->RunRun->trigger();
   ASSERT_TRUE(WaitFor(QStringLiteral("Running ")));
+  ASSERT_TRUE(WaitFor(QStringLiteral("looping now\n")));
+  ASSERT_TRUE(WaitFor(QStringLiteral("looping on standard error too\n")));
+  EXPECT_EQ(Panel().KindAt(static_cast<int>(Output().indexOf(QStringLiteral("looping on")))),
+            TRunPanel::okError);
   QTest::qWait(200);
   EXPECT_TRUE(Form->RunSession->Busy());
   EXPECT_TRUE(Form->RunStop->isEnabled());

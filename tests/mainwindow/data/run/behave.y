@@ -26,7 +26,11 @@ var
 begin
   ReadLn(Mode);
   if Mode = 'loop' then
+  begin
+    WriteLn('looping now');
+    WriteLn(ErrOutput, 'looping on standard error too');
     while True do ;
+  end;
   if Mode = 'read' then
   begin
     Count := 0;
