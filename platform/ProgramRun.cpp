@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // One output stream's pseudo-terminal: the program writes to its slave side, the run reads
 // its master side.
@@ -109,9 +111,10 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
     TTerminal* Terminal = FTerminals[Stream].get();
     if (!Terminal) continue;
     Terminal->Ready = std::make_unique<QSocketNotifier>(Terminal->Master, QSocketNotifier::Read);
-    // A slice at a time, so that a flood never holds the window.
+    // A slice at a time, so that a flood never holds the window and the two streams take
+    // turns about as the program wrote them.
     connect(Terminal->Ready.get(), &QSocketNotifier::activated, this,
-            [this, Stream] { ReadTerminal(Stream, 1024 * 1024); });
+            [this, Stream] { ReadTerminal(Stream, SliceBytes); });
   }
 
   connect(FProcess, &QProcess::readyReadStandardOutput, this, [this] { Read(stOutput); });
@@ -164,13 +167,14 @@ void TProgramRun::Read(TStream Stream) {
                                      : FProcess->readAllStandardError());
 }
 
-void TProgramRun::ReadTerminal(TStream Stream, qint64 Most) {
+qint64 TProgramRun::ReadTerminal(TStream Stream, qint64 Most) {
   TTerminal* Terminal = FTerminals[Stream].get();
-  if (!Terminal || Terminal->Master < 0) return;
+  if (!Terminal || !Terminal->Ready || !Terminal->Ready->isEnabled()) return 0;
   QByteArray Bytes;
   const bool More = Terminal->ReadAvailable(Bytes, Most);
-  if (!More && Terminal->Ready) Terminal->Ready->setEnabled(false);
+  if (!More) Terminal->Ready->setEnabled(false);
   Deliver(Stream, Bytes);
+  return Bytes.size();
 }
 
 void TProgramRun::CloseTerminals() {
@@ -195,7 +199,22 @@ void TProgramRun::Done(int ExitCode, bool Crashed) {
   // What the program left running in its group ends with it; what the group wrote before is
   // still in the terminals (bounded, should a writer outlive the kill for a moment).
   EndGroup();
-  for (const TStream Stream : {stOutput, stError}) ReadTerminal(Stream, 64 * 1024 * 1024);
+  // A terminal passes its bytes on a moment after they were written, and says its end (EIO)
+  // only after the last of them: read to that end, within bounds for a writer that left the
+  // group. The two streams cannot tell which of their last bytes came first: they take turns
+  // in slices, so that neither's tail comes wholly after the other's.
+  QElapsedTimer Waited;
+  Waited.start();
+  for (qint64 Left = 64 * 1024 * 1024; Left > 0 && Waited.elapsed() < 2000;) {
+    std::vector<pollfd> Open;
+    for (const auto& Terminal : FTerminals)
+      if (Terminal && Terminal->Ready && Terminal->Ready->isEnabled())
+        Open.push_back({Terminal->Master, POLLIN, 0});
+    if (Open.empty()) break;
+    const qint64 Got = ReadTerminal(stError, SliceBytes) + ReadTerminal(stOutput, SliceBytes);
+    Left -= Got;
+    if (Got == 0) ::poll(Open.data(), Open.size(), 50);
+  }
   CloseTerminals();
   FResult.WallMs = FClock.elapsed();
   if (FStopping) {

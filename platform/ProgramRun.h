@@ -69,8 +69,10 @@ class TProgramRun : public QObject {
 
  private:
   void Read(TStream Stream);
-  // Reads what a stream's terminal holds, at most Most bytes; an ended terminal is closed.
-  void ReadTerminal(TStream Stream, qint64 Most);
+  // Delivers what a stream's terminal holds, at most Most bytes, and returns how many; an
+  // ended terminal is read no more.
+  qint64 ReadTerminal(TStream Stream, qint64 Most);
+  static constexpr qint64 SliceBytes = 4096;
   void Deliver(TStream Stream, const QByteArray& Bytes);
   void CloseTerminals();
   void Done(int ExitCode, bool Crashed);
