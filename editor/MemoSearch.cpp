@@ -72,7 +72,34 @@ class TQuietEdits {
 
 }  // namespace
 
-TMemoSearch::TMemoSearch(QsciScintilla& Editor) : FEditor(Editor) {}
+TMemoSearch::TMemoSearch(QsciScintilla& Editor) : FEditor(Editor) {
+  FEditor.SendScintilla(Sci::SCI_INDICSETSTYLE, ScopeIndicator, Sci::INDIC_HIDDEN);
+}
+
+void TMemoSearch::KeepScope(const TSearchOptions& Options) {
+  const long Length = FEditor.SendScintilla(Sci::SCI_GETLENGTH);
+  FEditor.SendScintilla(Sci::SCI_SETINDICATORCURRENT, ScopeIndicator);
+  FEditor.SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0, Length);
+  if (!Options.SelectedOnly) return;
+  const long Low = FEditor.SendScintilla(Sci::SCI_GETSELECTIONSTART);
+  const long High = FEditor.SendScintilla(Sci::SCI_GETSELECTIONEND);
+  if (High > Low)
+    FEditor.SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(Low), High - Low);
+}
+
+bool TMemoSearch::KeptScope(TRange& Range) const {
+  const long Length = FEditor.SendScintilla(Sci::SCI_GETLENGTH);
+  // The first run that holds the indicator: at 0, or where the run without it ends.
+  long Start = 0;
+  if (FEditor.SendScintilla(Sci::SCI_INDICATORVALUEAT, ScopeIndicator, 0L) == 0)
+    Start = FEditor.SendScintilla(Sci::SCI_INDICATOREND, ScopeIndicator, 0L);
+  if (Start >= Length ||
+      FEditor.SendScintilla(Sci::SCI_INDICATORVALUEAT, ScopeIndicator, Start) == 0)
+    return false;
+  Range.Low = Start;
+  Range.High = FEditor.SendScintilla(Sci::SCI_INDICATOREND, ScopeIndicator, Start);
+  return Range.High > Range.Low;
+}
 
 QByteArray TMemoSearch::ToBytes(const QString& Text) const {
   return FEditor.isUtf8() ? Text.toUtf8() : Text.toLatin1();
@@ -120,6 +147,7 @@ void TMemoSearch::Find(bool TextAtCursor) {
   TSearchOptions& Options = SharedSearchOptions();
   Options.LastWasReplace = false;
   Options.ReplaceAll = false;
+  KeepScope(Options);
   DoFind(Options, !Options.EntireScope);
 }
 
@@ -132,6 +160,7 @@ void TMemoSearch::Replace(bool TextAtCursor) {
   TSearchHistory::AddReplaceText(Options.ReplaceText);
   Options.LastWasReplace = true;
   Options.ReplaceAll = Result == mrAll;
+  KeepScope(Options);
   DoReplace(Options, !Options.EntireScope, Options.ReplaceAll);
 }
 
@@ -166,7 +195,7 @@ void TMemoSearch::GoToLine() {
 bool TMemoSearch::SearchRange(const TSearchOptions& Options, bool FromCursor, TRange& Range) const {
   Range.Low = 0;
   Range.High = FEditor.SendScintilla(Sci::SCI_GETLENGTH);
-  if (Options.SelectedOnly) {
+  if (Options.SelectedOnly && !KeptScope(Range)) {
     Range.Low = FEditor.SendScintilla(Sci::SCI_GETSELECTIONSTART);
     Range.High = FEditor.SendScintilla(Sci::SCI_GETSELECTIONEND);
     if (Range.Low == Range.High) return false;

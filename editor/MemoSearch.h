@@ -27,10 +27,15 @@ class TSrchDialog;
 //   every further match without asking, Cancel ends. Replace All replaces every match of the
 //   scope from the origin on (asking in the same way when prompting) as one undo step.
 // - Search again repeats the last dialog's search, replace or replace all with the same texts
-//   and options, from the cursor.
+//   and options, from the cursor. In "Selected text" its scope is the block that was selected
+//   when the dialog was confirmed in this editor (kept with the edits since, as a hidden
+//   indicator), not the match the search selected; without such a block, the selection.
 class TMemoSearch {
  public:
   explicit TMemoSearch(QsciScintilla& Editor);
+
+  // The hidden indicator that keeps the block a "Selected text" search was confirmed on.
+  static constexpr int ScopeIndicator = 14;  // below it the marks' and the highlights'
 
   void Find(bool TextAtCursor);
   void Replace(bool TextAtCursor);
@@ -61,6 +66,10 @@ class TMemoSearch {
   bool DoFind(const TSearchOptions& Options, bool FromCursor);
   bool DoReplace(const TSearchOptions& Options, bool FromCursor, bool All);
   bool SearchRange(const TSearchOptions& Options, bool FromCursor, TRange& Range) const;
+  // Keeps the selection as the scope of the searches to come (or forgets it for Global).
+  void KeepScope(const TSearchOptions& Options);
+  // The kept block, if any of it is left.
+  bool KeptScope(TRange& Range) const;
   TMatch FindIn(const QByteArray& Pattern, const TSearchOptions& Options, TRange Range) const;
   bool IsWholeWord(long Start, long End) const;
   void SelectMatch(const TMatch& Match, bool Backward);

@@ -409,6 +409,33 @@ TEST_F(SearchTest, SearchAgainRepeatsTheLastFindInEitherEditor) {
   EXPECT_EQ(Marked(Editor), QStringLiteral("ab AB [ab|]"));
 }
 
+// In "Selected text" search again stays in the block the dialog was confirmed on, moved with
+// the edits since, not in the match the search selected: it finds the block's next match and
+// none past its end.
+TEST_F(SearchTest, SearchAgainInSelectedTextKeepsTheChosenBlock) {
+  SetText(Editor, "ab [ab x ab] ab");
+  TScriptedDialogs Script;
+  Script.AnswerModal(Fill({.Find = "ab", .Selected = true, .Entire = true}));
+  Search.Find(false);
+  EXPECT_EQ(Marked(Editor), QStringLiteral("ab [ab|] x ab ab"));
+  Editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 7);  // an edit inside the block
+  Editor.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 2, "yy");
+  Editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, 3, 5);
+  Search.SearchAgain();
+  EXPECT_EQ(Marked(Editor), QStringLiteral("ab ab xyy [ab|] ab"));
+  Script.AnswerMessage(mrOk);
+  Search.SearchAgain();
+  EXPECT_EQ(Script.MessageTexts(), QStringList{"Search string 'ab' not found"});
+
+  // A Global search forgets the block.
+  Script.AnswerModal(Fill({.Find = "ab", .Entire = true}));
+  Search.Find(false);
+  Search.SearchAgain();
+  Search.SearchAgain();
+  Search.SearchAgain();
+  EXPECT_EQ(Marked(Editor), QStringLiteral("ab ab xyy ab [ab|]"));
+}
+
 TEST_F(SearchTest, SearchAgainRepeatsTheLastReplace) {
   SetText(Editor, "|a a a");
   QsciScintilla Other;
