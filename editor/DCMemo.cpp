@@ -25,6 +25,7 @@
 #include "MemoJump.h"
 #include "MemoMarkers.h"
 #include "MemoOccurrences.h"
+#include "MemoPlaces.h"
 #include "MemoSearch.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -139,6 +140,7 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   FFolding = new TMemoFolding(*this);
   connect(FFolding, &TMemoFolding::MarginChanged, this, [this] { UpdateMargins(); });
   FOccurrences = new TMemoOccurrences(*this);
+  FPlaces = new TMemoPlaces(*this);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int Position, int Type, const char*, int, int, int, int, int, int, int) {
             OnModified(Position, Type);

@@ -18,6 +18,7 @@ class TMemoSearch;
 class TMemoMarkers;
 class TMemoFolding;
 class TMemoOccurrences;
+class TMemoPlaces;
 
 // The source editor: our own editor widget on QScintilla. The document's text is a list of
 // lines; the widget never opens or writes files itself.
@@ -121,6 +122,8 @@ class TDCMemo : public QsciScintilla {
   // Folding by the ranges of the grammar model, and the places of the symbol at the caret.
   TMemoFolding& Folding() { return *FFolding; }
   const TMemoFolding& Folding() const { return *FFolding; }
+  // Places that follow the edits, for the lists that lead back into the text.
+  TMemoPlaces& Places() { return *FPlaces; }
   TMemoOccurrences& Occurrences() { return *FOccurrences; }
   const TMemoOccurrences& Occurrences() const { return *FOccurrences; }
 
@@ -202,6 +205,7 @@ class TDCMemo : public QsciScintilla {
   TMemoMarkers* FMarkers = nullptr;          // a child of the editor
   TMemoFolding* FFolding = nullptr;          // a child of the editor
   TMemoOccurrences* FOccurrences = nullptr;  // a child of the editor
+  TMemoPlaces* FPlaces = nullptr;            // a child of the editor
   std::array<int, 11> FBookmarkHandles{};    // marker handles, index 1..10; -1 when unset
   std::array<long, 11> FBookmarkIndex{};     // the byte index in the line when set
   int FNumberDigits = 0;

@@ -104,23 +104,37 @@ void TGrammarNavigator::JumpTo(TDocumentSlot& Slot, int Line, int Index) {
     if (S->Page == FPages.currentWidget()) Shown = S;
   const TPlace From = CaretPlace(*Shown);
   const TPlace To{&Slot, Line, Index};
-  if (From != To && (FBack.empty() || FBack.back() != From)) {
-    if (FBack.size() >= BackLimit) FBack.erase(FBack.begin());
-    FBack.push_back(From);
+  TPlace Last;
+  if (From != To && (FBack.empty() || !Find(FBack.back(), Last) || Last != From)) {
+    if (FBack.size() >= BackLimit) {
+      FBack.front().Slot->Memo->Places().Remove(FBack.front().Mark);
+      FBack.erase(FBack.begin());
+    }
+    FBack.push_back({From.Slot, From.Slot->Memo->Places().Add(From.Line, From.Index)});
   }
   PutCaret(To);
 }
 
+bool TGrammarNavigator::Find(const TBack& Back, TPlace& Place) const {
+  Place.Slot = Back.Slot;
+  return Back.Slot->Memo->Places().Find(Back.Mark, Place.Line, Place.Index);
+}
+
 void TGrammarNavigator::Back() {
-  if (FBack.empty()) {
-    for (const auto& [S, Name] : FSlots)
-      if (S->Page == FPages.currentWidget())
-        S->Memo->Markers().ShowAtCaret(QStringLiteral("No place to go back to"));
-    return;
+  while (!FBack.empty()) {
+    const TBack Last = FBack.back();
+    FBack.pop_back();
+    TPlace Place;
+    const bool Found = Find(Last, Place);
+    Last.Slot->Memo->Places().Remove(Last.Mark);
+    if (Found) {
+      PutCaret(Place);
+      return;
+    }
   }
-  const TPlace Place = FBack.back();
-  FBack.pop_back();
-  PutCaret(Place);
+  for (const auto& [S, Name] : FSlots)
+    if (S->Page == FPages.currentWidget())
+      S->Memo->Markers().ShowAtCaret(QStringLiteral("No place to go back to"));
 }
 
 void TGrammarNavigator::GoToDefinition(TDocumentSlot& Slot) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GrammarModels.h"
+#include "MemoPlaces.h"
 
 class QTabWidget;
 class TDocumentSlot;
@@ -36,7 +37,8 @@ class TGrammarNavigator : public QObject {
   // Find References (Shift+F12): every occurrence of the symbol at the caret in the References
   // panel.
   void FindReferences(TDocumentSlot& Slot);
-  // Back (Alt+Left): the caret goes where it was before the last jump.
+  // Back (Alt+Left): the caret goes where it was before the last jump, as the edits since have
+  // moved that place; places on a text since replaced (Open, New, a reload) are passed over.
   void Back();
   int BackCount() const { return static_cast<int>(FBack.size()); }
 
@@ -72,7 +74,13 @@ class TGrammarNavigator : public QObject {
   QTabWidget& FPages;
   QList<std::pair<TDocumentSlot*, QString>> FSlots;
   TReferencesPanel& FReferences;
-  std::vector<TPlace> FBack;
+  // Where the caret was before each jump, kept with the edits.
+  struct TBack {
+    TDocumentSlot* Slot = nullptr;
+    TMemoPlaces::TPlace Mark;
+  };
+  bool Find(const TBack& Back, TPlace& Place) const;
+  std::vector<TBack> FBack;
   // What each page's editor highlights now: the symbol of a model.
   struct THighlighted {
     TDocumentSlot* Slot = nullptr;

@@ -5,6 +5,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "DCMemo.h"
+#include "DocumentSlot.h"
+
 namespace {
 
 constexpr int RowRole = Qt::UserRole;
@@ -37,7 +40,31 @@ TReferencesPanel::TReferencesPanel(QWidget* Parent)
 }
 
 void TReferencesPanel::Show(const QString& Name, const QList<TReference>& References) {
+  for (const QMetaObject::Connection& Watch : FWatches) disconnect(Watch);
+  FWatches.clear();
+  for (const TReference& R : FReferences) R.Slot->Memo->Places().Remove(R.Mark);
+  FName = Name;
   FReferences = References;
+  QList<const TDocumentSlot*> Watched;
+  for (TReference& R : FReferences) {
+    R.Mark = R.Slot->Memo->Places().Add(R.Line, R.Index);
+    if (Watched.contains(R.Slot)) continue;
+    Watched.append(R.Slot);
+    const TDocumentSlot* Slot = R.Slot;
+    FWatches.append(
+        connect(Slot->Memo, &TDCMemo::TextReplaced, this, [this, Slot] { Forget(Slot); }));
+  }
+  Fill();
+  show();
+  raise();
+}
+
+void TReferencesPanel::Forget(const TDocumentSlot* Slot) {
+  FReferences.removeIf([Slot](const TReference& R) { return R.Slot == Slot; });
+  Fill();
+}
+
+void TReferencesPanel::Fill() {
   List->clear();
   QList<QTreeWidgetItem*> Rows;
   for (int I = 0; I < FReferences.size(); ++I) {
@@ -50,11 +77,9 @@ void TReferencesPanel::Show(const QString& Name, const QList<TReference>& Refere
   List->addTopLevelItems(Rows);
   const qsizetype Count = FReferences.size();
   Title->setText(QStringLiteral("%1: %2 %3")
-                     .arg(Name)
+                     .arg(FName)
                      .arg(Count)
                      .arg(Count == 1 ? QStringLiteral("reference") : QStringLiteral("references")));
-  show();
-  raise();
 }
 
 void TReferencesPanel::Choose(const QTreeWidgetItem* Row) {
@@ -62,5 +87,6 @@ void TReferencesPanel::Choose(const QTreeWidgetItem* Row) {
   const int I = Row->data(0, RowRole).toInt();
   if (I < 0 || I >= FReferences.size()) return;
   const TReference& R = FReferences[I];
-  Q_EMIT ReferenceChosen(R.Slot, R.Line, R.Index);
+  int Line = 0, Index = 0;
+  if (R.Slot->Memo->Places().Find(R.Mark, Line, Index)) Q_EMIT ReferenceChosen(R.Slot, Line, Index);
 }

@@ -314,6 +314,36 @@ TEST_F(Navigation, ReferencesOnBothPagesAreListedAndFollowed) {
   EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Yacc, "NUM", 1)));
 }
 
+// The places the References panel and Back lead to move with the edits since they were kept,
+// and go with their text when it is replaced.
+TEST_F(Navigation, ReferencesAndBackFollowTheEditsAndGoWithTheirText) {
+  ShowForm();
+  OpenPair();
+  TDCMemo* Yacc = Form->MemoYacc;
+  Show(Form->YaccSlot, Find(Yacc, "NUM", 1));
+  Press(Qt::Key_F12);              // to the declaration; Back keeps the use
+  Press(Qt::SHIFT | Qt::Key_F12);  // the references of NUM
+  TReferencesPanel& Panel = *Form->ReferencesPanel;
+  ASSERT_EQ(Panel.List->topLevelItemCount(), 3);
+  Yacc->insertAt(QStringLiteral("{ two }\n{ lines }\n"), 0, 0);
+  Panel.Choose(Panel.List->topLevelItem(1));  // the use, two lines further down now
+  EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Yacc, "NUM", 1)));
+  Press(Qt::ALT | Qt::Key_Left);  // where the choice started: the declaration
+  EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Yacc, "NUM", 0)));
+  Press(Qt::ALT | Qt::Key_Left);  // where F12 started, kept before the edit
+  EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Yacc, "NUM", 1)));
+
+  // A new text on the page: its rows go, and Back passes over its places.
+  Press(Qt::Key_F12);
+  Form->YaccSlot.Memo->SetLines(SmallGrammar);
+  EXPECT_EQ(Panel.Title->text(), "NUM: 1 reference");
+  EXPECT_EQ(Panel.List->topLevelItem(0)->text(0), "Lex");
+  const TPlace Before = Caret(Yacc);
+  Press(Qt::ALT | Qt::Key_Left);
+  EXPECT_EQ(QToolTip::text(), "No place to go back to");
+  EXPECT_EQ(Caret(Yacc), Before);
+}
+
 TEST_F(Navigation, TheSymbolAtTheCaretIsHighlightedWhereverItIs) {
   ShowForm();
   TDCMemo* Yacc = Form->MemoYacc;
