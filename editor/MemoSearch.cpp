@@ -148,7 +148,7 @@ void TMemoSearch::Find(bool TextAtCursor) {
   Options.LastWasReplace = false;
   Options.ReplaceAll = false;
   KeepScope(Options);
-  DoFind(Options, !Options.EntireScope);
+  DoFind(Options, FromCursor(Options));
 }
 
 void TMemoSearch::Replace(bool TextAtCursor) {
@@ -161,7 +161,13 @@ void TMemoSearch::Replace(bool TextAtCursor) {
   Options.LastWasReplace = true;
   Options.ReplaceAll = Result == mrAll;
   KeepScope(Options);
-  DoReplace(Options, !Options.EntireScope, Options.ReplaceAll);
+  DoReplace(Options, FromCursor(Options), Options.ReplaceAll);
+}
+
+bool TMemoSearch::FromCursor(const TSearchOptions& Options) {
+  // The caret of a block just selected stands at one of its ends: from there on, one way
+  // there is the whole block, the other way nothing. The block is what the user means.
+  return !Options.EntireScope && !Options.SelectedOnly;
 }
 
 void TMemoSearch::SearchAgain() {

@@ -17,7 +17,9 @@ class TSrchDialog;
 //   there is nothing to search). Origin "From cursor" starts at the caret: forward the match
 //   starts at or after it, backward it ends at or before it; in the whole text a selection
 //   counts as the caret's place, so forward starts at its end and backward at its start.
-//   "Entire scope" starts at the scope's start (backward: its end).
+//   "Entire scope" starts at the scope's start (backward: its end). In "Selected text" the
+//   dialog's first search covers the whole block whatever the origin (the caret is at one of
+//   the block's ends); search again goes on from the caret inside it.
 // - "Whole words only" wants the match bounded by characters that are not identifier characters
 //   (letters and digits of any script, underscore) or by the ends of the text.
 // - A match found is selected, the caret at its end forward and at its start backward, and
@@ -66,6 +68,8 @@ class TMemoSearch {
   bool DoFind(const TSearchOptions& Options, bool FromCursor);
   bool DoReplace(const TSearchOptions& Options, bool FromCursor, bool All);
   bool SearchRange(const TSearchOptions& Options, bool FromCursor, TRange& Range) const;
+  // Whether the dialog's first search starts at the caret.
+  static bool FromCursor(const TSearchOptions& Options);
   // Keeps the selection as the scope of the searches to come (or forgets it for Global).
   void KeepScope(const TSearchOptions& Options);
   // The kept block, if any of it is left.

@@ -457,12 +457,26 @@ void TRunSession::ShowUnit(const QString& Path, int Line, int Column) {
   FUnitView->ShowFile(Path, Line, Column);
 }
 
+QString TRunSession::DialogDir() const {
+  if (!FDialogDir.isEmpty()) return FDialogDir;
+  // Never the program's folder, where the compile writes its output file.
+  for (const TRunPage& Page : FPages)
+    if (!Page.Slot->FileName().isEmpty()) return QFileInfo(Page.Slot->FileName()).absolutePath();
+  return QDir::homePath();
+}
+
+void TRunSession::DialogChose(const QString& Chosen) {
+  FDialogDir = QFileInfo(Chosen).absolutePath();
+}
+
 void TRunSession::InputFromFile() {
   TFileRequest Request;
   Request.Kind = TFileRequest::fkOpen;
   Request.Name = QStringLiteral("RunInputDialog");
   Request.Filter = QStringLiteral("All Files (*)|*");
+  Request.InitialDir = DialogDir();
   if (!Dialogs().ExecuteFileDialog(Request)) return;
+  DialogChose(Request.FileName);
   // Only a regular file, and only up to the bound: a FIFO or a device is refused unread.
   const QByteArray Bytes = ReadFileContents(Request.FileName, InputFileLimit);
   if (Bytes.contains('\0'))
@@ -478,6 +492,8 @@ void TRunSession::SaveOutput() {
   Request.Name = QStringLiteral("RunOutputDialog");
   Request.Filter = QStringLiteral("Text Files (*.txt)|*.txt");
   Request.OverwritePrompt = true;
+  Request.InitialDir = DialogDir();
   if (!Dialogs().ExecuteFileDialog(Request)) return;
+  DialogChose(Request.FileName);
   WriteFileContents(Request.FileName, FPanel.OutputText().toUtf8());
 }

@@ -61,7 +61,8 @@ class TRunSession : public QObject {
   void Build();
   void Run();
   void Stop();
-  // The panel's input from a file chosen through Dialogs(); errors are thrown.
+  // The panel's input from a file chosen through Dialogs(); errors are thrown. Both dialogs
+  // start in the folder last chosen in either, at first the folder of the pages' document.
   void InputFromFile();
   // The output into a file chosen through Dialogs(); errors are thrown.
   void SaveOutput();
@@ -111,6 +112,9 @@ class TRunSession : public QObject {
   QByteArray InputBytes() const;
   void SetInputBytes(const QByteArray& Bytes);
   void KeepInput();
+  // Where the run's file dialogs start; Chosen is a file one of them returned.
+  QString DialogDir() const;
+  void DialogChose(const QString& Chosen);
 
   std::vector<TRunPage> FPages;
   TRunPanel& FPanel;
@@ -133,4 +137,5 @@ class TRunSession : public QObject {
   QByteArray FKeptInput;
   bool FInputLatin1 = false;  // the input came from a file that is not UTF-8: sent byte for byte
   QPointer<TUnitView> FUnitView;
+  QString FDialogDir;
 };

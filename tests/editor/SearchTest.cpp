@@ -413,9 +413,10 @@ TEST_F(SearchTest, SearchAgainRepeatsTheLastFindInEitherEditor) {
 // the edits since, not in the match the search selected: it finds the block's next match and
 // none past its end.
 TEST_F(SearchTest, SearchAgainInSelectedTextKeepsTheChosenBlock) {
-  SetText(Editor, "ab [ab x ab] ab");
+  // Selected downwards, the caret at the block's end: "From cursor" still means the block.
+  SetText(Editor, "ab [ab x ab|] ab");
   TScriptedDialogs Script;
-  Script.AnswerModal(Fill({.Find = "ab", .Selected = true, .Entire = true}));
+  Script.AnswerModal(Fill({.Find = "ab", .Selected = true}));
   Search.Find(false);
   EXPECT_EQ(Marked(Editor), QStringLiteral("ab [ab|] x ab ab"));
   Editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 7);  // an edit inside the block

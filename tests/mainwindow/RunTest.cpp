@@ -395,6 +395,10 @@ TEST_F(Run, TheInputComesFromAFileAndTheOutputIsSaved) {
   EXPECT_EQ(Script.Shown()[0].File.Name, QStringLiteral("RunInputDialog"));
   EXPECT_EQ(Script.Shown()[1].File.Name, QStringLiteral("RunOutputDialog"));
   EXPECT_TRUE(Script.Shown()[1].File.OverwritePrompt);
+  // Both start beside the grammar, never in the program's folder.
+  for (int I = 0; I < 2; ++I)
+    EXPECT_EQ(QDir(Script.Shown()[I].File.InitialDir).canonicalPath(),
+              QDir(SourceDir).canonicalPath());
 
   // Only a regular text file within the bound is read: a FIFO is not waited on, a device is
   // not read. Each refusal names the file with the system's reason, and the input stays.
