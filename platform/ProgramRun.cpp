@@ -200,12 +200,13 @@ void TProgramRun::Done(int ExitCode, bool Crashed) {
   // still in the terminals (bounded, should a writer outlive the kill for a moment).
   EndGroup();
   // A terminal passes its bytes on a moment after they were written, and says its end (EIO)
-  // only after the last of them: read to that end, within bounds for a writer that left the
-  // group. The two streams cannot tell which of their last bytes came first: they take turns
-  // in slices, so that neither's tail comes wholly after the other's.
+  // only after the last of them: read to that end, within bounds (this runs on the caller's
+  // thread) for a writer that left the group. The two streams cannot tell which of their last
+  // bytes came first: they take turns in slices, so that neither's tail comes wholly after the
+  // other's.
   QElapsedTimer Waited;
   Waited.start();
-  for (qint64 Left = 64 * 1024 * 1024; Left > 0 && Waited.elapsed() < 2000;) {
+  for (qint64 Left = 64 * 1024 * 1024; Left > 0 && Waited.elapsed() < EndWaitMs;) {
     std::vector<pollfd> Open;
     for (const auto& Terminal : FTerminals)
       if (Terminal && Terminal->Ready && Terminal->Ready->isEnabled())

@@ -73,6 +73,9 @@ class TProgramRun : public QObject {
   // ended terminal is read no more.
   qint64 ReadTerminal(TStream Stream, qint64 Most);
   static constexpr qint64 SliceBytes = 4096;
+  // How long the end of a run waits for a terminal's last bytes: they follow their write by
+  // far less; only a writer that left the process group keeps a terminal open that long.
+  static constexpr qint64 EndWaitMs = 250;
   void Deliver(TStream Stream, const QByteArray& Bytes);
   void CloseTerminals();
   void Done(int ExitCode, bool Crashed);
