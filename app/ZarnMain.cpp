@@ -1,14 +1,11 @@
 #include "ZarnMain.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QSessionManager>
-#include <QShortcut>
 #include <QVBoxLayout>
-#include <exception>
 
 #include "AppDir.h"
 #include "DCMemo.h"
@@ -16,20 +13,12 @@
 #include "MessagePane.h"
 #include "Splitter.h"
 
-#include "DiskWatch.h"
-#include "FileDrop.h"
+#include "Feature.h"
 #include "FileServices.h"
 #include "GeneratorCheck.h"
-#include "GrammarModels.h"
-#include "GrammarNavigation.h"
 #include "LMDIniCtrl.h"
 #include "LMDStarter.h"
 #include "LexColorParse.h"
-#include "OutlinePanel.h"
-#include "RecentFiles.h"
-#include "ReferencesPanel.h"
-#include "RunSession.h"
-#include "TabToolTips.h"
 #include "YaccColorParse.h"
 
 TZarnMainForm* ZarnMainForm = nullptr;
@@ -147,25 +136,6 @@ void BuildPage(QTabWidget* Pages, const QString& Title, const TPageNames& Names,
   Pages->addTab(C.Sheet, Title);
 }
 
-QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, QKeySequence Shortcut = {}) {
-  QAction* Item = Menu->addAction(QLatin1String(Caption));
-  Item->setObjectName(QLatin1String(Name));
-  if (!Shortcut.isEmpty()) Item->setShortcut(Shortcut);
-  return Item;
-}
-
-QAction* AddMenuSeparator(QMenu* Menu, const char* Name) {
-  QAction* Separator = Menu->addSeparator();
-  Separator->setObjectName(QLatin1String(Name));
-  return Separator;
-}
-
-QAction* AddCheckItem(QMenu* Menu, const char* Name, const char* Caption) {
-  QAction* Item = AddItem(Menu, Name, Caption);
-  Item->setCheckable(true);
-  return Item;
-}
-
 }  // namespace
 
 TZarnMainForm::TZarnMainForm(QWidget* Parent)
@@ -183,23 +153,15 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
   CommandExec->StartOption = soSW_HIDE;
   CommandExec->Wait = true;
   LMDIniCtrl = std::make_unique<TLMDIniCtrl>(QStringLiteral("Software\\Zarn"));
-  LexRecent = std::make_unique<TRecentFiles>(*PageControl1, LexSlot, *LexReopen,
-                                             QStringLiteral("LexRecent"));
-  YaccRecent = std::make_unique<TRecentFiles>(*PageControl1, YaccSlot, *YaccReopen,
-                                              QStringLiteral("YaccRecent"));
-  CreateDiagnostics();
-  CreateConflicts();
   WireHandlers();
-  CreateRunControls();
-  CreateGrammarControls();
-  CreatePanelKeys();
+  Features = std::make_unique<TFeatureHost>(*this);
+  Features->Build();
   Guard([this] { FormCreate(this); });
 }
 
 TZarnMainForm::~TZarnMainForm() {
-  // The panels that read the grammar models go before them.
-  delete OutlinePanel;
-  delete ReferencesPanel;
+  // The features go before the controls they are attached to.
+  Features.reset();
   // The scanners go before the editors that use them.
   MemoLex->SetSyntaxParser(nullptr);
   MemoYacc->SetSyntaxParser(nullptr);
@@ -260,12 +222,11 @@ void TZarnMainForm::CreateControls() {
   }
 
   OpenLexDialog.SetFileName(QString());
-  LexSlot = TDocumentSlot{SheetLex,      MemoLex,     &OpenLexDialog,        &SaveLexDialog,
-                          SaveLexButton, Save1,       QStringLiteral("lex"), MemoLexMsg,
-                          LexVerbose,    LexOptimize, CompileLexButton,      true};
-  YaccSlot = TDocumentSlot{SheetYacc,      MemoYacc, &OpenYaccDialog,        &SaveYaccDialog,
-                           SaveYaccButton, Save1,    QStringLiteral("yacc"), MemoYaccMsg,
-                           Verbose,        Debug,    CompileYaccButton,      false};
+  LexSlot.Attach({SheetLex, MemoLex, &OpenLexDialog, &SaveLexDialog, SaveLexButton, Save1,
+                  QStringLiteral("lex"), MemoLexMsg, LexVerbose, LexOptimize, CompileLexButton,
+                  true});
+  YaccSlot.Attach({SheetYacc, MemoYacc, &OpenYaccDialog, &SaveYaccDialog, SaveYaccButton, Save1,
+                   QStringLiteral("yacc"), MemoYaccMsg, Verbose, Debug, CompileYaccButton, false});
 }
 
 void TZarnMainForm::CreateMenu() {
@@ -275,52 +236,29 @@ void TZarnMainForm::CreateMenu() {
 
   File1 = MainMenu1->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
-  New1 = AddItem(File1, "New1", "&New", QKeySequence(Qt::CTRL | Qt::Key_N));
-  Open1 = AddItem(File1, "Open1", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O));
-  Save1 = AddItem(File1, "Save1", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+  New1 = AddMenuItem(File1, "New1", "&New", {QKeySequence(Qt::CTRL | Qt::Key_N)});
+  Open1 = AddMenuItem(File1, "Open1", "&Open", {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  Save1 = AddMenuItem(File1, "Save1", "&Save", {QKeySequence(Qt::CTRL | Qt::Key_S)});
   Save1->setEnabled(false);
-  SaveAs1 = AddItem(File1, "SaveAs1", "Save &As...");
+  SaveAs1 = AddMenuItem(File1, "SaveAs1", "Save &As...");
   N5 = AddMenuSeparator(File1, "N5");
-  Compile1 = AddItem(File1, "Compile1", "&Compile", QKeySequence(Qt::CTRL | Qt::Key_F9));
+  Compile1 = AddMenuItem(File1, "Compile1", "&Compile", {QKeySequence(Qt::CTRL | Qt::Key_F9)});
   N6 = AddMenuSeparator(File1, "N6");
-  Options2 = AddItem(File1, "Options2", "Options...");
-  KeepLineEndsSeparator = AddMenuSeparator(File1, "KeepLineEndsSeparator");
-  KeepLineEnds1 = AddCheckItem(File1, "KeepLineEnds1", "&Keep line ends as read");
+  Options2 = AddMenuItem(File1, "Options2", "Options...");
 
   Options1 = MainMenu1->addMenu(QStringLiteral("&Lex"));
   Options1->setObjectName(QStringLiteral("Options1"));
-  LexCompile = AddItem(Options1, "LexCompile", "&Compile");
+  LexCompile = AddMenuItem(Options1, "LexCompile", "&Compile");
   N3 = AddMenuSeparator(Options1, "N3");
-  Verbose1 = AddCheckItem(Options1, "Verbose1", "&Verbose");
-  Optimize1 = AddCheckItem(Options1, "Optimize1", "&Optimize");
+  Verbose1 = AddMenuItem(Options1, "Verbose1", "&Verbose", {}, true);
+  Optimize1 = AddMenuItem(Options1, "Optimize1", "&Optimize", {}, true);
 
   YaccOptions1 = MainMenu1->addMenu(QStringLiteral("&Yacc"));
   YaccOptions1->setObjectName(QStringLiteral("YaccOptions1"));
-  YaccCompile = AddItem(YaccOptions1, "YaccCompile", "&Compile");
+  YaccCompile = AddMenuItem(YaccOptions1, "YaccCompile", "&Compile");
   N4 = AddMenuSeparator(YaccOptions1, "N4");
-  Verbose2 = AddCheckItem(YaccOptions1, "Verbose2", "&Verbose");
-  Debug1 = AddCheckItem(YaccOptions1, "Debug1", "&Debug");
-
-  // Each page's recent files, after the designed items of its own menu.
-  LexReopenSeparator = AddMenuSeparator(Options1, "LexReopenSeparator");
-  LexReopen = Options1->addMenu(QStringLiteral("&Reopen"));
-  LexReopen->setObjectName(QStringLiteral("LexReopen"));
-  YaccReopenSeparator = AddMenuSeparator(YaccOptions1, "YaccReopenSeparator");
-  YaccReopen = YaccOptions1->addMenu(QStringLiteral("&Reopen"));
-  YaccReopen->setObjectName(QStringLiteral("YaccReopen"));
-  ViewMenu = MainMenu1->addMenu(QStringLiteral("&View"));
-  ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
-  Problems1 = AddCheckItem(ViewMenu, "Problems1", "&Problems");
-  Conflicts1 = AddCheckItem(ViewMenu, "Conflicts1", "&Conflicts");
-  N7 = AddMenuSeparator(ViewMenu, "N7");
-  CheckWhileTyping1 = AddCheckItem(ViewMenu, "CheckWhileTyping1", "Check while &typing");
-  CheckWhileTyping1->setChecked(true);
-
-  GoMenu = MainMenu1->addMenu(QStringLiteral("&Go"));
-  GoMenu->setObjectName(QStringLiteral("GoMenu"));
-  NextMessage1 = AddItem(GoMenu, "NextMessage1", "&Next Message", QKeySequence(Qt::Key_F8));
-  PreviousMessage1 = AddItem(GoMenu, "PreviousMessage1", "&Previous Message",
-                             QKeySequence(Qt::SHIFT | Qt::Key_F8));
+  Verbose2 = AddMenuItem(YaccOptions1, "Verbose2", "&Verbose", {}, true);
+  Debug1 = AddMenuItem(YaccOptions1, "Debug1", "&Debug", {}, true);
 }
 
 void TZarnMainForm::WireHandlers() {
@@ -336,20 +274,10 @@ void TZarnMainForm::WireHandlers() {
   On(SaveAs1, &QAction::triggered, &TZarnMainForm::SaveAs1Click);
   On(Compile1, &QAction::triggered, &TZarnMainForm::Compile1Click);
   On(Options2, &QAction::triggered, &TZarnMainForm::Options2Click);
-  On(KeepLineEnds1, &QAction::triggered, &TZarnMainForm::KeepLineEnds1Click);
   On(LexCompile, &QAction::triggered, &TZarnMainForm::LexCompileClick);
   On(YaccCompile, &QAction::triggered, &TZarnMainForm::YaccCompileClick);
   for (QAction* Item : {Verbose1, Optimize1, Verbose2, Debug1})
     On(Item, &QAction::triggered, &TZarnMainForm::OptionItemClick);
-  On(Problems1, &QAction::triggered, &TZarnMainForm::Problems1Click);
-  On(Conflicts1, &QAction::triggered, &TZarnMainForm::Conflicts1Click);
-  On(CheckWhileTyping1, &QAction::triggered, &TZarnMainForm::CheckWhileTyping1Click);
-  On(NextMessage1, &QAction::triggered, &TZarnMainForm::NextMessage1Click);
-  On(PreviousMessage1, &QAction::triggered, &TZarnMainForm::PreviousMessage1Click);
-  connect(MemoLexMsg, &TMessagePane::LineChosen, this,
-          [this](int Line) { Guard([&] { MemoLexMsgLineChosen(MemoLexMsg, Line); }); });
-  connect(MemoYaccMsg, &TMessagePane::LineChosen, this,
-          [this](int Line) { Guard([&] { MemoYaccMsgLineChosen(MemoYaccMsg, Line); }); });
 
   On(NewLexButton, &QToolButton::clicked, &TZarnMainForm::NewLexButtonClick);
   On(OpenLexButton, &QToolButton::clicked, &TZarnMainForm::OpenLexButtonClick);
@@ -365,46 +293,14 @@ void TZarnMainForm::WireHandlers() {
   On(MemoLex, &TDCMemo::OnChange, &TZarnMainForm::MemoLexChange);
   On(MemoYacc, &TDCMemo::OnChange, &TZarnMainForm::MemoYaccChange);
   On(PageControl1, &QTabWidget::currentChanged, &TZarnMainForm::PageControl1Change);
-  // Ctrl+Tab and Ctrl+Page Down show the next page, with Shift or Page Up the previous one.
-  const auto Turn = [this](int Step) {
-    PageControl1->setCurrentIndex((PageControl1->currentIndex() + Step + PageControl1->count()) %
-                                  PageControl1->count());
-  };
-  for (const QKeySequence& Key :
-       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
-    connect(new QShortcut(Key, this), &QShortcut::activated, this, [Turn] { Turn(1); });
-  for (const QKeySequence& Key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
-    connect(new QShortcut(Key, this), &QShortcut::activated, this, [Turn] { Turn(-1); });
-  // The shown page's editor takes the keyboard, so typing goes on where the user looks.
-  connect(PageControl1, &QTabWidget::currentChanged, this,
-          [this] { ActiveSlot().Memo->setFocus(Qt::TabFocusReason); });
-
-  // Additions: files dropped on the window or on an editor, the recent files, the tabs'
-  // tooltips.
-  auto* Drop = new TFileDrop(this, [this](const QStringList& Paths) { OpenFiles(Paths); });
-  for (QWidget* Target : {static_cast<QWidget*>(this), MemoLex->viewport(), MemoYacc->viewport(),
-                          MemoLexMsg->viewport(), MemoYaccMsg->viewport()})
-    Drop->Watch(Target);
-  LexSlot.OnFileNamed = [this](const QString& Path) { LexRecent->Add(Path); };
-  YaccSlot.OnFileNamed = [this](const QString& Path) { YaccRecent->Add(Path); };
-  const auto OnReopen = [this](QMenu* Menu, void (TZarnMainForm::*Handler)(QObject*)) {
-    connect(Menu, &QMenu::triggered, this,
-            [this, Handler](QAction* Item) { Guard([&] { (this->*Handler)(Item); }); });
-  };
-  OnReopen(LexReopen, &TZarnMainForm::ReopenLexClick);
-  OnReopen(YaccReopen, &TZarnMainForm::ReopenYaccClick);
-  new TTabToolTips(*PageControl1, {&LexSlot, &YaccSlot});
-  DiskWatch = new TDiskWatch(*this, {&LexSlot, &YaccSlot});
-
-  // Ending the desktop session asks the same questions as closing the window.
-  connect(qApp, &QGuiApplication::commitDataRequest, this,
-          [this](QSessionManager& Manager) { CommitDataRequest(Manager); });
 }
 
 void TZarnMainForm::FormCreate(QObject*) {
-  OpenLexDialog.SetInitialDir(AppDir);
-  OpenYaccDialog.SetInitialDir(AppDir);
+  // A program folder of the system's or of another user's is no place to work in: the dialogs
+  // start in the current folder then.
+  const QString OpenDir = IsWorkFolder(AppDir) ? AppDir : QDir::currentPath() + QLatin1Char('/');
+  OpenLexDialog.SetInitialDir(OpenDir);
+  OpenYaccDialog.SetInitialDir(OpenDir);
   CommandExec->Command = FindCommandInterpreter();
   CommandExec->SearchDir = FindGeneratorDir(AppDir);
   LexParser = std::make_unique<TLexParser>();
@@ -412,14 +308,12 @@ void TZarnMainForm::FormCreate(QObject*) {
   YaccParser = std::make_unique<TYaccParser>();
   MemoYacc->SetSyntaxParser(YaccParser.get());
   LoadEditorSettings();
-  LoadCheckSettings();
-  LoadFileSettings();
+  Features->LoadSettings();
 }
 
 void TZarnMainForm::FormClose(QObject*) {
   SaveEditorSettings();
-  SaveCheckSettings();
-  SaveFileSettings();
+  Features->SaveSettings();
 }
 
 void TZarnMainForm::closeEvent(QCloseEvent* Event) {
@@ -430,37 +324,6 @@ void TZarnMainForm::closeEvent(QCloseEvent* Event) {
     return;
   }
   // A settings store that cannot be written is reported (once), and the close goes on.
-  if (Guard([&] { FormClose(this); })) Guard([&] { SaveWorkbenchSettings(); });
+  if (Guard([&] { FormClose(this); })) Guard([&] { Features->SaveWorkbenchSettings(); });
   Event->accept();
-}
-
-bool TZarnMainForm::QueryEndSession(bool MayInteract) {
-  if (!MayInteract) {
-    // Nobody to tell: a store that cannot be written is only logged.
-    try {
-      FormClose(this);
-      SaveWorkbenchSettings();
-    } catch (const std::exception& E) {
-      qWarning("%s", E.what());
-    }
-    return true;
-  }
-  // A compile or a dialog in progress cannot be interrupted by the save prompts: the session
-  // is asked to wait, and nothing is lost.
-  if (QApplication::activeModalWidget()) return false;
-  bool CanClose = true;
-  if (!Guard([&] { FormCloseQuery(this, CanClose); })) CanClose = false;
-  // The session may end the program without closing its window: keep the settings now.
-  if (CanClose && Guard([&] { FormClose(this); })) Guard([&] { SaveWorkbenchSettings(); });
-  return CanClose;
-}
-
-void TZarnMainForm::CommitDataRequest(QSessionManager& Manager) {
-  if (!Manager.allowsInteraction()) {
-    QueryEndSession(false);
-    return;
-  }
-  const bool CanEnd = QueryEndSession();
-  Manager.release();
-  if (!CanEnd) Manager.cancel();
 }

@@ -6,7 +6,9 @@
 
 #include "AppDir.h"
 #include "Application.h"
+#include "DesktopFeature.h"
 #include "ErrorReport.h"
+#include "Feature.h"
 #include "ProgramArguments.h"
 #include "ZarnMain.h"
 #if __has_include("EditProps.h")
@@ -53,12 +55,13 @@ int main(int Argc, char** Argv) {
     TEditPropsForm PropsForm;
     EditPropsForm = &PropsForm;
 #endif
-    Guard([&] { MainForm.LoadWorkbenchSettings(); });
+    Guard([&] { MainForm.Features->LoadWorkbenchSettings(); });
     MainForm.show();
     // The files open once the window is up, so that any question about them has it behind.
     if (!Arguments.Files.isEmpty())
-      QTimer::singleShot(0, &MainForm,
-                         [&] { Guard([&] { MainForm.OpenFiles(Arguments.Files); }); });
+      QTimer::singleShot(0, &MainForm, [&] {
+        Guard([&] { MainForm.Features->Get<TDesktopFeature>().OpenFiles(Arguments.Files); });
+      });
     Result = Application.exec();
 #ifdef ZARN_HAVE_EDITPROPS
     EditPropsForm = nullptr;

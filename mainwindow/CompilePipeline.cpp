@@ -9,16 +9,15 @@
 #include <exception>
 #include <optional>
 
+#include "AppDir.h"
 #include "CommandLine.h"
 #include "CompileLock.h"
 #include "DCMemo.h"
-#include "Diagnostics.h"
 #include "DocumentSlot.h"
 #include "Errors.h"
 #include "FileLayer.h"
 #include "FileServices.h"
 #include "GeneratorCheck.h"
-#include "GrammarConflicts.h"
 #include "LMDStarter.h"
 #include "MessagePane.h"
 #include "SourceFile.h"
@@ -82,7 +81,8 @@ void CheckGeneratorScripts(const TLMDStarter& Starter, const TGeneratorKind& Kin
 }  // namespace
 
 QString CompileDir(const QString& ProgramDir) {
-  if (ProgramDir.isEmpty() || CanWriteIn(ProgramDir)) return ProgramDir;
+  if (ProgramDir.isEmpty() || (IsWorkFolder(ProgramDir) && CanWriteIn(ProgramDir)))
+    return ProgramDir;
   const QString Cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                         QStringLiteral("/zarn/");
   QDir().mkpath(Cache);  // a folder that cannot be made fails when it is made current
@@ -141,10 +141,9 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
     Slot.MessagePane->SetLines(Pane);
     DeleteFile(Source);
   }
-  // The pane's lines so far are the tool's output: its messages go to the document's marks.
-  if (Slot.Diagnostics) Slot.Diagnostics->TakeCompileOutput(Pane);
-  // So does the listing, while it is still here, to the grammar's conflicts.
-  if (Slot.Conflicts) Slot.Conflicts->TakeCompile(Pane, ReadListing(Listing));
+  // The pane's lines so far are the tool's output, for the document's messages; and the
+  // listing, while it is still here, for the grammar's conflicts.
+  Q_EMIT Slot.Compiled(Pane, ReadListing(Listing));
 
   // A copy that cannot be written is reported once the compile is through; a tool that wrote
   // no unit or listing leaves nothing to copy, and that is no failure.

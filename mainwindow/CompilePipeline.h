@@ -18,9 +18,9 @@ struct TGeneratorKind {
 extern const TGeneratorKind LexGenerator;
 extern const TGeneratorKind YaccGenerator;
 
-// The folder a compile works in: the program directory when it can be written (tried with a
-// probe file, once per call), otherwise the per-user cache folder "<cache>/zarn/", created when
-// missing.
+// The folder a compile works in: the program directory when it is a work folder (IsWorkFolder:
+// not a system folder nor another user's) and can be written (tried with a probe file, once per
+// call), otherwise the per-user cache folder "<cache>/zarn/", created when missing.
 QString CompileDir(const QString& ProgramDir);
 
 // The run of one generator: sets the starter's parameter line for the temporary source and the

@@ -36,8 +36,7 @@ QStringList DetailLines(const TConflictMessage& Finding) {
 
 }  // namespace
 
-QString ConflictSummaryText(const TDocumentSlot& Slot) {
-  const TGrammarConflicts& Conflicts = *Slot.Conflicts;
+QString ConflictSummaryText(const TGrammarConflicts& Conflicts) {
   switch (Conflicts.State()) {
     case TConflictState::stNotChecked:
       return QStringLiteral("Not checked yet: compile the grammar, or type with checking on");
@@ -56,8 +55,12 @@ QString ConflictSummaryText(const TDocumentSlot& Slot) {
                                       : Text(ProblemCountText(Conflicts.Count()));
 }
 
-TConflictsPanel::TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot, QWidget* Parent)
-    : QDockWidget(QStringLiteral("Conflicts"), Parent), FPages(Pages), FSlot(Slot) {
+TConflictsPanel::TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot,
+                                 TGrammarConflicts& Conflicts, QWidget* Parent)
+    : QDockWidget(QStringLiteral("Conflicts"), Parent),
+      FPages(Pages),
+      FSlot(Slot),
+      FConflicts(Conflicts) {
   setObjectName(QStringLiteral("ConflictsPanel"));
   auto* Body = new QWidget(this);
   auto* Layout = new QVBoxLayout(Body);
@@ -79,7 +82,7 @@ TConflictsPanel::TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot, QWidget
 
   connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
   connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
-  connect(FSlot.Conflicts, &TGrammarConflicts::Changed, this, [this] {
+  connect(&FConflicts, &TGrammarConflicts::Changed, this, [this] {
     if (isVisible()) Refresh();
   });
   connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
@@ -95,8 +98,8 @@ void TConflictsPanel::Refresh() {
     CurrentDetail = Current->data(0, DetailRole).toInt();
   }
   List->clear();
-  SummaryLabel->setText(ConflictSummaryText(FSlot));
-  const std::vector<TConflictMessage>& Findings = FSlot.Conflicts->Findings();
+  SummaryLabel->setText(ConflictSummaryText(FConflicts));
+  const std::vector<TConflictMessage>& Findings = FConflicts.Findings();
   QList<QTreeWidgetItem*> Rows;
   QTreeWidgetItem* Restore = nullptr;
   for (size_t F = 0; F < Findings.size(); ++F) {
@@ -124,5 +127,5 @@ void TConflictsPanel::Refresh() {
 void TConflictsPanel::Choose(const QTreeWidgetItem* Row) {
   if (!Row) return;
   FPages.setCurrentWidget(FSlot.Page);
-  FSlot.Conflicts->Select(Row->data(0, FindingRole).toInt());
+  FConflicts.Select(Row->data(0, FindingRole).toInt());
 }

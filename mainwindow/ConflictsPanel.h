@@ -7,6 +7,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDocumentSlot;
+class TGrammarConflicts;
 
 // The Conflicts panel: a dock of the main window, hidden at start, listing the conflicts and
 // rules never reduced of the Yacc page's grammar under a line that says what is known ("1
@@ -18,8 +19,9 @@ class TDocumentSlot;
 class TConflictsPanel : public QDockWidget {
   Q_OBJECT
  public:
-  // Slot has conflicts (TDocumentSlot::Conflicts).
-  TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot, QWidget* Parent = nullptr);
+  // Conflicts are those of Slot's grammar.
+  TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot, TGrammarConflicts& Conflicts,
+                  QWidget* Parent = nullptr);
 
   // Lists the findings again (the slot's conflicts call for it when they change).
   void Refresh();
@@ -31,7 +33,8 @@ class TConflictsPanel : public QDockWidget {
  private:
   QTabWidget& FPages;
   TDocumentSlot& FSlot;
+  TGrammarConflicts& FConflicts;
 };
 
 // The panel's line over its list for the slot's conflicts.
-QString ConflictSummaryText(const TDocumentSlot& Slot);
+QString ConflictSummaryText(const TGrammarConflicts& Conflicts);

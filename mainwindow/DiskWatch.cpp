@@ -11,6 +11,7 @@
 #include "ErrorReport.h"
 #include "FileLayer.h"
 #include "MemoMarkers.h"
+#include "ZarnMain.h"
 
 TDiskWatch::TDiskWatch(QWidget& Window, QList<TDocumentSlot*> Slots)
     : QObject(&Window), FWindow(Window), FSlots(std::move(Slots)) {
@@ -19,7 +20,8 @@ TDiskWatch::TDiskWatch(QWidget& Window, QList<TDocumentSlot*> Slots)
   connect(&FDelay, &QTimer::timeout, this, [this] { CheckNow(); });
   connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { Schedule(); });
   connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { Schedule(); });
-  for (TDocumentSlot* Slot : FSlots) Slot->OnDiskSynced = [this] { Rearm(); };
+  for (TDocumentSlot* Slot : FSlots)
+    connect(Slot, &TDocumentSlot::DiskSynced, this, &TDiskWatch::Rearm);
   FWindow.installEventFilter(this);
   Rearm();
 }
@@ -52,7 +54,13 @@ void TDiskWatch::CheckNow() {
     return;
   }
   FBusy = true;
-  for (TDocumentSlot* Slot : FSlots) Guard([&] { Check(*Slot); });
+  for (TDocumentSlot* Slot : FSlots) {
+    // What the disk does to a page that is not shown leaves the File menu's Save item to the
+    // document that is.
+    const bool Save1 = Slot->Save1->isEnabled();
+    Guard([&] { Check(*Slot); });
+    if (!Slot->Shown()) Slot->Save1->setEnabled(Save1);
+  }
   FBusy = false;
   Rearm();
 }
@@ -102,4 +110,8 @@ QString ReloadQuestion(const QString& Name, const QString& Kind) {
              "The file \"%1\" has changed on disk, and the %2 document holds changes that are "
              "not saved. Read the file again and lose those changes? (No keeps them.)")
       .arg(Name, Kind);
+}
+
+TDiskWatchFeature::TDiskWatchFeature(TFeatureHost& Owner) : TFeature(Owner) {
+  DiskWatch = Own(new TDiskWatch(Form, Host.Slots()));
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "Feature.h"
+
 class QWidget;
 class TDocumentSlot;
 
@@ -52,3 +54,11 @@ class TDiskWatch : public QObject {
 QString ReloadQuestion(const QString& Name, const QString& Kind);
 // The note at the caret when the shown page's file goes from the disk.
 QString VanishedNote(const QString& Name);
+
+// The watch on the documents' files while the window runs.
+class TDiskWatchFeature : public TFeature {
+  Q_OBJECT
+ public:
+  explicit TDiskWatchFeature(TFeatureHost& Host);
+  TDiskWatch* DiskWatch;
+};

@@ -1,6 +1,7 @@
 #include "DocumentSlot.h"
 
 #include <QAction>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <algorithm>
 
@@ -22,8 +23,15 @@ const QString& TDocumentSlot::FileName() const { return OpenDialog->FileName(); 
 bool TDocumentSlot::Modified() const { return SaveButton->isEnabled(); }
 
 void TDocumentSlot::SetModified(bool Value) {
+  const bool Changed = Value != SaveButton->isEnabled();
   SaveButton->setEnabled(Value);
   Save1->setEnabled(Value);
+  if (Changed) Q_EMIT ModifiedChanged(Value);
+}
+
+bool TDocumentSlot::Shown() const {
+  const auto* Pages = qobject_cast<const QStackedWidget*>(Page ? Page->parentWidget() : nullptr);
+  return !Pages || Pages->currentWidget() == Page;
 }
 
 int TDocumentSlot::QuerySave() {
@@ -54,7 +62,8 @@ void TDocumentSlot::New() {
   Breaks = {TLineEnd::leLf, false};
   SetModified(false);
   Synced(QString(), {});
-  NameChanged(Before, TNameChange::ncOtherDocument);
+  Q_EMIT TextReplaced();
+  TellNameChanged(Before, TNameChange::ncOtherDocument);
 }
 
 void TDocumentSlot::Open() {
@@ -85,8 +94,9 @@ bool TDocumentSlot::ReadChosenFile(const QString& Previous) {
   SetModified(false);
   Synced(Chosen, Loaded->Stamp);
   Disk.NulLine = Loaded->NulLine;
-  NameChanged(Previous, TNameChange::ncOtherDocument);
-  if (OnFileNamed) OnFileNamed(FileName());
+  Q_EMIT TextReplaced();
+  TellNameChanged(Previous, TNameChange::ncOtherDocument);
+  Q_EMIT FileNamed(FileName());
   if (Disk.NulLine > 0) TellNulCut(Chosen, Disk.NulLine);
   return true;
 }
@@ -108,6 +118,7 @@ bool TDocumentSlot::Reload() {
   SetModified(false);
   Synced(Path, Loaded->Stamp);
   Disk.NulLine = Loaded->NulLine;
+  Q_EMIT TextReplaced();
   return true;
 }
 
@@ -121,11 +132,11 @@ void TDocumentSlot::Synced(const QString& Path, const TFileStamp& Stamp) {
   Disk.Synced = Disk.Noticed = Stamp;
   Disk.ModifiedByVanish = false;
   Disk.NulLine = 0;
-  if (OnDiskSynced) OnDiskSynced();
+  Q_EMIT DiskSynced();
 }
 
-void TDocumentSlot::NameChanged(const QString& Before, TNameChange Change) {
-  if (FileName() != Before && OnNameChanged) OnNameChanged(Change);
+void TDocumentSlot::TellNameChanged(const QString& Before, TNameChange Change) {
+  if (FileName() != Before) Q_EMIT NameChanged(Change);
 }
 
 bool TDocumentSlot::Save() {
@@ -137,6 +148,7 @@ bool TDocumentSlot::Save() {
   const TFileStamp Written = WriteFileContents(Path, Bytes);
   SetModified(false);
   Synced(Path, Written);
+  Q_EMIT Saved();
   return true;
 }
 
@@ -213,10 +225,10 @@ bool TDocumentSlot::SaveAs() {
   const QString Before = FileName();
   OpenDialog->SetFileName(SaveDialog->FileName());
   // The document has the new name whether or not the save below succeeds.
-  NameChanged(Before, TNameChange::ncSavedAs);
-  const bool Saved = Save();
-  if (Saved && OnFileNamed) OnFileNamed(FileName());
-  return Saved;
+  TellNameChanged(Before, TNameChange::ncSavedAs);
+  const bool Written = Save();
+  if (Written) Q_EMIT FileNamed(FileName());
+  return Written;
 }
 
 QString OverwriteQuestion(const QString& Name, const QString& Kind) {

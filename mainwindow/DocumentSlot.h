@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QObject>
 #include <QString>
-#include <functional>
+#include <QStringList>
+#include <optional>
 
 #include "FileLayer.h"
 #include "SourceFile.h"
@@ -10,9 +13,6 @@ class QAction;
 class QToolButton;
 class QWidget;
 class TDCMemo;
-class TDiagnostics;
-class TGrammarConflicts;
-class TLiveCheck;
 class TMessagePane;
 class TOpenDialog;
 class TSaveDialog;
@@ -23,12 +23,8 @@ enum class TNameChange {
   ncSavedAs,        // the same document, given a name just chosen for it by Save As
 };
 
-// One document of the window and the controls that hold its state: the text lives in the
-// editor, the file name in the open dialog, the modified flag in the Save button's enabled
-// state (mirrored by the File menu's Save item while the page is shown). The Lex page and the
-// Yacc page each have one; every file command is written once, here, over a slot.
-class TDocumentSlot {
- public:
+// The controls of the window that hold one document's state (see TDocumentSlot).
+struct TSlotControls {
   QWidget* Page = nullptr;
   TDCMemo* Memo = nullptr;
   TOpenDialog* OpenDialog = nullptr;
@@ -42,6 +38,21 @@ class TDocumentSlot {
   QToolButton* CompileButton = nullptr;
   // Whether the open dialog drops its initial directory after the first confirmed Open.
   bool ForgetsOpenDirectory = false;
+};
+
+// One document of the window and the controls that hold its state: the text lives in the
+// editor, the file name in the open dialog, the modified flag in the Save button's enabled
+// state (mirrored by the File menu's Save item while the page is shown). The Lex page and the
+// Yacc page each have one; every file command is written once, here, over a slot. What
+// happens to the document is told by the signals below, which any number of the window's
+// features follow.
+class TDocumentSlot : public QObject, public TSlotControls {
+  Q_OBJECT
+ public:
+  TDocumentSlot() = default;
+  // Takes the window's controls for the document.
+  void Attach(const TSlotControls& Controls) { static_cast<TSlotControls&>(*this) = Controls; }
+
   // The encoding the text was read in; Save writes it back in the same one.
   TTextEncoding Encoding = TTextEncoding::teUtf8;
   // The line breaks the file was read with (a new document's: LF). Save writes them back when
@@ -61,29 +72,17 @@ class TDocumentSlot {
     // holds only what stood before it; 0 when it holds the whole file.
     int NulLine = 0;
   } Disk{};
-  // The messages about the text, and its checking while the user types (owned by the window).
-  TDiagnostics* Diagnostics = nullptr;
-  TLiveCheck* LiveCheck = nullptr;
-  // The grammar's conflicts: the Yacc slot's only, null for the Lex slot (owned by the window).
-  TGrammarConflicts* Conflicts = nullptr;
 
   const QString& FileName() const;
   bool Modified() const;
   // The document's file was there when it was read or saved and is gone now (deleted or moved
   // by another program): Save writes it again.
   bool FileVanished() const;
-  // Sets or clears the modified flag; Save1 takes the same state.
+  // Sets or clears the modified flag; Save1 takes the same state, whichever page is shown.
   void SetModified(bool Value);
-
-  // Called with the file name once the document has been read from a file or saved under a
-  // name just chosen for it (the recent-files lists follow it).
-  std::function<void(const QString& Path)> OnFileNamed = nullptr;
-  // Called whenever the document's name has changed, once its text and its name are in place
-  // (New, Open and every other way of reading a file into the page, Save As).
-  std::function<void(TNameChange Change)> OnNameChanged = nullptr;
-  // Called whenever the document has been read from its file or written to it, or has lost its
-  // file (New): the watch on the files follows.
-  std::function<void()> OnDiskSynced = nullptr;
+  // Whether the slot's page is the one its page control shows (a page outside one counts as
+  // shown).
+  bool Shown() const;
 
   void New();
   // Takes the chosen file's name only once its text is in the editor; a file that cannot be
@@ -105,6 +104,27 @@ class TDocumentSlot {
   int QuerySave();
   void TextChanged();
 
+ Q_SIGNALS:
+  // The editor's text was replaced as a whole: cleared by New, read from a file (Open, a
+  // reload).
+  void TextReplaced();
+  // The document's name has changed, once its text and its name are in place (New, Open and
+  // every other way of reading a file into the page, Save As).
+  void NameChanged(TNameChange Change);
+  // The file name, once the document has been read from a file or saved under a name just
+  // chosen for it (the recent-files lists follow it).
+  void FileNamed(const QString& Path);
+  // The document was written to its file.
+  void Saved();
+  // The modified flag was set or cleared.
+  void ModifiedChanged(bool Modified);
+  // The document has been read from its file or written to it, or has lost its file (New): the
+  // watch on the files follows.
+  void DiskSynced();
+  // A compile of the document showed OutputLines (the tool's output) in the message pane;
+  // Listing is the listing the tool wrote, none when it wrote none.
+  void Compiled(const QStringList& OutputLines, const std::optional<QByteArray>& Listing);
+
  private:
   // A document read as Latin-1 that holds a character Latin-1 cannot store: asks whether to
   // store it as UTF-8 (Yes: the document is UTF-8 from then on). Whether to go on writing.
@@ -124,8 +144,8 @@ class TDocumentSlot {
   bool Encode(QByteArray& Bytes);
   // The document has just been read from or written to Path, which was then as Stamp says.
   void Synced(const QString& Path, const TFileStamp& Stamp);
-  // Tells OnNameChanged when the name is no longer Before.
-  void NameChanged(const QString& Before, TNameChange Change);
+  // Tells NameChanged when the name is no longer Before.
+  void TellNameChanged(const QString& Before, TNameChange Change);
 };
 
 // The question before a Latin-1 document is stored as UTF-8, naming the file, the character and

@@ -1,19 +1,19 @@
 // The window's document handlers: each one is a call into the document slot it acts on.
 #include "Dialogs.h"
-#include "LMDIniCtrl.h"
-#include "LineEnds.h"
 #include "ZarnMain.h"
 
-TDocumentSlot& TZarnMainForm::ActiveSlot() {
-  return PageControl1->currentWidget() == SheetLex ? LexSlot : YaccSlot;
+TDocumentSlot& ActiveSlot(TZarnMainForm& Form) {
+  return Form.PageControl1->currentWidget() == Form.SheetLex ? Form.LexSlot : Form.YaccSlot;
 }
 
-void TZarnMainForm::PageControl1Change(QObject*) { Save1->setEnabled(ActiveSlot().Modified()); }
+void TZarnMainForm::PageControl1Change(QObject*) {
+  Save1->setEnabled(ActiveSlot(*this).Modified());
+}
 
-void TZarnMainForm::New1Click(QObject*) { ActiveSlot().New(); }
-void TZarnMainForm::Open1Click(QObject*) { ActiveSlot().Open(); }
-void TZarnMainForm::Save1Click(QObject*) { ActiveSlot().Save(); }
-void TZarnMainForm::SaveAs1Click(QObject*) { ActiveSlot().SaveAs(); }
+void TZarnMainForm::New1Click(QObject*) { ActiveSlot(*this).New(); }
+void TZarnMainForm::Open1Click(QObject*) { ActiveSlot(*this).Open(); }
+void TZarnMainForm::Save1Click(QObject*) { ActiveSlot(*this).Save(); }
+void TZarnMainForm::SaveAs1Click(QObject*) { ActiveSlot(*this).SaveAs(); }
 
 void TZarnMainForm::NewLexButtonClick(QObject*) { LexSlot.New(); }
 void TZarnMainForm::OpenLexButtonClick(QObject*) { LexSlot.Open(); }
@@ -37,17 +37,4 @@ void TZarnMainForm::FormCloseQuery(QObject*, bool& CanClose) {
     return;
   }
   if (QuerySaveYacc() == mrCancel) CanClose = false;
-}
-
-void TZarnMainForm::KeepLineEnds1Click(QObject*) {
-  SetKeepLineEnds({&LexSlot, &YaccSlot}, KeepLineEnds1->isChecked());
-}
-
-void TZarnMainForm::LoadFileSettings() {
-  KeepLineEnds1->setChecked(ReadKeepLineEnds(*LMDIniCtrl));
-  KeepLineEnds1Click(this);
-}
-
-void TZarnMainForm::SaveFileSettings() {
-  WriteKeepLineEnds(*LMDIniCtrl, KeepLineEnds1->isChecked());
 }

@@ -47,10 +47,13 @@ bool SameFindings(const std::vector<TConflictMessage>& A, const std::vector<TCon
 
 }  // namespace
 
-TGrammarConflicts::TGrammarConflicts(TDocumentSlot& Slot, const TGeneratorKind& Kind,
+TGrammarConflicts::TGrammarConflicts(TDocumentSlot& Slot, TDiagnostics& Diagnostics,
+                                     const TLiveCheck& LiveCheck, const TGeneratorKind& Kind,
                                      const QString& GeneratorDir, QObject* Parent)
     : QObject(Parent),
       FSlot(Slot),
+      FDiagnostics(Diagnostics),
+      FLiveCheck(LiveCheck),
       FKind(Kind),
       FGeneratorDir(GeneratorDir),
       FRanges(new TMemoRanges(*Slot.Memo)) {
@@ -129,7 +132,7 @@ void TGrammarConflicts::TakeCheck(const TCheckResult& Result) {
   if (Result.Status != TCheckResult::csFinished) {
     // The live check's own notice says why.
     Fail(TConflictState::stCheckFailed,
-         CheckProblemText(Result, FKind.Tool, FSlot.LiveCheck->TimeoutMs()), false);
+         CheckProblemText(Result, FKind.Tool, FLiveCheck.TimeoutMs()), false);
     return;
   }
   if (HasErrors(Result.Output)) {
@@ -195,7 +198,7 @@ void TGrammarConflicts::Show(TConflictState State, std::vector<TConflictMessage>
   FRanges->SetRanges(Ranges);
   if (!Same) FRanges->ClearHighlight();
 
-  TDiagnostics& Diagnostics = *FSlot.Diagnostics;
+  TDiagnostics& Diagnostics = FDiagnostics;
   Diagnostics.SetNotice(
       TDiagnosticSource::dsConflicts,
       Noticed ? QStringLiteral("The conflicts could not be found: ") + Problem : QString());

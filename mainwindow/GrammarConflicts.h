@@ -11,7 +11,9 @@
 #include "GeneratorCheck.h"
 #include "ProblemCount.h"
 
+class TDiagnostics;
 class TDocumentSlot;
+class TLiveCheck;
 class TMemoRanges;
 struct TGeneratorKind;
 
@@ -40,7 +42,9 @@ class TGrammarConflicts : public QObject {
   static constexpr int SearchTimeoutMs = 10000;
 
   // GeneratorDir is read at each search: the window sets it when it is created.
-  TGrammarConflicts(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& GeneratorDir,
+  // The findings go to Diagnostics; a check's time is LiveCheck's.
+  TGrammarConflicts(TDocumentSlot& Slot, TDiagnostics& Diagnostics, const TLiveCheck& LiveCheck,
+                    const TGeneratorKind& Kind, const QString& GeneratorDir,
                     QObject* Parent = nullptr);
 
   // A compile of the slot's text showed OutputLines in the message pane; Listing is the listing
@@ -81,6 +85,8 @@ class TGrammarConflicts : public QObject {
   QByteArray GrammarText() const;
 
   TDocumentSlot& FSlot;
+  TDiagnostics& FDiagnostics;
+  const TLiveCheck& FLiveCheck;
   const TGeneratorKind& FKind;
   const QString& FGeneratorDir;
   TMemoRanges* FRanges;  // a child of the editor

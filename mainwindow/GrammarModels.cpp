@@ -78,11 +78,15 @@ TGrammarModels::TBuildOutput TGrammarModels::Build(const TBuildInput& Input) {
   return Out;
 }
 
-TGrammarModels::TGrammarModels(TDocumentSlot& LexSlot, TDocumentSlot& YaccSlot, QObject* Parent)
+TGrammarModels::TGrammarModels(TDocumentSlot& LexSlot, TDiagnostics& LexDiagnostics,
+                               TDocumentSlot& YaccSlot, TDiagnostics& YaccDiagnostics,
+                               QObject* Parent)
     : QObject(Parent) {
   FPages[pgLex].Slot = &LexSlot;
+  FPages[pgLex].Diagnostics = &LexDiagnostics;
   FPages[pgLex].Language = TGrammarLanguage::glLex;
   FPages[pgYacc].Slot = &YaccSlot;
+  FPages[pgYacc].Diagnostics = &YaccDiagnostics;
   FPages[pgYacc].Language = TGrammarLanguage::glYacc;
   FTimer.setSingleShot(true);
   FTimer.setInterval(PauseMs);
@@ -208,7 +212,7 @@ void TGrammarModels::BuildFinished() {
     FPaired = Out.Paired;
     FPairKnown = true;
     for (int Page : {pgLex, pgYacc}) {
-      TDiagnostics& Diagnostics = *FPages[static_cast<size_t>(Page)].Slot->Diagnostics;
+      TDiagnostics& Diagnostics = *FPages[static_cast<size_t>(Page)].Diagnostics;
       const TMessageList& Warnings = Out.Warnings[static_cast<size_t>(Page)];
       if (Diagnostics.MessagesOf(TDiagnosticSource::dsGrammar) != Warnings)
         Diagnostics.Set(TDiagnosticSource::dsGrammar, Warnings, CountMessages(Warnings));

@@ -14,6 +14,7 @@
 #include "GrammarOutline.h"
 #include "Messages.h"
 
+class TDiagnostics;
 class TDocumentSlot;
 
 // A grammar model of one page's text, with the bytes it was read from (the editor's UTF-8, so
@@ -49,7 +50,9 @@ class TGrammarModels : public QObject {
   static constexpr int PauseMs = 250;
   enum TPage { pgLex, pgYacc };
 
-  TGrammarModels(TDocumentSlot& LexSlot, TDocumentSlot& YaccSlot, QObject* Parent = nullptr);
+  // Each page's grammar warnings go to its diagnostics.
+  TGrammarModels(TDocumentSlot& LexSlot, TDiagnostics& LexDiagnostics, TDocumentSlot& YaccSlot,
+                 TDiagnostics& YaccDiagnostics, QObject* Parent = nullptr);
   // Waits for a build still running.
   ~TGrammarModels() override;
 
@@ -116,6 +119,7 @@ class TGrammarModels : public QObject {
  private:
   struct TPageState {
     TDocumentSlot* Slot = nullptr;
+    TDiagnostics* Diagnostics = nullptr;
     TGrammarLanguage Language = TGrammarLanguage::glYacc;
     quint64 Version = 1;  // counts the changes of the text
     TSnapshotPtr Latest;

@@ -21,9 +21,13 @@ QString SecondsText(int Ms) {
 
 }  // namespace
 
-TLiveCheck::TLiveCheck(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& GeneratorDir,
-                       QObject* Parent)
-    : QObject(Parent), FSlot(Slot), FKind(Kind), FGeneratorDir(GeneratorDir) {
+TLiveCheck::TLiveCheck(TDocumentSlot& Slot, TDiagnostics& Diagnostics, const TGeneratorKind& Kind,
+                       const QString& GeneratorDir, QObject* Parent)
+    : QObject(Parent),
+      FSlot(Slot),
+      FDiagnostics(Diagnostics),
+      FKind(Kind),
+      FGeneratorDir(GeneratorDir) {
   FTimer.setSingleShot(true);
   FTimer.setInterval(PauseMs);
   connect(&FTimer, &QTimer::timeout, this, &TLiveCheck::CheckNow);
@@ -58,7 +62,7 @@ void TLiveCheck::SetEnabled(bool On) {
   }
   FTimer.stop();
   FCheck.Cancel();
-  FSlot.Diagnostics->SetNotice(QString());
+  FDiagnostics.SetNotice(QString());
 }
 
 QString CheckSourceName(const TDocumentSlot& Slot, const TGeneratorKind& Kind) {
@@ -78,7 +82,7 @@ void TLiveCheck::CheckNow() {
   if (FSlot.Memo->length() == 0) {
     // Nothing written yet: nothing to say about it.
     FCheck.Cancel();
-    FSlot.Diagnostics->Set(TDiagnosticSource::dsGenerator, {}, {});
+    FDiagnostics.Set(TDiagnosticSource::dsGenerator, {}, {});
     return;
   }
   TCheckRequest Request;
@@ -94,7 +98,7 @@ void TLiveCheck::CheckNow() {
   } catch (const Exception& Error) {
     // Text no encoding can store: Save would refuse it as well, and says the same.
     FCheck.Cancel();
-    FSlot.Diagnostics->SetNotice(Error.Message());
+    FDiagnostics.SetNotice(Error.Message());
     return;
   }
   FRunningTag = Request.Tag;
@@ -103,7 +107,7 @@ void TLiveCheck::CheckNow() {
 
 void TLiveCheck::Finished(const TCheckResult& Result) {
   if (Result.Tag != FVersion || !FEnabled) return;  // about an older text
-  TDiagnostics& Diagnostics = *FSlot.Diagnostics;
+  TDiagnostics& Diagnostics = FDiagnostics;
   if (Result.Status == TCheckResult::csFinished) Diagnostics.TakeCheckOutput(Result.Output);
   if (Result.Status == TCheckResult::csGeneratorMissing) FGeneratorMissing = true;
   Diagnostics.SetNotice(CheckProblemText(Result, FKind.Tool, FTimeoutMs));
@@ -123,10 +127,6 @@ QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int Ti
       break;
   }
   return Result.Problem;
-}
-
-void SetLiveChecking(std::initializer_list<TDocumentSlot*> Slots, bool On) {
-  for (TDocumentSlot* Slot : Slots) Slot->LiveCheck->SetEnabled(On);
 }
 
 bool ReadCheckWhileTyping(const TLMDIniCtrl& Store) {

@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <initializer_list>
 
 #include "GeneratorCheck.h"
 
+class TDiagnostics;
 class TDocumentSlot;
 class TLMDIniCtrl;
 struct TGeneratorKind;
@@ -27,8 +27,8 @@ class TLiveCheck : public QObject {
   static constexpr int DefaultTimeoutMs = 5000;
 
   // GeneratorDir is read at each check: the window sets it when it is created.
-  TLiveCheck(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QString& GeneratorDir,
-             QObject* Parent = nullptr);
+  TLiveCheck(TDocumentSlot& Slot, TDiagnostics& Diagnostics, const TGeneratorKind& Kind,
+             const QString& GeneratorDir, QObject* Parent = nullptr);
 
   // Off: no check is started and a running one is ended. On: the text is checked after the
   // pause, also when it has not changed since it was last checked.
@@ -57,6 +57,7 @@ class TLiveCheck : public QObject {
   void Finished(const TCheckResult& Result);
 
   TDocumentSlot& FSlot;
+  TDiagnostics& FDiagnostics;
   const TGeneratorKind& FKind;
   const QString& FGeneratorDir;
   TGeneratorCheck FCheck;
@@ -79,8 +80,6 @@ QString CheckSourceName(const TDocumentSlot& Slot, const TGeneratorKind& Kind);
 // check that finished.
 QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int TimeoutMs);
 
-// "Check while typing" for both pages.
-void SetLiveChecking(std::initializer_list<TDocumentSlot*> Slots, bool On);
 // The persisted switch: the value "CheckWhileTyping" of the settings store, on by default.
 bool ReadCheckWhileTyping(const TLMDIniCtrl& Store);
 void WriteCheckWhileTyping(TLMDIniCtrl& Store, bool On);

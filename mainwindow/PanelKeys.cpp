@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QShortcut>
 #include <QTabWidget>
 
 #include "DCMemo.h"
 #include "DocumentSlot.h"
 #include "MessagePane.h"
+#include "ZarnMain.h"
 
 TPanelKeys::TPanelKeys(QTabWidget& Pages, const QList<TDocumentSlot*>& Slots, QObject* Parent)
     : QObject(Parent), FPages(Pages), FSlots(Slots) {
@@ -101,4 +103,37 @@ bool TPanelKeys::eventFilter(QObject* Watched, QEvent* Event) {
     }
   }
   return QObject::eventFilter(Watched, Event);
+}
+
+TPanelKeysFeature::TPanelKeysFeature(TFeatureHost& Owner) : TFeature(Owner) {
+  PanelKeys = new TPanelKeys(*Form.PageControl1, Host.Slots(), this);
+  QTabWidget* Pages = Form.PageControl1;
+  const auto Turn = [Pages](int Step) {
+    Pages->setCurrentIndex((Pages->currentIndex() + Step + Pages->count()) % Pages->count());
+  };
+  for (const QKeySequence& Key :
+       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+    connect(new QShortcut(Key, &Form), &QShortcut::activated, this, [Turn] { Turn(1); });
+  for (const QKeySequence& Key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+    connect(new QShortcut(Key, &Form), &QShortcut::activated, this, [Turn] { Turn(-1); });
+  // The shown page's editor takes the keyboard, so typing goes on where the user looks.
+  connect(Pages, &QTabWidget::currentChanged, this,
+          [this] { Host.ActiveSlot().Memo->setFocus(Qt::TabFocusReason); });
+}
+
+void TPanelKeysFeature::Add(QDockWidget& Panel, QWidget& List, QAction& Item) {
+  PanelKeys->Add(Panel, List, Item);
+  On(&Item, [this, &Panel, &Item] { PanelKeys->Show(Panel, Item.isChecked()); });
+}
+
+void TPanelKeysFeature::Attached() {
+  // F6 and Shift+F6 are free in the window's menus and in the editors' keyboard map.
+  QMenu* View = &Host.Menu(TFeatureMenu::fmView);
+  N12 = AddMenuSeparator(View, "N12");
+  NextPane1 = AddMenuItem(View, "NextPane1", "Ne&xt Pane", {QKeySequence(Qt::Key_F6)});
+  PreviousPane1 =
+      AddMenuItem(View, "PreviousPane1", "Pre&vious Pane", {QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+  On(NextPane1, [this] { PanelKeys->Cycle(false); });
+  On(PreviousPane1, [this] { PanelKeys->Cycle(true); });
 }

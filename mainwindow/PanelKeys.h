@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include "Feature.h"
+
 class QAction;
 class QDockWidget;
 class QTabWidget;
@@ -49,4 +51,25 @@ class TPanelKeys : public QObject {
   QTabWidget& FPages;
   QList<TDocumentSlot*> FSlots;
   QList<TPanel> FPanels;
+};
+
+// The keyboard among the window's pages and panes: Ctrl+Tab and Ctrl+Page Down show the next
+// page, with Shift or Page Up the previous one, and the shown page's editor takes the keyboard;
+// the panels of the features go round with the editor and its message pane (TPanelKeys), and
+// "&View" ends with Next Pane and Previous Pane. It stands first in the feature list: each
+// panel registers with it as it is built (Add), and its items go to the end of "&View" once
+// all are there.
+class TPanelKeysFeature : public TFeature {
+  Q_OBJECT
+ public:
+  explicit TPanelKeysFeature(TFeatureHost& Host);
+  void Attached() override;
+
+  // A panel's check item opens and closes it (TPanelKeys::Show).
+  void Add(QDockWidget& Panel, QWidget& List, QAction& Item);
+
+  TPanelKeys* PanelKeys;
+  QAction* N12 = nullptr;
+  QAction* NextPane1 = nullptr;
+  QAction* PreviousPane1 = nullptr;
 };

@@ -53,7 +53,7 @@ TProblemsPanel::TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, 
   connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
   connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
   for (const TPage& Page : FPageList)
-    connect(Page.Slot->Diagnostics, &TDiagnostics::Changed, this, [this] {
+    connect(Page.Diagnostics, &TDiagnostics::Changed, this, [this] {
       if (isVisible()) Refresh();
     });
   connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
@@ -74,7 +74,7 @@ void TProblemsPanel::Refresh() {
   QList<QTreeWidgetItem*> Rows;
   QTreeWidgetItem* Restore = nullptr;
   for (int P = 0; P < FPageList.size(); ++P) {
-    const TDiagnostics& Diagnostics = *FPageList[P].Slot->Diagnostics;
+    const TDiagnostics& Diagnostics = *FPageList[P].Diagnostics;
     Count += Diagnostics.Count();
     if (!Diagnostics.Notice().isEmpty())
       Notices << FPageList[P].Name + QStringLiteral(": ") + Diagnostics.Notice();
@@ -103,7 +103,6 @@ void TProblemsPanel::Choose(const QTreeWidgetItem* Row) {
   if (!Row) return;
   const int Page = Row->data(0, PageRole).toInt();
   if (Page < 0 || Page >= FPageList.size()) return;
-  TDocumentSlot& Slot = *FPageList[Page].Slot;
-  FPages.setCurrentWidget(Slot.Page);
-  Slot.Diagnostics->GoTo(Row->data(0, ItemRole).toInt());
+  FPages.setCurrentWidget(FPageList[Page].Slot->Page);
+  FPageList[Page].Diagnostics->GoTo(Row->data(0, ItemRole).toInt());
 }

@@ -8,6 +8,7 @@ class QLabel;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TDiagnostics;
 class TDocumentSlot;
 
 // The Problems panel: a dock of the main window, hidden at start, listing the messages of
@@ -21,6 +22,7 @@ class TProblemsPanel : public QDockWidget {
   struct TPage {
     QString Name;  // the page's tab text
     TDocumentSlot* Slot = nullptr;
+    TDiagnostics* Diagnostics = nullptr;  // the slot's
   };
   TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, QWidget* Parent = nullptr);
 

@@ -7,8 +7,11 @@
 #include <QVariant>
 
 #include "Dialogs.h"
+#include "DocumentSlot.h"
+#include "ErrorReport.h"
 #include "LMDIniCtrl.h"
 #include "OpenFiles.h"
+#include "ZarnMain.h"
 
 namespace {
 
@@ -91,4 +94,37 @@ void TRecentFiles::Rebuild() {
     Item->setData(FFiles[Index]);
   }
   FMenu.menuAction()->setEnabled(!FFiles.isEmpty());
+}
+
+TRecentFilesFeature::TRecentFilesFeature(TFeatureHost& Owner) : TFeature(Owner) {
+  const auto Attach = [this](QMenu* PageMenu, TDocumentSlot& Slot, const char* Name,
+                             const char* SeparatorName, const QString& Key, QAction*& Separator,
+                             QMenu*& Reopen) {
+    Separator = AddMenuSeparator(PageMenu, SeparatorName);
+    Reopen = PageMenu->addMenu(QStringLiteral("&Reopen"));
+    Reopen->setObjectName(QLatin1String(Name));
+    auto Recent = std::make_unique<TRecentFiles>(*Form.PageControl1, Slot, *Reopen, Key);
+    TRecentFiles* List = Recent.get();
+    connect(&Slot, &TDocumentSlot::FileNamed, this,
+            [List](const QString& Path) { List->Add(Path); });
+    connect(Reopen, &QMenu::triggered, this,
+            [List](QAction* Item) { Guard([&] { List->Reopen(Item); }); });
+    return Recent;
+  };
+  LexRecent = Attach(Form.Options1, Form.LexSlot, "LexReopen", "LexReopenSeparator",
+                     QStringLiteral("LexRecent"), LexReopenSeparator, LexReopen);
+  YaccRecent = Attach(Form.YaccOptions1, Form.YaccSlot, "YaccReopen", "YaccReopenSeparator",
+                      QStringLiteral("YaccRecent"), YaccReopenSeparator, YaccReopen);
+}
+
+TRecentFilesFeature::~TRecentFilesFeature() = default;
+
+void TRecentFilesFeature::LoadWorkbench(const TLMDIniCtrl& Store) {
+  LexRecent->Load(Store);
+  YaccRecent->Load(Store);
+}
+
+void TRecentFilesFeature::SaveWorkbench(TLMDIniCtrl& Store) const {
+  LexRecent->Save(Store);
+  YaccRecent->Save(Store);
 }

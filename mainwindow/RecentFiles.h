@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+#include "Feature.h"
 
 class QMenu;
 class QObject;
@@ -38,4 +41,23 @@ class TRecentFiles {
   QMenu& FMenu;
   QString FKey;
   QStringList FFiles;
+};
+
+// Each page's recent files, after the designed items of its own menu ("&Lex", "&Yacc"): a
+// separator and the "&Reopen" submenu. A document read from a file or saved under a new name
+// goes to the top of its page's list.
+class TRecentFilesFeature : public TFeature {
+  Q_OBJECT
+ public:
+  explicit TRecentFilesFeature(TFeatureHost& Host);
+  ~TRecentFilesFeature() override;
+  void LoadWorkbench(const TLMDIniCtrl& Store) override;
+  void SaveWorkbench(TLMDIniCtrl& Store) const override;
+
+  QAction* LexReopenSeparator;
+  QMenu* LexReopen;
+  QAction* YaccReopenSeparator;
+  QMenu* YaccReopen;
+  std::unique_ptr<TRecentFiles> LexRecent;
+  std::unique_ptr<TRecentFiles> YaccRecent;
 };

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "DocumentSlot.h"
+#include "ZarnMain.h"
 
 QString DocumentToolTip(const QString& FileName, bool Modified, bool Vanished) {
   QString Text = FileName.isEmpty() ? QStringLiteral("Untitled") : FileName;
@@ -31,4 +32,8 @@ void TTabToolTips::Refresh() {
 bool TTabToolTips::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::ToolTip) Refresh();
   return QObject::eventFilter(Watched, Event);
+}
+
+TTabToolTipsFeature::TTabToolTipsFeature(TFeatureHost& Owner) : TFeature(Owner) {
+  ToolTips = Own(new TTabToolTips(*Form.PageControl1, {&Form.LexSlot, &Form.YaccSlot}));
 }

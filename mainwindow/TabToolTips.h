@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "Feature.h"
+
 class QTabWidget;
 class TDocumentSlot;
 
@@ -26,4 +28,12 @@ class TTabToolTips : public QObject {
  private:
   QTabWidget& FPages;
   QList<const TDocumentSlot*> FSlots;
+};
+
+// The pages' tabs name their documents in their tooltips.
+class TTabToolTipsFeature : public TFeature {
+  Q_OBJECT
+ public:
+  explicit TTabToolTipsFeature(TFeatureHost& Host);
+  TTabToolTips* ToolTips;
 };

@@ -9,6 +9,7 @@
 
 #include "LMDIniCtrl.h"
 #include "Splitter.h"
+#include "ZarnMain.h"
 
 namespace {
 
@@ -95,4 +96,17 @@ void RestoreWindowPlacement(const TLMDIniCtrl& Store, QMainWindow& Window, QTabW
     if (Editor >= 0 && Messages >= 0 && Editor + Messages > 0)
       Page.Splitter->setSizes({Editor, Messages});
   }
+}
+
+QList<TPlacedPage> TPlacementFeature::PlacedPages() const {
+  return {{QStringLiteral("Lex"), Form.SheetLex, Form.Splitter1},
+          {QStringLiteral("Yacc"), Form.SheetYacc, Form.Splitter2}};
+}
+
+void TPlacementFeature::LoadWorkbench(const TLMDIniCtrl& Store) {
+  RestoreWindowPlacement(Store, Form, *Form.PageControl1, PlacedPages());
+}
+
+void TPlacementFeature::SaveWorkbench(TLMDIniCtrl& Store) const {
+  SaveWindowPlacement(Store, Form, *Form.PageControl1, PlacedPages());
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "Feature.h"
+
 class QMainWindow;
 class QTabWidget;
 class QWidget;
@@ -32,3 +34,15 @@ void SaveWindowPlacement(TLMDIniCtrl& Store, const QMainWindow& Window, const QT
 // stays as the window has it.
 void RestoreWindowPlacement(const TLMDIniCtrl& Store, QMainWindow& Window, QTabWidget& Pages,
                             const QList<TPlacedPage>& PlacedPages);
+
+// The window's placement, its page shown and its splitters, kept per user.
+class TPlacementFeature : public TFeature {
+  Q_OBJECT
+ public:
+  using TFeature::TFeature;
+  void LoadWorkbench(const TLMDIniCtrl& Store) override;
+  void SaveWorkbench(TLMDIniCtrl& Store) const override;
+
+ private:
+  QList<TPlacedPage> PlacedPages() const;
+};

@@ -29,9 +29,11 @@
 #include "BenchQt.h"
 #include "DCMemo.h"
 #include "Diagnostics.h"
+#include "Feature.h"
 #include "LMDStarter.h"
 #include "LiveCheck.h"
 #include "MemoMarkers.h"
+#include "MessagesFeature.h"
 #include "SourceFile.h"
 #include "ZarnMain.h"
 
@@ -80,8 +82,8 @@ TTyping Typing(TZarnMainForm& Form, int Blocks, int Keys) {
   const long Middle = Memo.lines() / 2;
   for (int Block = 0; Block < Blocks; ++Block) {
     const bool On = Block % 2 == 0;
-    Form.CheckWhileTyping1->setChecked(On);
-    Form.CheckWhileTyping1Click(&Form);
+    Form.Features->Get<TMessagesFeature>().CheckWhileTyping1->setChecked(On);
+    Form.Features->Get<TMessagesFeature>().SetLiveChecking(On);
     Memo.SendScintilla(SB::SCI_GOTOPOS, Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, Middle));
     Memo.viewport()->repaint();
     Pause(TLiveCheck::PauseMs + 150);  // with checking on, a check is running now
@@ -108,10 +110,11 @@ struct TLatency {
 TLatency Latency(TZarnMainForm& Form, const QString& Grammar, int Rounds) {
   TLatency Result;
   TDocumentSlot& Slot = Form.YaccSlot;
+  const TMessagesFeature& Messages = Form.Features->Get<TMessagesFeature>();
   const TSourceText Source = ReadSourceFile(Grammar);
   Slot.Memo->SetLines(Source.Lines);
   Slot.Encoding = Source.Encoding;
-  QSignalSpy Checked(Slot.LiveCheck, &TLiveCheck::Checked);
+  QSignalSpy Checked(&Messages.LiveCheckOf(Slot), &TLiveCheck::Checked);
   QTemporaryDir Own;
   const QString File = QDir(Own.path()).filePath(QStringLiteral("grammar.y"));
   {
@@ -123,7 +126,7 @@ TLatency Latency(TZarnMainForm& Form, const QString& Grammar, int Rounds) {
   for (int Round = 0; Round <= Rounds; ++Round) {  // round 0 warms both up
     QElapsedTimer Timer;
     Timer.start();
-    Slot.LiveCheck->CheckNow();
+    Messages.LiveCheckOf(Slot).CheckNow();
     const double Stall = Ms(Timer);
     if (!Checked.wait(30000)) return Result;
     const double Check = Ms(Timer);
@@ -134,7 +137,8 @@ TLatency Latency(TZarnMainForm& Form, const QString& Grammar, int Rounds) {
     Tool.setProcessChannelMode(QProcess::MergedChannels);
     Timer.restart();
     // With the switches the check gives it (the Yacc page's asks for the listing).
-    Tool.start(Script, QStringList{QStringLiteral("grammar.y")} + Slot.LiveCheck->Switches());
+    Tool.start(Script,
+               QStringList{QStringLiteral("grammar.y")} + Messages.LiveCheckOf(Slot).Switches());
     Tool.waitForFinished(30000);
     (void)Tool.readAll();
     const double Generator = Ms(Timer);
@@ -207,8 +211,8 @@ int Bench(int Argc, char** Argv) {
   Row("with the work after it, mean", Typed.OnAfter, Typed.OffAfter, Mean);
   std::printf("  (target: on/off <= 1.1)\n");
 
-  Form.CheckWhileTyping1->setChecked(true);
-  Form.CheckWhileTyping1Click(&Form);
+  Form.Features->Get<TMessagesFeature>().CheckWhileTyping1->setChecked(true);
+  Form.Features->Get<TMessagesFeature>().SetLiveChecking(true);
   std::printf("pause to markers, median of %d rounds (a warm-up round first):\n", Rounds);
   for (const QString& Grammar : Grammars) {
     const TLatency L = Latency(Form, Grammar, Rounds);
@@ -225,18 +229,19 @@ int Bench(int Argc, char** Argv) {
   // The window's share of a check on the big text: the work done on its thread when the
   // pause ends (reading and encoding the text, starting the check).
   Form.MemoYacc->SetLines(GrammarText(Lines));
-  Form.YaccSlot.LiveCheck->SetEnabled(true);
+  TLiveCheck& YaccCheck = Form.Features->Get<TMessagesFeature>().LiveCheckOf(Form.YaccSlot);
+  YaccCheck.SetEnabled(true);
   std::vector<double> Stalls;
   for (int Round = 0; Round < 5; ++Round) {
     QElapsedTimer Timer;
     Timer.start();
-    Form.YaccSlot.LiveCheck->CheckNow();
+    YaccCheck.CheckNow();
     Stalls.push_back(Ms(Timer));
     Pause(20);
   }
   std::printf("end of the pause on %d lines (window's thread): %.2f ms, keystroke off %.2f ms\n",
               Lines, Median(Stalls), Median(Typed.Off));
-  Form.YaccSlot.LiveCheck->SetEnabled(false);
+  YaccCheck.SetEnabled(false);
   return 0;
 }
 

@@ -26,10 +26,13 @@
 #include "BenchMain.h"
 #include "BenchQt.h"
 #include "DCMemo.h"
+#include "Feature.h"
+#include "GrammarFeature.h"
 #include "GrammarModels.h"
 #include "GrammarNavigation.h"
 #include "LiveCheck.h"
 #include "MemoFolding.h"
+#include "MessagesFeature.h"
 #include "OutlinePanel.h"
 #include "SourceFile.h"
 #include "ZarnMain.h"
@@ -94,10 +97,10 @@ int Bench(int Argc, char** Argv) {
   Form.show();
   (void)QTest::qWaitForWindowExposed(&Form);
   // The generator's check is measured by its own bench.
-  SetLiveChecking({&Form.LexSlot, &Form.YaccSlot}, false);
+  Form.Features->Get<TMessagesFeature>().SetLiveChecking(false);
   Form.PageControl1->setCurrentWidget(Form.SheetYacc);
   TDCMemo& Memo = *Form.MemoYacc;
-  TGrammarModels& Models = *Form.GrammarModels;
+  TGrammarModels& Models = *Form.Features->Get<TGrammarFeature>().GrammarModels;
   Memo.SetLines(Text);
   Memo.setFocus();
   Models.BuildNow();
@@ -152,7 +155,7 @@ int Bench(int Argc, char** Argv) {
   };
   std::vector<double> Hidden, HiddenBuild, Shown, ShownBuild;
   Builds(Hidden, HiddenBuild);
-  Form.Outline1->trigger();
+  Form.Features->Get<TGrammarFeature>().Outline1->trigger();
   WaitIdle(Models);
   Builds(Shown, ShownBuild);
   const double BuildMs = Median(HiddenBuild);
@@ -160,10 +163,10 @@ int Bench(int Argc, char** Argv) {
       "the build on its own thread", BuildMs);
   Row("window thread per build, outline shown", Median(Shown), "the build on its own thread",
       Median(ShownBuild));
-  Form.Outline1->trigger();
+  Form.Features->Get<TGrammarFeature>().Outline1->trigger();
 
   // 3. Commands.
-  TGrammarNavigator& Navigator = *Form.GrammarNavigator;
+  TGrammarNavigator& Navigator = *Form.Features->Get<TGrammarFeature>().GrammarNavigator;
   const TSnapshotPtr Now = Models.Current(Form.YaccSlot);
   // A use of the nonterminal with the most occurrences, far down the text.
   int Busiest = -1;

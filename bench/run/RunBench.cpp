@@ -23,7 +23,9 @@
 #include "BenchMain.h"
 #include "DCMemo.h"
 #include "DocumentSlot.h"
+#include "Feature.h"
 #include "FileDialogs.h"
+#include "RunFeature.h"
 #include "RunPanel.h"
 #include "RunSession.h"
 #include "SourceFile.h"
@@ -40,18 +42,22 @@ QString Quoted(const QString& Text) {
 // One F9 on the window; the time until the run has ended, or -1 when it did not print 14.
 double WindowRound(TZarnMainForm& Form) {
   // Out of date: the whole build again.
-  if (!Form.RunSession->Executable().isEmpty()) QFile::remove(Form.RunSession->Executable());
+  if (!Form.Features->Get<TRunFeature>().RunSession->Executable().isEmpty())
+    QFile::remove(Form.Features->Get<TRunFeature>().RunSession->Executable());
   QElapsedTimer Clock;
   Clock.start();
-  Form.RunRun->trigger();
-  while (Form.RunSession->Busy()) {
+  Form.Features->Get<TRunFeature>().RunRun->trigger();
+  while (Form.Features->Get<TRunFeature>().RunSession->Busy()) {
     QEventLoop Loop;
-    QObject::connect(Form.RunSession.get(), &TRunSession::Finished, &Loop, &QEventLoop::quit);
+    QObject::connect(Form.Features->Get<TRunFeature>().RunSession.get(), &TRunSession::Finished,
+                     &Loop, &QEventLoop::quit);
     QTimer::singleShot(50, &Loop, &QEventLoop::quit);
     Loop.exec();
   }
   const double Ms = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
-  return Form.RunPanel->OutputText().contains(QStringLiteral("\n14\n")) ? Ms : -1;
+  return Form.Features->Get<TRunFeature>().RunPanel->OutputText().contains(QStringLiteral("\n14\n"))
+             ? Ms
+             : -1;
 }
 
 double ShellRound(const QString& Script) {
@@ -97,7 +103,7 @@ int Bench(int Argc, char** Argv) {
   Form.LexSlot.Memo->SetLines(Lex);
   Form.YaccSlot.OpenDialog->SetFileName(Window + QStringLiteral("calc.y"));
   Form.YaccSlot.Memo->SetLines(Yacc);
-  Form.RunPanel->InputEdit->setPlainText(QStringLiteral("2+3*4"));
+  Form.Features->Get<TRunFeature>().RunPanel->InputEdit->setPlainText(QStringLiteral("2+3*4"));
 
   const QString G = Quoted(Generators);
   const QString Script =
@@ -109,8 +115,9 @@ int Bench(int Argc, char** Argv) {
 
   // One round of each first: the compiler's and the tools' files are then in the cache.
   if (WindowRound(Form) < 0 || ShellRound(Script) < 0) {
-    std::fprintf(stderr, "zarn-run-bench: the calculator did not print 14\n%s\n",
-                 Form.RunPanel->OutputText().toLocal8Bit().constData());
+    std::fprintf(
+        stderr, "zarn-run-bench: the calculator did not print 14\n%s\n",
+        Form.Features->Get<TRunFeature>().RunPanel->OutputText().toLocal8Bit().constData());
     return 1;
   }
   std::vector<double> WindowMs;

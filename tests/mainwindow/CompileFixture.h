@@ -59,7 +59,7 @@ class CompileFixture : public testing::Test {
     const QString Before = Slot.FileName();
     Slot.OpenDialog->SetFileName(Path);
     Slot.Memo->SetLines(Lines);
-    if (Path != Before && Slot.OnNameChanged) Slot.OnNameChanged(TNameChange::ncOtherDocument);
+    if (Path != Before) Q_EMIT Slot.NameChanged(TNameChange::ncOtherDocument);
   }
 
   QString InProgram(const QString& Name) const { return ProgramDir + Name; }

@@ -10,6 +10,7 @@
 #include "CompileFixture.h"
 #include "ConflictsPanel.h"
 #include "Diagnostics.h"
+#include "FeatureAccess.h"
 #include "GrammarConflicts.h"
 #include "LiveCheck.h"
 #include "MemoMarkers.h"
@@ -38,7 +39,7 @@ class Conflicts : public CompileFixture {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
   }
   TDCMemo* Memo() const { return Form->MemoYacc; }
-  const TGrammarConflicts& Found() const { return *Form->YaccSlot.Conflicts; }
+  const TGrammarConflicts& Found() const { return ConflictsOf(Form->YaccSlot); }
   bool WaitFor(const std::function<bool()>& Condition) {
     return QTest::qWaitFor(Condition, WaitMs);
   }
@@ -75,7 +76,7 @@ class Conflicts : public CompileFixture {
 // compile's own listing is read.
 TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   ShowForm(gReal);
-  Form->CheckWhileTyping1->trigger();  // off: only the compile speaks
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();  // off: only the compile speaks
   OpenGrammar(QStringLiteral("dangle.y"), DanglingElse);
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
   Form->Compile1->trigger();
@@ -87,12 +88,13 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   EXPECT_EQ(MarkList(), QStringList{QStringLiteral("2:7 ") + DanglingConflict});
   EXPECT_EQ(Memo()->Markers().Mark(0).Severity, TSeverity::svWarning);
   // Counted once: the listing's conflict stands for the generator's summary line.
-  Form->Problems1->trigger();
-  EXPECT_EQ(Form->ProblemsPanel->CountLabel->text(), "1 shift/reduce conflict");
-  ASSERT_EQ(Form->ProblemsPanel->List->topLevelItemCount(), 1);
-  EXPECT_EQ(Row(Form->ProblemsPanel->List->topLevelItem(0)),
+  Feature<TMessagesFeature>(*Form).Problems1->trigger();
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->CountLabel->text(),
+            "1 shift/reduce conflict");
+  ASSERT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->List->topLevelItemCount(), 1);
+  EXPECT_EQ(Row(Feature<TMessagesFeature>(*Form).ProblemsPanel->List->topLevelItem(0)),
             (QStringList{"Yacc", "3:8", "warning", DanglingConflict}));
-  EXPECT_FALSE(Form->ProblemsPanel->NoticeLabel->isVisible());
+  EXPECT_FALSE(Feature<TMessagesFeature>(*Form).ProblemsPanel->NoticeLabel->isVisible());
   // F8 goes to it.
   Memo()->setCursorPosition(0, 0);
   QTest::keyClick(Memo(), Qt::Key_F8);
@@ -100,10 +102,11 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   Memo()->getCursorPosition(&Line, &Index);
   EXPECT_EQ(std::make_pair(Line, Index), std::make_pair(2, 7));
 
-  Form->Conflicts1->trigger();
-  ASSERT_TRUE(Form->ConflictsPanel->isVisible());
-  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text(), "1 shift/reduce conflict");
-  QTreeWidget* List = Form->ConflictsPanel->List;
+  Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
+  ASSERT_TRUE(Feature<TConflictsFeature>(*Form).ConflictsPanel->isVisible());
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->SummaryLabel->text(),
+            "1 shift/reduce conflict");
+  QTreeWidget* List = Feature<TConflictsFeature>(*Form).ConflictsPanel->List;
   ASSERT_EQ(List->topLevelItemCount(), 1);
   QTreeWidgetItem* Entry = List->topLevelItem(0);
   EXPECT_EQ(Row(Entry), (QStringList{"3", DanglingConflict}));
@@ -163,32 +166,32 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   Memo()->removeSelectedText();
   ASSERT_TRUE(WaitFor([&] { return Found().State() == TConflictState::stNotChecked; }));
   EXPECT_EQ(Memo()->Markers().Count(), 0);
-  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 0);
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->List->topLevelItemCount(), 0);
 }
 
 // Checking while typing finds the same conflict on its own; declaring the precedences that
 // settle it clears the marks and both panels.
 TEST_F(Conflicts, LiveCheckingMarksTheSameConflictAndAFixClearsIt) {
   ShowForm(gReal);
-  Form->Conflicts1->trigger();
-  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text(),
+  Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->SummaryLabel->text(),
             "Not checked yet: compile the grammar, or type with checking on");
   OpenGrammar(QStringLiteral("dangle.y"), DanglingElse);
   ASSERT_TRUE(WaitFor([&] { return Found().State() == TConflictState::stFound; }));
   EXPECT_EQ(MarkList(), QStringList{QStringLiteral("2:7 ") + DanglingConflict});
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().ShiftReduceConflicts, 1);
-  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 1);
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Count().ShiftReduceConflicts, 1);
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->List->topLevelItemCount(), 1);
 
   Memo()->setCursorPosition(1, 0);
   Memo()->insert(QStringLiteral("%nonassoc THEN\n%nonassoc ELSE\n"));
   ASSERT_TRUE(WaitFor([&] {
     return Memo()->Markers().Count() == 0 && Found().State() == TConflictState::stFound &&
-           !Form->YaccSlot.LiveCheck->Pending() && !Form->YaccSlot.LiveCheck->Running();
+           !LiveCheckOf(Form->YaccSlot).Pending() && !LiveCheckOf(Form->YaccSlot).Running();
   }));
   EXPECT_TRUE(Found().Findings().empty());
-  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text(), "No conflicts");
-  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 0);
-  EXPECT_EQ(ProblemCountText(Form->YaccSlot.Diagnostics->Count()), "No problems");
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->SummaryLabel->text(), "No conflicts");
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->List->topLevelItemCount(), 0);
+  EXPECT_EQ(ProblemCountText(DiagnosticsOf(Form->YaccSlot).Count()), "No problems");
   EXPECT_EQ(QDir(SourceDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"dangle.y"});
 }
@@ -218,7 +221,7 @@ TEST_F(Conflicts, ChoosingAConflictKeepsItsRuleInViewAndItsHighlightThroughAnEqu
   };
   ShowForm(gReal);
   Form->resize(900, 800);
-  Form->Conflicts1->trigger();
+  Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
   ASSERT_TRUE(WaitFor([&] { return Memo()->SendScintilla(SB::SCI_LINESONSCREEN) >= 10; }));
   for (const auto& Case : Cases) {
@@ -226,19 +229,19 @@ TEST_F(Conflicts, ChoosingAConflictKeepsItsRuleInViewAndItsHighlightThroughAnEqu
     Memo()->SetLines(Case.Lines);
     ASSERT_TRUE(WaitFor([&] {
       return Found().State() == TConflictState::stFound && Found().Findings().size() == 1 &&
-             !Form->YaccSlot.LiveCheck->Pending() && !Form->YaccSlot.LiveCheck->Running();
+             !LiveCheckOf(Form->YaccSlot).Pending() && !LiveCheckOf(Form->YaccSlot).Running();
     }));
     const long OnScreen = Memo()->SendScintilla(SB::SCI_LINESONSCREEN);
     ASSERT_LT(OnScreen, 150);
-    QTreeWidget* List = Form->ConflictsPanel->List;
+    QTreeWidget* List = Feature<TConflictsFeature>(*Form).ConflictsPanel->List;
     ASSERT_EQ(List->topLevelItemCount(), 1);
 
     // A space typed at the end starts a check; the choice, from the top of the text, comes
     // before it ends.
-    QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+    QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
     Memo()->SendScintilla(SB::SCI_APPENDTEXT, 1, " ");
     Memo()->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, 0);
-    Form->ConflictsPanel->Choose(List->topLevelItem(0));
+    Feature<TConflictsFeature>(*Form).ConflictsPanel->Choose(List->topLevelItem(0));
     int FromLine = 0, FromIndex = 0, ToLine = 0, ToIndex = 0;
     Memo()->getSelection(&FromLine, &FromIndex, &ToLine, &ToIndex);
     EXPECT_EQ(FromLine, Case.RuleLine);
@@ -286,17 +289,19 @@ TEST_P(ConflictsUnusable, ThePanelsSaySoAndNothingIsMarked) {
   WriteBytes(Stand, QByteArray("#!/bin/sh\n") + Case.Script + "\n");
   QFile::setPermissions(Stand, QFile::permissions(Stand) | QFileDevice::ExeOwner);
   MakeForm(gNone);
-  Form->YaccSlot.LiveCheck->SetTimeoutMs(Case.TimeoutMs);
+  LiveCheckOf(Form->YaccSlot).SetTimeoutMs(Case.TimeoutMs);
   Form->show();
-  Form->Problems1->trigger();
-  Form->Conflicts1->trigger();
-  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  Feature<TMessagesFeature>(*Form).Problems1->trigger();
+  Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
+  QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
   Memo()->SetLines(DanglingElse);
   ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
-  EXPECT_EQ(Form->ConflictsPanel->SummaryLabel->text().toStdString(), Case.Summary);
-  EXPECT_EQ(Form->ConflictsPanel->List->topLevelItemCount(), 0);
-  EXPECT_EQ(Form->ProblemsPanel->NoticeLabel->text().toStdString(), Case.Notice);
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().ShiftReduceConflicts, Case.Counted);
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->SummaryLabel->text().toStdString(),
+            Case.Summary);
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->List->topLevelItemCount(), 0);
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->NoticeLabel->text().toStdString(),
+            Case.Notice);
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Count().ShiftReduceConflicts, Case.Counted);
   for (int I = 0; I < Memo()->Markers().Count(); ++I)
     EXPECT_EQ(Memo()->Markers().Mark(I).Severity, TSeverity::svError);
 }

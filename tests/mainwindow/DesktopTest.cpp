@@ -13,6 +13,7 @@
 
 #include "AppDir.h"
 #include "DCMemo.h"
+#include "FeatureAccess.h"
 #include "MessagePane.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
@@ -54,7 +55,7 @@ class DesktopTest : public testing::Test {
     Form->show();
     ASSERT_TRUE(Form->close());
     Form = std::make_unique<TZarnMainForm>();
-    Form->LoadWorkbenchSettings();
+    Form->Features->LoadWorkbenchSettings();
   }
 
   QTemporaryDir ProgramDir;
@@ -68,7 +69,7 @@ class DesktopTest : public testing::Test {
 TEST_F(DesktopTest, FilesOpenOnTheirPagesRelativeToTheWorkingDirectory) {
   const QString Before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(Work.path()));
-  Form->OpenFiles({"calc.y", "./calc.l"});
+  Feature<TDesktopFeature>(*Form).OpenFiles({"calc.y", "./calc.l"});
   QDir::setCurrent(Before);
   EXPECT_TRUE(Script.Shown().empty());
   EXPECT_EQ(Form->LexSlot.FileName(), Path("calc.l"));
@@ -80,8 +81,10 @@ TEST_F(DesktopTest, FilesOpenOnTheirPagesRelativeToTheWorkingDirectory) {
   EXPECT_FALSE(Form->Save1->isEnabled());
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);  // the first file's page
   // Opened like any other document: both go on their page's recent list.
-  EXPECT_EQ(Captions(Form->LexReopen), QStringList{"&1 " + Path("calc.l")});
-  EXPECT_EQ(Captions(Form->YaccReopen), QStringList{"&1 " + Path("calc.y")});
+  EXPECT_EQ(Captions(Feature<TRecentFilesFeature>(*Form).LexReopen),
+            QStringList{"&1 " + Path("calc.l")});
+  EXPECT_EQ(Captions(Feature<TRecentFilesFeature>(*Form).YaccReopen),
+            QStringList{"&1 " + Path("calc.y")});
 }
 
 TEST_F(DesktopTest, OtherFilesAndASecondFileForAPageAreNamedInOneMessage) {
@@ -89,7 +92,8 @@ TEST_F(DesktopTest, OtherFilesAndASecondFileForAPageAreNamedInOneMessage) {
   WriteBytes(Path("notes.txt"), "notes");
   WriteBytes(Path("CALC.L"), "upper");  // the extension in any letter case
   Script.AnswerMessage(mrOk);
-  Form->OpenFiles({Path("notes.txt"), Path("CALC.L"), Path("other.l"), Path("dir/")});
+  Feature<TDesktopFeature>(*Form).OpenFiles(
+      {Path("notes.txt"), Path("CALC.L"), Path("other.l"), Path("dir/")});
   ASSERT_EQ(Script.MessageTexts(),
             QStringList{"\"" + Path("notes.txt") +
                         "\" was not opened: only lex sources (*.l) and yacc sources (*.y) can be "
@@ -109,7 +113,7 @@ TEST_F(DesktopTest, AFileThatCannotOpenLeavesItsPageToTheNextFileForIt) {
   WriteBytes(Path("other.y"), "other");
   Script.AnswerMessage(mrOk);
   Script.AnswerMessage(mrOk);
-  Form->OpenFiles({Path("missing.y"), Path("calc.y"), Path("other.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("missing.y"), Path("calc.y"), Path("other.y")});
   // The missing file is reported; the note names the file that really took the page.
   EXPECT_EQ(Script.MessageTexts(),
             (QStringList{"Cannot open file " + Path("missing.y") + ": No such file or directory.",
@@ -124,7 +128,7 @@ TEST_F(DesktopTest, AFileThatCannotOpenLeavesItsPageToTheNextFileForIt) {
   Script.Clear();
   Form->MemoYacc->insert("edit");
   Script.AnswerMessage(mrCancel);
-  Form->OpenFiles({Path("other.y"), Path("calc.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("other.y"), Path("calc.y")});
   EXPECT_EQ(Script.MessageTexts(), QStringList{Prompt("yacc", "calc.y")});
   EXPECT_EQ(Form->YaccSlot.FileName(), Path("calc.y"));
   EXPECT_TRUE(Form->YaccSlot.Modified());
@@ -132,12 +136,12 @@ TEST_F(DesktopTest, AFileThatCannotOpenLeavesItsPageToTheNextFileForIt) {
 
 TEST_F(DesktopTest, AMissingFileIsReportedAndTheOthersStillOpen) {
   Script.AnswerMessage(mrOk);
-  Form->OpenFiles({Path("missing.l"), Path("calc.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("missing.l"), Path("calc.y")});
   EXPECT_EQ(Script.MessageTexts(),
             QStringList{"Cannot open file " + Path("missing.l") + ": No such file or directory."});
   EXPECT_EQ(Script.Shown()[0].Message.Type, TMsgDlgType::mtError);
   EXPECT_TRUE(Form->LexSlot.FileName().isEmpty());
-  EXPECT_TRUE(Form->LexRecent->Files().isEmpty());
+  EXPECT_TRUE(Feature<TRecentFilesFeature>(*Form).LexRecent->Files().isEmpty());
   EXPECT_EQ(Form->YaccSlot.FileName(), Path("calc.y"));
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
 }
@@ -145,7 +149,7 @@ TEST_F(DesktopTest, AMissingFileIsReportedAndTheOthersStillOpen) {
 TEST_F(DesktopTest, AModifiedDocumentIsAskedAboutOnItsOwnPageFirst) {
   Form->MemoYacc->insert("edit");
   Script.AnswerMessage(mrCancel);
-  Form->OpenFiles({Path("calc.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("calc.y")});
   EXPECT_EQ(Script.MessageTexts(), QStringList{Prompt("yacc", "Untitled")});
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
   EXPECT_EQ(Form->MemoYacc->Lines(), QStringList{"edit"});
@@ -153,7 +157,7 @@ TEST_F(DesktopTest, AModifiedDocumentIsAskedAboutOnItsOwnPageFirst) {
 
   Script.Clear();
   Script.AnswerMessage(mrNo);
-  Form->OpenFiles({Path("calc.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("calc.y")});
   EXPECT_EQ(Form->MemoYacc->Lines(), QStringList({"%token NUM", "%%"}));
   EXPECT_FALSE(Form->YaccSlot.Modified());
 }
@@ -235,7 +239,7 @@ TEST_F(DesktopTest, EachTabsTooltipTellsItsDocumentWhenShown) {
   EXPECT_EQ(Hover(0), "Untitled");
   Form->MemoYacc->insert("x");
   EXPECT_EQ(Hover(1), "Untitled (modified)");
-  Form->OpenFiles({Path("calc.l")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("calc.l")});
   EXPECT_EQ(Hover(0), Path("calc.l"));
   Form->MemoLex->insert("y");
   EXPECT_EQ(Hover(0), Path("calc.l") + " (modified)");
@@ -249,60 +253,70 @@ TEST_F(DesktopTest, EachTabsTooltipTellsItsDocumentWhenShown) {
 TEST_F(DesktopTest, ReopenFollowsTheDesignedItemsOfEachPagesMenu) {
   EXPECT_EQ(Form->Options1->actions(),
             QList<QAction*>({Form->LexCompile, Form->N3, Form->Verbose1, Form->Optimize1,
-                             Form->LexReopenSeparator, Form->LexReopen->menuAction()}));
+                             Feature<TRecentFilesFeature>(*Form).LexReopenSeparator,
+                             Feature<TRecentFilesFeature>(*Form).LexReopen->menuAction()}));
   EXPECT_EQ(Form->YaccOptions1->actions(),
             QList<QAction*>({Form->YaccCompile, Form->N4, Form->Verbose2, Form->Debug1,
-                             Form->YaccReopenSeparator, Form->YaccReopen->menuAction()}));
-  EXPECT_TRUE(Form->LexReopenSeparator->isSeparator());
-  EXPECT_EQ(Form->LexReopen->title(), "&Reopen");
-  EXPECT_FALSE(Form->LexReopen->menuAction()->isEnabled());  // nothing to reopen yet
+                             Feature<TRecentFilesFeature>(*Form).YaccReopenSeparator,
+                             Feature<TRecentFilesFeature>(*Form).YaccReopen->menuAction()}));
+  EXPECT_TRUE(Feature<TRecentFilesFeature>(*Form).LexReopenSeparator->isSeparator());
+  EXPECT_EQ(Feature<TRecentFilesFeature>(*Form).LexReopen->title(), "&Reopen");
+  EXPECT_FALSE(
+      Feature<TRecentFilesFeature>(*Form).LexReopen->menuAction()->isEnabled());  // nothing to
+                                                                                  // reopen yet
 }
 
 TEST_F(DesktopTest, RecentFilesAreKeptAcrossARestartNewestFirst) {
   const QString Odd = "a, \"b\" & c.l";
   WriteBytes(Path(Odd), "odd");
-  Form->OpenFiles({Path("calc.l")});
-  Form->OpenFiles({Path(Odd)});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("calc.l")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path(Odd)});
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
   Script.ChooseFile(Path("saved.y"));
   Form->SaveAs1->trigger();  // a name given by Save As counts as well
   Restart();
-  EXPECT_EQ(Captions(Form->LexReopen),
+  EXPECT_EQ(Captions(Feature<TRecentFilesFeature>(*Form).LexReopen),
             QStringList({"&1 " + Path("a, \"b\" && c.l"), "&2 " + Path("calc.l")}));
-  EXPECT_EQ(Captions(Form->YaccReopen), QStringList{"&1 " + Path("saved.y")});
-  EXPECT_TRUE(Form->LexReopen->menuAction()->isEnabled());
+  EXPECT_EQ(Captions(Feature<TRecentFilesFeature>(*Form).YaccReopen),
+            QStringList{"&1 " + Path("saved.y")});
+  EXPECT_TRUE(Feature<TRecentFilesFeature>(*Form).LexReopen->menuAction()->isEnabled());
 
   // An item opens its file through the Open steps, and its file moves to the front.
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
-  Form->LexReopen->actions()[1]->trigger();
+  Feature<TRecentFilesFeature>(*Form).LexReopen->actions()[1]->trigger();
   EXPECT_EQ(Form->LexSlot.FileName(), Path("calc.l"));
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetLex);
-  EXPECT_EQ(Form->LexRecent->Files(), QStringList({Path("calc.l"), Path(Odd)}));
+  EXPECT_EQ(Feature<TRecentFilesFeature>(*Form).LexRecent->Files(),
+            QStringList({Path("calc.l"), Path(Odd)}));
 }
 
 TEST_F(DesktopTest, TheListKeepsTheLastTenAndDropsAMissingFileWithAMessage) {
   for (int N = 1; N <= 12; ++N) {
     const QString Name = QStringLiteral("s%1.y").arg(N);
     WriteBytes(Path(Name), "%%");
-    Form->OpenFiles({Path(Name)});
+    Feature<TDesktopFeature>(*Form).OpenFiles({Path(Name)});
   }
-  Form->OpenFiles({Path("s5.y")});  // once only, at the front
-  ASSERT_EQ(Form->YaccReopen->actions().size(), 10);
-  EXPECT_EQ(Form->YaccReopen->actions()[0]->text(), "&1 " + Path("s5.y"));
-  EXPECT_EQ(Form->YaccReopen->actions()[1]->text(), "&2 " + Path("s12.y"));
-  EXPECT_EQ(Form->YaccReopen->actions()[9]->text(), "1&0 " + Path("s3.y"));
+  Feature<TDesktopFeature>(*Form).OpenFiles({Path("s5.y")});  // once only, at the front
+  ASSERT_EQ(Feature<TRecentFilesFeature>(*Form).YaccReopen->actions().size(), 10);
+  EXPECT_EQ(Feature<TRecentFilesFeature>(*Form).YaccReopen->actions()[0]->text(),
+            "&1 " + Path("s5.y"));
+  EXPECT_EQ(Feature<TRecentFilesFeature>(*Form).YaccReopen->actions()[1]->text(),
+            "&2 " + Path("s12.y"));
+  EXPECT_EQ(Feature<TRecentFilesFeature>(*Form).YaccReopen->actions()[9]->text(),
+            "1&0 " + Path("s3.y"));
 
   ASSERT_TRUE(QFile::remove(Path("s12.y")));
   Script.AnswerMessage(mrOk);
-  Form->YaccReopen->actions()[1]->trigger();
+  Feature<TRecentFilesFeature>(*Form).YaccReopen->actions()[1]->trigger();
   EXPECT_EQ(
       Script.MessageTexts(),
       QStringList{"\"" + Path("s12.y") + "\" no longer exists; it was taken off the Reopen list."});
   EXPECT_EQ(Form->YaccSlot.FileName(), Path("s5.y"));
-  EXPECT_EQ(Form->YaccRecent->Files().size(), 9);
-  EXPECT_FALSE(Form->YaccRecent->Files().contains(Path("s12.y")));
+  EXPECT_EQ(Feature<TRecentFilesFeature>(*Form).YaccRecent->Files().size(), 9);
+  EXPECT_FALSE(Feature<TRecentFilesFeature>(*Form).YaccRecent->Files().contains(Path("s12.y")));
   Restart();
-  EXPECT_EQ(Form->YaccRecent->Files().size(), 9);  // a shorter list leaves no old entries
+  EXPECT_EQ(Feature<TRecentFilesFeature>(*Form).YaccRecent->Files().size(),
+            9);  // a shorter list leaves no old entries
 }
 
 // Placement
@@ -337,8 +351,8 @@ TEST(PlaceOnScreens, FitsTheWindowInsideTheScreenItOverlapsMostOrDropsIt) {
 
 TEST_F(DesktopTest, PlacementPageAndSplittersAreRestoredAtTheNextStart) {
   const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
-  const QSize FirstStart = Form->size();  // as the window has always opened
-  Form->LoadWorkbenchSettings();          // nothing kept yet: nothing changes
+  const QSize FirstStart = Form->size();    // as the window has always opened
+  Form->Features->LoadWorkbenchSettings();  // nothing kept yet: nothing changes
   EXPECT_EQ(Form->size(), FirstStart);
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetLex);
 
@@ -384,7 +398,7 @@ TEST_F(DesktopTest, APlacementOffTheScreensIsDroppedAndOnePartlyOffIsMovedIn) {
                    .arg(Screen.top())
                    .toUtf8());
   Form = std::make_unique<TZarnMainForm>();
-  Form->LoadWorkbenchSettings();
+  Form->Features->LoadWorkbenchSettings();
   EXPECT_EQ(Form->size(), FirstStart);
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetLex);
 
@@ -395,7 +409,7 @@ TEST_F(DesktopTest, APlacementOffTheScreensIsDroppedAndOnePartlyOffIsMovedIn) {
                    .arg(Screen.height() + 200)
                    .toUtf8());
   Form = std::make_unique<TZarnMainForm>();
-  Form->LoadWorkbenchSettings();
+  Form->Features->LoadWorkbenchSettings();
   EXPECT_EQ(Form->geometry(), QRect(Screen.right() + 1 - 500, Screen.top(), 500, Screen.height()));
   EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
 }

@@ -13,6 +13,7 @@
 #include "CompileFixture.h"
 #include "ConflictsPanel.h"
 #include "Diagnostics.h"
+#include "FeatureAccess.h"
 #include "LMDIniCtrl.h"
 #include "LiveCheck.h"
 #include "MemoKeyMap.h"
@@ -74,7 +75,7 @@ class Diagnostics : public CompileFixture {
   static void SetMessages(TDocumentSlot& Slot, const TMessageList& Messages) {
     TProblemCount Count;
     Count.Errors = static_cast<int>(Messages.size());
-    Slot.Diagnostics->Set(TDiagnosticSource::dsGenerator, Messages, Count);
+    DiagnosticsOf(Slot).Set(TDiagnosticSource::dsGenerator, Messages, Count);
   }
   void Press(QWidget* Target, QKeyCombination Key) {
     QTest::keyClick(Target, Key.key(), Key.keyboardModifiers());
@@ -86,34 +87,39 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   QStringList Titles;
   for (QAction* Menu : Form->MainMenu1->actions()) Titles << Menu->text();
   EXPECT_EQ(Titles, (QStringList{"&File", "&Lex", "&Yacc", "&View", "&Go", "&Run"}));
-  EXPECT_EQ(Form->ViewMenu->objectName(), "ViewMenu");
-  EXPECT_EQ(Form->GoMenu->objectName(), "GoMenu");
+  EXPECT_EQ(MenuOf(*Form, TFeatureMenu::fmView)->objectName(), "ViewMenu");
+  EXPECT_EQ(MenuOf(*Form, TFeatureMenu::fmGo)->objectName(), "GoMenu");
   QStringList View;
-  for (QAction* Item : Form->ViewMenu->actions())
+  for (QAction* Item : MenuOf(*Form, TFeatureMenu::fmView)->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(View, (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "-",
                                "Check while &typing", "-", "Fold at C&aret", "U&nfold at Caret",
                                "&Fold All", "&Unfold All", "-", "Ne&xt Pane", "Pre&vious Pane"}));
-  for (QAction* Item : {Form->Problems1, Form->Conflicts1}) {
+  for (QAction* Item :
+       {Feature<TMessagesFeature>(*Form).Problems1, Feature<TConflictsFeature>(*Form).Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());
     EXPECT_FALSE(Item->isChecked());
   }
-  EXPECT_TRUE(Form->CheckWhileTyping1->isChecked());
-  EXPECT_EQ(Form->NextMessage1->text(), "&Next Message");
-  EXPECT_EQ(Form->PreviousMessage1->text(), "&Previous Message");
-  EXPECT_EQ(Form->NextMessage1->shortcut(), QKeySequence(Qt::Key_F8));
-  EXPECT_EQ(Form->PreviousMessage1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
-  EXPECT_TRUE(Form->ProblemsPanel->isHidden());
-  EXPECT_EQ(Form->ProblemsPanel->objectName(), "ProblemsPanel");
-  EXPECT_TRUE(Form->ConflictsPanel->isHidden());
-  EXPECT_EQ(Form->ConflictsPanel->objectName(), "ConflictsPanel");
+  EXPECT_TRUE(Feature<TMessagesFeature>(*Form).CheckWhileTyping1->isChecked());
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).NextMessage1->text(), "&Next Message");
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).PreviousMessage1->text(), "&Previous Message");
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).NextMessage1->shortcut(), QKeySequence(Qt::Key_F8));
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).PreviousMessage1->shortcut(),
+            QKeySequence(Qt::SHIFT | Qt::Key_F8));
+  EXPECT_TRUE(Feature<TMessagesFeature>(*Form).ProblemsPanel->isHidden());
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->objectName(), "ProblemsPanel");
+  EXPECT_TRUE(Feature<TConflictsFeature>(*Form).ConflictsPanel->isHidden());
+  EXPECT_EQ(Feature<TConflictsFeature>(*Form).ConflictsPanel->objectName(), "ConflictsPanel");
 
-  EXPECT_EQ(Form->NextPane1->shortcut(), QKeySequence(Qt::Key_F6));
-  EXPECT_EQ(Form->PreviousPane1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F6));
+  EXPECT_EQ(Feature<TPanelKeysFeature>(*Form).NextPane1->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_EQ(Feature<TPanelKeysFeature>(*Form).PreviousPane1->shortcut(),
+            QKeySequence(Qt::SHIFT | Qt::Key_F6));
 
   // No other item of the window has these keys, and the editor's key map leaves them free.
-  const QList<QAction*> Owners{Form->NextMessage1, Form->PreviousMessage1, Form->NextPane1,
-                               Form->PreviousPane1};
+  const QList<QAction*> Owners{Feature<TMessagesFeature>(*Form).NextMessage1,
+                               Feature<TMessagesFeature>(*Form).PreviousMessage1,
+                               Feature<TPanelKeysFeature>(*Form).NextPane1,
+                               Feature<TPanelKeysFeature>(*Form).PreviousPane1};
   for (QAction* Item : Form->findChildren<QAction*>()) {
     if (Owners.contains(Item)) continue;
     for (const QKeySequence& Key : Item->shortcuts())
@@ -210,7 +216,7 @@ TEST_F(Diagnostics, MarksFollowTheSourcesAndGoWithTheText) {
   MakeForm();
   TDocumentSlot& Slot = Form->YaccSlot;
   Slot.Memo->SetLines({"%token NUM", "%%", "expr : NUM % ;"});
-  QSignalSpy Changed(Slot.Diagnostics, &TDiagnostics::Changed);
+  QSignalSpy Changed(&DiagnosticsOf(Slot), &TDiagnostics::Changed);
   SetMessages(Slot, {Placed(3, 12, "error in rule"), Placed(99, 1, "past the end"),
                      Placed(0, 0, "3 rules never reduced", TSeverity::svWarning)});
   EXPECT_EQ(Changed.count(), 1);
@@ -220,12 +226,12 @@ TEST_F(Diagnostics, MarksFollowTheSourcesAndGoWithTheText) {
   EXPECT_EQ(Marks.Mark(0).Column, 11);
   EXPECT_EQ(Marks.Mark(0).EndColumn, 12);
   EXPECT_EQ(Marks.Mark(1).Line, 2);  // clamped into the text
-  const std::vector<TDiagnostic>& Items = Slot.Diagnostics->Items();
+  const std::vector<TDiagnostic>& Items = DiagnosticsOf(Slot).Items();
   ASSERT_EQ(Items.size(), 3u);
   EXPECT_EQ(Items[0].Message.Text, "3 rules never reduced");  // the whole text's first
   EXPECT_EQ(Items[0].Mark, -1);
   EXPECT_EQ(Items[1].Message.Text, "error in rule");
-  EXPECT_EQ(Slot.Diagnostics->Count().Errors, 3);
+  EXPECT_EQ(DiagnosticsOf(Slot).Count().Errors, 3);
 
   // A new set replaces the source's messages; a text opened in place of the old drops them.
   SetMessages(Slot, {Placed(1, 1, "only")});
@@ -233,8 +239,8 @@ TEST_F(Diagnostics, MarksFollowTheSourcesAndGoWithTheText) {
   EXPECT_EQ(Marks.Mark(0).Text, "only");
   Slot.Memo->SetLines({"%%"});
   EXPECT_EQ(Marks.Count(), 0);
-  EXPECT_TRUE(Slot.Diagnostics->Items().empty());
-  EXPECT_EQ(Slot.Diagnostics->Count().Errors, 0);
+  EXPECT_TRUE(DiagnosticsOf(Slot).Items().empty());
+  EXPECT_EQ(DiagnosticsOf(Slot).Count().Errors, 0);
 }
 
 // A source that replaces its own messages leaves the other sources' marks where the edits
@@ -246,25 +252,25 @@ TEST_F(Diagnostics, ASourceReplacedLeavesTheOtherSourcesMarksWithTheirText) {
   Slot.Memo->SetLines({"%token NUM", "%%", "expr : NUM % ;", "     | NUM ;"});
   SetMessages(Slot, {Placed(3, 12, "error in rule")});
   TMessage Warning = Placed(4, 8, "a warning", TSeverity::svWarning);
-  Slot.Diagnostics->Set(TDiagnosticSource::dsBuild, {Warning}, {});
+  DiagnosticsOf(Slot).Set(TDiagnosticSource::dsBuild, {Warning}, {});
   Slot.Memo->insertAt(QStringLiteral("%token FOO\n"), 1, 0);
   // The checks of the new text: the same warning, now on the moved line.
   Warning.Line = 5;
-  Slot.Diagnostics->Set(TDiagnosticSource::dsBuild, {Warning}, {});
+  DiagnosticsOf(Slot).Set(TDiagnosticSource::dsBuild, {Warning}, {});
   const TMemoMarkers& Marks = Slot.Memo->Markers();
   ASSERT_EQ(Marks.Count(), 2);
   EXPECT_EQ(Marks.Mark(0).Line, 3);  // "expr : NUM % ;" is the fourth line now
   EXPECT_EQ(Marks.Mark(0).Column, 11);
   EXPECT_EQ(Marks.Mark(1).Line, 4);
-  EXPECT_EQ(Slot.Diagnostics->Items()[0].Message.Line, 4);
+  EXPECT_EQ(DiagnosticsOf(Slot).Items()[0].Message.Line, 4);
   // Once more, with a source removed.
   Slot.Memo->insertAt(QStringLiteral("\n"), 0, 0);
-  Slot.Diagnostics->Remove(TDiagnosticSource::dsBuild);
+  DiagnosticsOf(Slot).Remove(TDiagnosticSource::dsBuild);
   ASSERT_EQ(Marks.Count(), 1);
   EXPECT_EQ(Marks.Mark(0).Line, 4);
   SetCaret(Slot.Memo, 0, 0);
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
-  Slot.Diagnostics->GoNext(false);
+  DiagnosticsOf(Slot).GoNext(false);
   EXPECT_EQ(Caret(Slot.Memo), std::make_pair(4, 11));
 }
 
@@ -277,15 +283,17 @@ TEST_F(Diagnostics, TheProblemsPanelListsBothPagesAndGoesToTheChosenOne) {
   Count.Errors = 1;
   Count.ShiftReduceConflicts = 6;
   TMessage Summary = Placed(0, 0, "6 shift/reduce conflicts", TSeverity::svWarning);
-  Form->YaccSlot.Diagnostics->Set(TDiagnosticSource::dsGenerator,
-                                  {Placed(3, 12, "error in rule"), Summary}, Count);
-  Form->YaccSlot.Diagnostics->SetNotice("The check was ended after 5 seconds");
+  DiagnosticsOf(Form->YaccSlot)
+      .Set(TDiagnosticSource::dsGenerator, {Placed(3, 12, "error in rule"), Summary}, Count);
+  DiagnosticsOf(Form->YaccSlot).SetNotice("The check was ended after 5 seconds");
 
-  Form->Problems1->trigger();
-  ASSERT_TRUE(Form->ProblemsPanel->isVisible());
-  EXPECT_EQ(Form->ProblemsPanel->CountLabel->text(), "2 errors, 6 shift/reduce conflicts");
-  EXPECT_EQ(Form->ProblemsPanel->NoticeLabel->text(), "Yacc: The check was ended after 5 seconds");
-  QTreeWidget* List = Form->ProblemsPanel->List;
+  Feature<TMessagesFeature>(*Form).Problems1->trigger();
+  ASSERT_TRUE(Feature<TMessagesFeature>(*Form).ProblemsPanel->isVisible());
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->CountLabel->text(),
+            "2 errors, 6 shift/reduce conflicts");
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->NoticeLabel->text(),
+            "Yacc: The check was ended after 5 seconds");
+  QTreeWidget* List = Feature<TMessagesFeature>(*Form).ProblemsPanel->List;
   ASSERT_EQ(List->topLevelItemCount(), 3);
   const auto Row = [List](int I) {
     QStringList Cells;
@@ -311,33 +319,34 @@ TEST_F(Diagnostics, TheProblemsPanelListsBothPagesAndGoesToTheChosenOne) {
 
   // The panel follows: fixed messages leave the count.
   SetMessages(Form->LexSlot, {});
-  Form->YaccSlot.Diagnostics->Set(TDiagnosticSource::dsGenerator, {}, {});
-  Form->YaccSlot.Diagnostics->SetNotice(QString());
-  EXPECT_EQ(Form->ProblemsPanel->CountLabel->text(), "No problems");
+  DiagnosticsOf(Form->YaccSlot).Set(TDiagnosticSource::dsGenerator, {}, {});
+  DiagnosticsOf(Form->YaccSlot).SetNotice(QString());
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->CountLabel->text(), "No problems");
   EXPECT_EQ(List->topLevelItemCount(), 0);
-  EXPECT_FALSE(Form->ProblemsPanel->NoticeLabel->isVisible());
+  EXPECT_FALSE(Feature<TMessagesFeature>(*Form).ProblemsPanel->NoticeLabel->isVisible());
   // Its own close button hides it and clears the menu's check mark.
-  Form->ProblemsPanel->close();
-  EXPECT_FALSE(Form->Problems1->isChecked());
+  Feature<TMessagesFeature>(*Form).ProblemsPanel->close();
+  EXPECT_FALSE(Feature<TMessagesFeature>(*Form).Problems1->isChecked());
 }
 
 TEST_F(Diagnostics, CheckWhileTypingIsKeptInTheSettingsStore) {
   MakeForm();
-  EXPECT_TRUE(Form->CheckWhileTyping1->isChecked());  // on when nothing is stored
-  Form->CheckWhileTyping1->trigger();
-  EXPECT_FALSE(Form->LexSlot.LiveCheck->Enabled());
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Enabled());
+  EXPECT_TRUE(Feature<TMessagesFeature>(*Form)
+                  .CheckWhileTyping1->isChecked());  // on when nothing is stored
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();
+  EXPECT_FALSE(LiveCheckOf(Form->LexSlot).Enabled());
+  EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Enabled());
   Form->FormClose(Form.get());
   TLMDIniCtrl Store(QStringLiteral("Software\\Zarn"));
   EXPECT_EQ(ReadBytes(Store.FileName()).contains("CheckWhileTyping=0"), true);
 
   Form = std::make_unique<TZarnMainForm>();
-  EXPECT_FALSE(Form->CheckWhileTyping1->isChecked());
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Enabled());
-  Form->CheckWhileTyping1->trigger();
+  EXPECT_FALSE(Feature<TMessagesFeature>(*Form).CheckWhileTyping1->isChecked());
+  EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Enabled());
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();
   Form->FormClose(Form.get());
   EXPECT_EQ(ReadBytes(Store.FileName()).contains("CheckWhileTyping=1"), true);
-  EXPECT_TRUE(Form->LexSlot.LiveCheck->Enabled());
+  EXPECT_TRUE(LiveCheckOf(Form->LexSlot).Enabled());
 }
 
 // A grammar with two errors in rules; the second stands after a character that is two bytes
@@ -393,7 +402,7 @@ TEST_P(DiagnosticsRealCompile, MessagesOfACompileLeadToTheirPlaces) {
   Press(Form->MemoYacc, Qt::Key_F8);
   EXPECT_EQ(Caret(Form->MemoYacc).first, 3);
   EXPECT_EQ(CharAtCaret(), '%');
-  EXPECT_EQ(Form->Problems1->isChecked(), false);
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).Problems1->isChecked(), false);
 
   // Each line of the first message in the pane leads to it: the source line, the caret line
   // and the code line.

@@ -14,6 +14,7 @@
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "DiskWatch.h"
+#include "FeatureAccess.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "WindowFixture.h"
@@ -96,7 +97,7 @@ TEST_F(DiskWatch, AModifiedDocumentAsksWhetherToReadTheFileOrKeepTheEdits) {
   EXPECT_EQ(Form->MemoYacc->Lines(), QStringList({"edited %%", "old"}));
   EXPECT_TRUE(Form->YaccSlot.Modified());
   // The same change is not asked about again.
-  Form->DiskWatch->CheckNow();
+  Feature<TDiskWatchFeature>(*Form).DiskWatch->CheckNow();
   EXPECT_EQ(Script.Shown().size(), 1u);
 
   // Save asks before it overwrites the changed file: No writes nothing, Yes writes.
@@ -136,7 +137,7 @@ TEST_F(DiskWatch, SaveOverAFileChangedOnDiskAsksFirst) {
   ASSERT_TRUE(Form->LexSlot.Save());
   EXPECT_EQ(Script.MessageTexts(), QStringList{OverwriteQuestion("calc.l", "lex")});
   EXPECT_EQ(ReadBytes(File), QByteArray("still mine"));
-  Form->DiskWatch->CheckNow();
+  Feature<TDiskWatchFeature>(*Form).DiskWatch->CheckNow();
   EXPECT_EQ(Script.Shown().size(), 1u);
   EXPECT_FALSE(Form->LexSlot.Modified());
 }
@@ -168,10 +169,46 @@ TEST_F(DiskWatch, AVanishedFileLeavesTheDocumentModifiedAndLosesNothing) {
   // Gone again while edited: Save puts it back, asking nothing.
   Form->MemoLex->insert(QStringLiteral("x"));
   ASSERT_TRUE(QFile::remove(File));
-  Form->DiskWatch->CheckNow();
+  Feature<TDiskWatchFeature>(*Form).DiskWatch->CheckNow();
   EXPECT_TRUE(Form->LexSlot.Save());
   EXPECT_EQ(ReadBytes(File), QByteArray("x%%\r\nback"));
   EXPECT_TRUE(Script.Shown().empty());
+}
+
+// What the disk does to the page that is not shown (its file changed, gone, back) never sets
+// the File menu's Save item: it follows the shown page's document throughout.
+TEST_F(DiskWatch, AHiddenPagesFileLeavesSave1ToTheShownDocument) {
+  const QString Yacc = Path("calc.y");
+  WriteBytes(Yacc, "%%\r\ns : ;");
+  Open(Form->YaccSlot, Yacc);
+  ASSERT_EQ(Form->PageControl1->currentWidget(), Form->SheetLex);
+  Form->MemoLex->insert(QStringLiteral("edited"));
+  ASSERT_TRUE(Form->Save1->isEnabled());
+
+  // Changed: read again silently on the hidden page; the shown document is still modified.
+  WriteAsOther(Yacc, "%%\nt : ;");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->MemoYacc->Lines().value(1) == "t : ;"; }));
+  EXPECT_FALSE(Form->YaccSlot.Modified());
+  EXPECT_TRUE(Form->Save1->isEnabled());
+
+  // Gone: the hidden document becomes modified; the shown one, just saved, is not.
+  Script.ChooseFile(Path("scan.l"));
+  ASSERT_TRUE(Form->LexSlot.SaveAs());
+  Script.Clear();
+  ASSERT_FALSE(Form->Save1->isEnabled());
+  ASSERT_TRUE(QFile::remove(Yacc));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->YaccSlot.Modified(); }));
+  EXPECT_FALSE(Form->Save1->isEnabled());
+
+  // Back: the hidden document is read again and not modified; the shown one is, again.
+  Form->MemoLex->insert(QStringLiteral("more "));
+  ASSERT_TRUE(Form->Save1->isEnabled());
+  WriteBytes(Yacc, "%%\nu : ;");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->YaccSlot.Modified(); }));
+  EXPECT_TRUE(Form->Save1->isEnabled());
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  EXPECT_FALSE(Form->Save1->isEnabled());
+  EXPECT_TRUE(Script.Shown().empty());  // the hidden page's changes asked nothing
 }
 
 // The workbench's own saves, and files written beside the source (the compile's copies), are
@@ -197,7 +234,7 @@ TEST_F(DiskWatch, OwnSavesAndFilesBesideTheSourceAskNothing) {
   WriteBytes(Path("calc.l"), "the old name, no longer the document's");
   WriteAsOther(Yacc, "%%\nchanged");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->MemoYacc->Lines().size() == 2; }));
-  Form->DiskWatch->CheckNow();
+  Feature<TDiskWatchFeature>(*Form).DiskWatch->CheckNow();
   EXPECT_TRUE(Script.Shown().empty()) << Script.MessageTexts().join('\n').toStdString();
   EXPECT_EQ(Form->MemoLex->Lines(), QStringList{"edited unsaved xxx%%"});
   EXPECT_TRUE(Form->LexSlot.Modified());

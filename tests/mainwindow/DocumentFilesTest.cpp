@@ -12,6 +12,7 @@
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "DocumentLoad.h"
+#include "FeatureAccess.h"
 #include "ScriptedDialogs.h"
 #include "StoreFixture.h"
 #include "TestFiles.h"
@@ -180,7 +181,7 @@ TEST_F(DocumentFiles, KeepLineEndsIsAnItemOfOurOwnOffByDefaultAndKeptPerUser) {
   EXPECT_EQ(Items[Items.size() - 3], Form->Options2);
   EXPECT_TRUE(Items[Items.size() - 2]->isSeparator());
   QAction* Item = Items.last();
-  EXPECT_EQ(Item, Form->KeepLineEnds1);
+  EXPECT_EQ(Item, Feature<TLineEndsFeature>(*Form).KeepLineEnds1);
   EXPECT_EQ(Item->text(), QStringLiteral("&Keep line ends as read"));
   EXPECT_TRUE(Item->isCheckable());
   EXPECT_FALSE(Item->isChecked());
@@ -193,7 +194,7 @@ TEST_F(DocumentFiles, KeepLineEndsIsAnItemOfOurOwnOffByDefaultAndKeptPerUser) {
   EXPECT_TRUE(StoreBytes().contains("\nKeepLineEnds=1\n")) << StoreBytes().toStdString();
   EXPECT_EQ(DesignedStoreBytes().indexOf("KeepLineEnds"), -1);
   Form = std::make_unique<TZarnMainForm>();
-  EXPECT_TRUE(Form->KeepLineEnds1->isChecked());
+  EXPECT_TRUE(Feature<TLineEndsFeature>(*Form).KeepLineEnds1->isChecked());
   EXPECT_TRUE(Form->YaccSlot.KeepLineEnds);
 }
 
@@ -216,7 +217,8 @@ TEST_F(DocumentFiles, SaveWritesTheLineEndsAsReadWhenAsked) {
   };
   const QString File = Path("ends.l");
   for (bool On : {true, false}) {
-    if (Form->KeepLineEnds1->isChecked() != On) Form->KeepLineEnds1->trigger();
+    if (Feature<TLineEndsFeature>(*Form).KeepLineEnds1->isChecked() != On)
+      Feature<TLineEndsFeature>(*Form).KeepLineEnds1->trigger();
     for (const auto& Case : Cases) {
       SCOPED_TRACE(Case.Read.toHex().toStdString() + (On ? " on" : " off"));
       WriteBytes(File, Case.Read);
@@ -233,7 +235,7 @@ TEST_F(DocumentFiles, SaveWritesTheLineEndsAsReadWhenAsked) {
     }
   }
   // A new document, with the item on, uses LF.
-  Form->KeepLineEnds1->trigger();
+  Feature<TLineEndsFeature>(*Form).KeepLineEnds1->trigger();
   Form->NewLexButton->click();
   Form->MemoLex->insert(QStringLiteral("x\ny"));
   Script.ChooseFile(Path("new.l"));

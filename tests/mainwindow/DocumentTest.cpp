@@ -9,6 +9,7 @@
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "ErrorReport.h"
+#include "FeatureAccess.h"
 #include "LMDIniCtrl.h"
 #include "MessagePane.h"
 #include "ScriptedDialogs.h"
@@ -341,7 +342,7 @@ TEST_F(DocumentTest, EndingTheSessionAsksLikeClosingAndKeepsTheSettingsWhenAllow
   QFile::remove(Store);
   Type(Form->MemoYacc, "y");
   Script.AnswerMessage(mrCancel);
-  EXPECT_FALSE(Form->QueryEndSession());
+  EXPECT_FALSE(Feature<TDesktopFeature>(*Form).QueryEndSession());
   EXPECT_EQ(Script.MessageTexts(), QStringList{Prompt("yacc", "Untitled")});
   EXPECT_FALSE(QFile::exists(Store));
 
@@ -350,12 +351,12 @@ TEST_F(DocumentTest, EndingTheSessionAsksLikeClosingAndKeepsTheSettingsWhenAllow
     Busy.setModal(true);
     Busy.show();
     Script.Clear();
-    EXPECT_FALSE(Form->QueryEndSession());
+    EXPECT_FALSE(Feature<TDesktopFeature>(*Form).QueryEndSession());
     EXPECT_TRUE(Script.Shown().empty());
   }
 
   Script.AnswerMessage(mrNo);
-  EXPECT_TRUE(Form->QueryEndSession());
+  EXPECT_TRUE(Feature<TDesktopFeature>(*Form).QueryEndSession());
   EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
 }
 
@@ -363,7 +364,7 @@ TEST_F(DocumentTest, EndingTheSessionWithoutInteractionStillKeepsTheSettings) {
   const QString Store = Form->LMDIniCtrl->FileName();
   QFile::remove(Store);
   Type(Form->MemoLex, "l");
-  EXPECT_TRUE(Form->QueryEndSession(false));
+  EXPECT_TRUE(Feature<TDesktopFeature>(*Form).QueryEndSession(false));
   EXPECT_TRUE(Script.Shown().empty());
   EXPECT_TRUE(ReadBytes(Store).contains("TabSize=2"));
   EXPECT_TRUE(ReadBytes(Store).contains("WindowWidth="));  // the workbench's own values too

@@ -8,6 +8,7 @@
 
 #include "CompileFixture.h"
 #include "Diagnostics.h"
+#include "FeatureAccess.h"
 #include "LiveCheck.h"
 #include "MemoMarkers.h"
 #include "ProblemsPanel.h"
@@ -70,14 +71,14 @@ TEST_F(LiveCheck, TheRealGeneratorMarksATypedErrorAndClearsItWhenFixed) {
   WriteSourceFile(File, CleanGrammar, TTextEncoding::teUtf8);
   Script.ChooseFile(File);
   Form->OpenYaccButtonClick(Form.get());
-  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
   ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));  // the opened text is checked
   EXPECT_EQ(Marks().Count(), 0);
 
   // " %" typed at the end of the third line, then Save before the check ends.
   Memo()->setCursorPosition(2, 19);
   QTest::keyClicks(Memo(), QStringLiteral(" %"));
-  EXPECT_TRUE(Form->YaccSlot.LiveCheck->Pending());
+  EXPECT_TRUE(LiveCheckOf(Form->YaccSlot).Pending());
   Form->SaveYaccButtonClick(Form.get());
   Memo()->SendScintilla(SB::SCI_SETSEL, Pos(0, 1), Pos(1, 1));
   const long Anchor = Memo()->SendScintilla(SB::SCI_GETANCHOR);
@@ -90,7 +91,7 @@ TEST_F(LiveCheck, TheRealGeneratorMarksATypedErrorAndClearsItWhenFixed) {
   EXPECT_EQ(Memo()->SendScintilla(SB::SCI_GETANCHOR), Anchor);
   EXPECT_EQ(Memo()->SendScintilla(SB::SCI_GETCURRENTPOS), Current);
   EXPECT_FALSE(Form->YaccSlot.Modified());
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().Errors, 1);
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Count().Errors, 1);
   EXPECT_TRUE(Form->MemoYaccMsg->Lines().isEmpty());
 
   // Fixed: the mark goes after the next pause.
@@ -98,10 +99,10 @@ TEST_F(LiveCheck, TheRealGeneratorMarksATypedErrorAndClearsItWhenFixed) {
   QTest::keyClick(Memo(), Qt::Key_Backspace);
   QTest::keyClick(Memo(), Qt::Key_Backspace);
   ASSERT_TRUE(WaitFor([&] {
-    return Marks().Count() == 0 && !Form->YaccSlot.LiveCheck->Pending() &&
-           !Form->YaccSlot.LiveCheck->Running();
+    return Marks().Count() == 0 && !LiveCheckOf(Form->YaccSlot).Pending() &&
+           !LiveCheckOf(Form->YaccSlot).Running();
   }));
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().Errors, 0);
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Count().Errors, 0);
 
   EXPECT_EQ(QDir(SourceDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"calc.y"});
@@ -113,14 +114,14 @@ TEST_F(LiveCheck, TheRealGeneratorMarksATypedErrorAndClearsItWhenFixed) {
 // are one fault: the model's warning shows until the generator has said it in its own words.
 TEST_F(LiveCheck, TheModelsDollarWarningGivesWayToTheGeneratorsRangeError) {
   MakeForm(gReal);
-  Form->CheckWhileTyping1->trigger();  // off: only the model speaks
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();  // off: only the model speaks
   Memo()->SetLines({"%token A B", "%%", "s : A B { $$ := $3; } ;"});
-  TDiagnostics& Diagnostics = *Form->YaccSlot.Diagnostics;
+  TDiagnostics& Diagnostics = DiagnosticsOf(Form->YaccSlot);
   ASSERT_TRUE(WaitFor([&] { return Diagnostics.Count().Warnings == 1; }));
   ASSERT_EQ(Marks().Count(), 1);
   EXPECT_EQ(Marks().Mark(0).Column, 17);  // on the number, as the generator places it
 
-  Form->CheckWhileTyping1->trigger();  // on: the text is checked
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();  // on: the text is checked
   ASSERT_TRUE(WaitFor([&] { return Diagnostics.Count().Errors == 1; }));
   ASSERT_EQ(Diagnostics.Items().size(), 1u);
   EXPECT_EQ(Diagnostics.Items()[0].Message.Text, "range error");
@@ -135,19 +136,19 @@ TEST_F(LiveCheck, TheModelsDollarWarningGivesWayToTheGeneratorsRangeError) {
 TEST_F(LiveCheck, AChangeEndsTheRunningCheckAndItsResultIsDropped) {
   MakeScriptedForm("sleep 1\ncat \"$1\"");
   std::vector<QStringList> Shown;  // the mark texts after every change of the diagnostics
-  QObject::connect(Form->YaccSlot.Diagnostics, &TDiagnostics::Changed, [&] {
+  QObject::connect(&DiagnosticsOf(Form->YaccSlot), &TDiagnostics::Changed, [&] {
     QStringList Texts;
     for (int I = 0; I < Marks().Count(); ++I) Texts << Marks().Mark(I).Text;
     Shown.push_back(Texts);
   });
   Memo()->insert(QStringLiteral("1: one\n   ^\n\t111: stale"));
   ASSERT_TRUE(WaitFor([&] { return LoggedPids().size() == 1; }));
-  ASSERT_TRUE(Form->YaccSlot.LiveCheck->Running());
+  ASSERT_TRUE(LiveCheckOf(Form->YaccSlot).Running());
 
   Memo()->SendScintilla(SB::SCI_SETSEL, Pos(2, 6), Pos(2, 11));
   Memo()->replaceSelectedText(QStringLiteral("fresh"));
-  EXPECT_TRUE(WaitFor([&] { return !Form->YaccSlot.LiveCheck->Running(); }));  // ended at once
-  EXPECT_TRUE(Form->YaccSlot.LiveCheck->Pending());  // and the pause runs for the new text
+  EXPECT_TRUE(WaitFor([&] { return !LiveCheckOf(Form->YaccSlot).Running(); }));  // ended at once
+  EXPECT_TRUE(LiveCheckOf(Form->YaccSlot).Pending());  // and the pause runs for the new text
   ASSERT_TRUE(WaitFor([&] { return Marks().Count() == 1; }));
   EXPECT_EQ(Marks().Mark(0).Text, "fresh");
 
@@ -161,14 +162,15 @@ TEST_F(LiveCheck, AChangeEndsTheRunningCheckAndItsResultIsDropped) {
 
 TEST_F(LiveCheck, ACheckPastItsTimeIsEndedAndThePanelSaysSo) {
   MakeScriptedForm("sleep 60");
-  Form->YaccSlot.LiveCheck->SetTimeoutMs(1000);
+  LiveCheckOf(Form->YaccSlot).SetTimeoutMs(1000);
   Form->show();
-  Form->Problems1->trigger();
+  Feature<TMessagesFeature>(*Form).Problems1->trigger();
   Memo()->insert(QStringLiteral("%%"));
-  ASSERT_TRUE(WaitFor([&] { return !Form->YaccSlot.Diagnostics->Notice().isEmpty(); }));
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Notice(), "The check was ended after 1 second");
-  EXPECT_EQ(Form->ProblemsPanel->NoticeLabel->text(), "Yacc: The check was ended after 1 second");
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Running());
+  ASSERT_TRUE(WaitFor([&] { return !DiagnosticsOf(Form->YaccSlot).Notice().isEmpty(); }));
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Notice(), "The check was ended after 1 second");
+  EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->NoticeLabel->text(),
+            "Yacc: The check was ended after 1 second");
+  EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Running());
   ASSERT_EQ(LoggedPids().size(), 1);
   EXPECT_TRUE(ProcessGone(LoggedPids()[0]));
 }
@@ -178,31 +180,31 @@ TEST_F(LiveCheck, ACheckPastItsTimeIsEndedAndThePanelSaysSo) {
 TEST_F(LiveCheck, AMissingGeneratorIsSaidOnceWithoutADialog) {
   TEnvVar Missing("ZARN_YACC", QByteArray("zarn-no-such-generator"));
   MakeForm(gReal);
-  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
   Memo()->insert(QStringLiteral("%%"));
   ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
-  const QString Notice = Form->YaccSlot.Diagnostics->Notice();
+  const QString Notice = DiagnosticsOf(Form->YaccSlot).Notice();
   EXPECT_TRUE(Notice.contains("zarn-no-such-generator")) << Notice.toStdString();
   Memo()->insert(QStringLiteral(" "));
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Pending());
+  EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Pending());
   EXPECT_TRUE(Script.Shown().empty());
 
-  Form->CheckWhileTyping1->trigger();
-  EXPECT_TRUE(Form->YaccSlot.Diagnostics->Notice().isEmpty());
-  Form->CheckWhileTyping1->trigger();
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();
+  EXPECT_TRUE(DiagnosticsOf(Form->YaccSlot).Notice().isEmpty());
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();
   ASSERT_TRUE(WaitFor([&] { return Checked.count() == 2; }));
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Notice(), Notice);
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Notice(), Notice);
 }
 
 TEST_F(LiveCheck, TurnedOffNoCheckRuns) {
   MakeScriptedForm("cat \"$1\"");
-  Form->CheckWhileTyping1->trigger();  // off, for both pages
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();  // off, for both pages
   Memo()->insert(QStringLiteral("1: one\n   ^\n\t111: message"));
   Form->LexSlot.Memo->insert(QStringLiteral("%%"));
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Pending());
-  EXPECT_FALSE(Form->LexSlot.LiveCheck->Pending());
+  EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Pending());
+  EXPECT_FALSE(LiveCheckOf(Form->LexSlot).Pending());
   // On again: the text is checked without another change.
-  Form->CheckWhileTyping1->trigger();
+  Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();
   ASSERT_TRUE(WaitFor([&] { return Marks().Count() == 1; }));
   EXPECT_EQ(LoggedPids().size(), 1u);
 }
@@ -214,7 +216,7 @@ TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
       "head -c 200000 /dev/urandom\n"
       "i=0; while [ $i -lt 30000 ]; do printf '%d: x\\n          ^\\n\\t111: far\\n' "
       "$((i + 100)); i=$((i + 1)); done");
-  QSignalSpy Checked(Form->YaccSlot.LiveCheck, &TLiveCheck::Checked);
+  QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
   Memo()->insert(QStringLiteral("%%\nab"));
   ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
   ASSERT_GT(Marks().Count(), 1000);

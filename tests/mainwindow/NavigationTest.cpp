@@ -13,6 +13,7 @@
 
 #include "CompileFixture.h"
 #include "Diagnostics.h"
+#include "FeatureAccess.h"
 #include "GrammarModels.h"
 #include "GrammarNavigation.h"
 #include "LiveCheck.h"
@@ -73,12 +74,12 @@ class Navigation : public CompileFixture {
   void ShowForm() {
     MakeForm(gNone);
     // The generator is not what these tests are about.
-    SetLiveChecking({&Form->LexSlot, &Form->YaccSlot}, false);
+    Feature<TMessagesFeature>(*Form).SetLiveChecking(false);
     Form->show();
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
   }
-  TGrammarModels& Models() const { return *Form->GrammarModels; }
+  TGrammarModels& Models() const { return *Feature<TGrammarFeature>(*Form).GrammarModels; }
   // The models of both pages built and taken in.
   void Settle() {
     Models().BuildNow();
@@ -109,7 +110,7 @@ class Navigation : public CompileFixture {
   }
   // The page shown and its caret.
   std::pair<QWidget*, TPlace> Where() const {
-    return {Form->PageControl1->currentWidget(), Caret(Form->ActiveSlot().Memo)};
+    return {Form->PageControl1->currentWidget(), Caret(ActiveSlot(*Form).Memo)};
   }
   // Puts the scanner and the grammar of a pair on their pages, as files of one folder.
   void OpenPair(const QString& LexFolder = QString()) {
@@ -130,7 +131,7 @@ class Navigation : public CompileFixture {
   }
   QStringList Warnings(TDocumentSlot& Slot) const {
     QStringList Out;
-    for (const TMessage& M : Slot.Diagnostics->MessagesOf(TDiagnosticSource::dsGrammar))
+    for (const TMessage& M : DiagnosticsOf(Slot).MessagesOf(TDiagnosticSource::dsGrammar))
       Out << QStringLiteral("%1:%2 %3")
                  .arg(M.Line)
                  .arg(M.Column)
@@ -142,22 +143,27 @@ class Navigation : public CompileFixture {
 TEST_F(Navigation, TheItemsAndPanelsComeAfterTheDesignedOnesOnFreeKeys) {
   ShowForm();
   QStringList Go;
-  for (QAction* Item : Form->GoMenu->actions()) Go << (Item->isSeparator() ? "-" : Item->text());
+  for (QAction* Item : MenuOf(*Form, TFeatureMenu::fmGo)->actions())
+    Go << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(Go, (QStringList{"&Next Message", "&Previous Message", "-", "Go to &Definition",
                              "Find &References", "&Back", "-", "&Link the Pages"}));
-  EXPECT_TRUE(Form->LinkPages1->isCheckable());
-  EXPECT_FALSE(Form->LinkPages1->isChecked());
-  EXPECT_TRUE(Form->Outline1->isCheckable());
-  EXPECT_TRUE(Form->OutlinePanel->isHidden());
-  EXPECT_TRUE(Form->ReferencesPanel->isHidden());
+  EXPECT_TRUE(Feature<TGrammarFeature>(*Form).LinkPages1->isCheckable());
+  EXPECT_FALSE(Feature<TGrammarFeature>(*Form).LinkPages1->isChecked());
+  EXPECT_TRUE(Feature<TGrammarFeature>(*Form).Outline1->isCheckable());
+  EXPECT_TRUE(Feature<TGrammarFeature>(*Form).OutlinePanel->isHidden());
+  EXPECT_TRUE(Feature<TGrammarFeature>(*Form).ReferencesPanel->isHidden());
   // An empty editor has no fold margin: the window looks as designed.
   EXPECT_EQ(Form->MemoLex->marginWidth(TMemoFolding::Margin), 0);
   EXPECT_EQ(Form->MemoYacc->marginWidth(TMemoFolding::Margin), 0);
 
   // No other item of the window has the new keys, and the editor's key map leaves them free.
-  QList<QAction*> New{Form->FoldAll1,       Form->UnfoldAll1,      Form->FoldAtCaret1,
-                      Form->UnfoldAtCaret1, Form->GoToDefinition1, Form->FindReferences1,
-                      Form->Back1};
+  QList<QAction*> New{Feature<TGrammarFeature>(*Form).FoldAll1,
+                      Feature<TGrammarFeature>(*Form).UnfoldAll1,
+                      Feature<TGrammarFeature>(*Form).FoldAtCaret1,
+                      Feature<TGrammarFeature>(*Form).UnfoldAtCaret1,
+                      Feature<TGrammarFeature>(*Form).GoToDefinition1,
+                      Feature<TGrammarFeature>(*Form).FindReferences1,
+                      Feature<TGrammarFeature>(*Form).Back1};
   QList<QKeySequence> Keys;
   for (QAction* Item : New) Keys += Item->shortcuts();
   EXPECT_EQ(Keys.size(), 11);
@@ -199,7 +205,7 @@ TEST_F(Navigation, GoToDefinitionOnThePageAndBackAgain) {
     Press(Qt::ALT | Qt::Key_Left);
     EXPECT_EQ(Caret(Yacc), *Start);
   }
-  EXPECT_EQ(Form->GrammarNavigator->BackCount(), 0);
+  EXPECT_EQ(Feature<TGrammarFeature>(*Form).GrammarNavigator->BackCount(), 0);
   Press(Qt::ALT | Qt::Key_Left);
   EXPECT_EQ(QToolTip::text(), "No place to go back to");
 
@@ -275,7 +281,7 @@ TEST_F(Navigation, AcrossThePairOfPagesByTheIncludeOrTheLink) {
   Press(Qt::Key_F12);
   EXPECT_EQ(Where(), std::make_pair(Form->SheetLex, Returned));
   EXPECT_EQ(QToolTip::text(), "No definition of NUM");
-  Form->LinkPages1->trigger();
+  Feature<TGrammarFeature>(*Form).LinkPages1->trigger();
   Press(Qt::Key_F12);
   EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Declared));
 }
@@ -286,9 +292,9 @@ TEST_F(Navigation, ReferencesOnBothPagesAreListedAndFollowed) {
   TDCMemo* Yacc = Form->MemoYacc;
   Show(Form->YaccSlot, Find(Yacc, "NUM", 1));
   Press(Qt::SHIFT | Qt::Key_F12);
-  TReferencesPanel& Panel = *Form->ReferencesPanel;
+  TReferencesPanel& Panel = *Feature<TGrammarFeature>(*Form).ReferencesPanel;
   ASSERT_TRUE(Panel.isVisible());
-  EXPECT_TRUE(Form->References1->isChecked());
+  EXPECT_TRUE(Feature<TGrammarFeature>(*Form).References1->isChecked());
   EXPECT_EQ(Panel.Title->text(), "NUM: 3 references");
   QStringList Rows;
   for (int I = 0; I < Panel.List->topLevelItemCount(); ++I) {
@@ -323,7 +329,7 @@ TEST_F(Navigation, ReferencesAndBackFollowTheEditsAndGoWithTheirText) {
   Show(Form->YaccSlot, Find(Yacc, "NUM", 1));
   Press(Qt::Key_F12);              // to the declaration; Back keeps the use
   Press(Qt::SHIFT | Qt::Key_F12);  // the references of NUM
-  TReferencesPanel& Panel = *Form->ReferencesPanel;
+  TReferencesPanel& Panel = *Feature<TGrammarFeature>(*Form).ReferencesPanel;
   ASSERT_EQ(Panel.List->topLevelItemCount(), 3);
   Yacc->insertAt(QStringLiteral("{ two }\n{ lines }\n"), 0, 0);
   Panel.Choose(Panel.List->topLevelItem(1));  // the use, two lines further down now
@@ -489,7 +495,7 @@ TEST_F(Navigation, JumpsIntoFoldedTextShowThePlace) {
   Message.Line = RuleLine(70) + 2;  // in rule 70's action
   Message.Column = 6;
   Message.Text = "a message";
-  Form->YaccSlot.Diagnostics->Set(TDiagnosticSource::dsGenerator, {Message}, {1});
+  DiagnosticsOf(Form->YaccSlot).Set(TDiagnosticSource::dsGenerator, {Message}, {1});
   Yacc->setCursorPosition(RuleLine(50) + 1, 0);
   Yacc->ToggleBookmark(2);
   const auto Search = [](const char* Text, bool Replace) {
@@ -595,7 +601,7 @@ TEST_F(Navigation, ThePairIsCheckedAndEachWarningStandsWhereTheFaultIs) {
   EXPECT_EQ(Form->MemoLex->Markers().Mark(0).Column, 16);
   EXPECT_EQ(Form->MemoLex->Markers().Mark(0).Severity, TSeverity::svWarning);
   EXPECT_EQ(Form->MemoYacc->Markers().Mark(0).Line, 1);
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Count().Warnings, 1);
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Count().Warnings, 1);
 
   // Typing the fix: both go after the pause.
   TDCMemo* Lex = Form->MemoLex;
@@ -636,8 +642,8 @@ TEST_F(Navigation, TheOutlineFollowsTheShownPageAndItsFilter) {
   ShowForm();
   OpenPair();
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
-  Form->Outline1->trigger();
-  TOutlinePanel& Panel = *Form->OutlinePanel;
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();
+  TOutlinePanel& Panel = *Feature<TGrammarFeature>(*Form).OutlinePanel;
   ASSERT_TRUE(Panel.isVisible());
   TOutlineModel& Model = Panel.Model();
   QStringList Sections;
@@ -682,7 +688,7 @@ TEST_F(Navigation, TheOutlineFollowsTheShownPageAndItsFilter) {
   EXPECT_EQ(Model.rowCount(Model.index(0, 0)), 2);
   // Its own close button clears the item's check mark.
   Panel.close();
-  EXPECT_FALSE(Form->Outline1->isChecked());
+  EXPECT_FALSE(Feature<TGrammarFeature>(*Form).Outline1->isChecked());
 }
 
 // Every grammar and scanner of the corpus opens with an outline and folding; the TP grammars
@@ -728,7 +734,8 @@ TEST_F(Navigation, TheCorpusOpensWithOutlinesFoldsAndNoFalseWarnings) {
       ASSERT_TRUE(Form->LexSlot.OpenFile(Corpus() + "/lex/" + Pair.Scanner));
     else
       Form->LexSlot.New();
-    if (Form->LinkPages1->isChecked() != (Pair.Scanner != nullptr)) Form->LinkPages1->trigger();
+    if (Feature<TGrammarFeature>(*Form).LinkPages1->isChecked() != (Pair.Scanner != nullptr))
+      Feature<TGrammarFeature>(*Form).LinkPages1->trigger();
     Settle();
     EXPECT_EQ(Warnings(Form->YaccSlot), Pair.Warnings);
     EXPECT_EQ(Warnings(Form->LexSlot), QStringList());

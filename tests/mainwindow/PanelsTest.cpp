@@ -8,6 +8,7 @@
 #include "CompileFixture.h"
 #include "ConflictsPanel.h"
 #include "Diagnostics.h"
+#include "FeatureAccess.h"
 #include "OutlinePanel.h"
 #include "ProblemsPanel.h"
 #include "ReferencesPanel.h"
@@ -22,8 +23,8 @@ class Panels : public CompileFixture {
   void SetUp() override {
     CompileFixture::SetUp();
     MakeForm();
-    Form->CheckWhileTyping1->setChecked(false);
-    Form->CheckWhileTyping1Click(Form.get());
+    Feature<TMessagesFeature>(*Form).CheckWhileTyping1->setChecked(false);
+    Feature<TMessagesFeature>(*Form).SetLiveChecking(false);
     Form->show();
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -35,11 +36,20 @@ class Panels : public CompileFixture {
     QWidget* List;
   };
   QList<TPanel> AllPanels() const {
-    return {{"Problems", Form->Problems1, Form->ProblemsPanel, Form->ProblemsPanel->List},
-            {"Conflicts", Form->Conflicts1, Form->ConflictsPanel, Form->ConflictsPanel->List},
-            {"Outline", Form->Outline1, Form->OutlinePanel, Form->OutlinePanel->List},
-            {"References", Form->References1, Form->ReferencesPanel, Form->ReferencesPanel->List},
-            {"Run", Form->RunShowPanel, Form->RunPanel, Form->RunPanel->OutputView}};
+    return {{"Problems", Feature<TMessagesFeature>(*Form).Problems1,
+             Feature<TMessagesFeature>(*Form).ProblemsPanel,
+             Feature<TMessagesFeature>(*Form).ProblemsPanel->List},
+            {"Conflicts", Feature<TConflictsFeature>(*Form).Conflicts1,
+             Feature<TConflictsFeature>(*Form).ConflictsPanel,
+             Feature<TConflictsFeature>(*Form).ConflictsPanel->List},
+            {"Outline", Feature<TGrammarFeature>(*Form).Outline1,
+             Feature<TGrammarFeature>(*Form).OutlinePanel,
+             Feature<TGrammarFeature>(*Form).OutlinePanel->List},
+            {"References", Feature<TGrammarFeature>(*Form).References1,
+             Feature<TGrammarFeature>(*Form).ReferencesPanel,
+             Feature<TGrammarFeature>(*Form).ReferencesPanel->List},
+            {"Run", Feature<TRunFeature>(*Form).RunShowPanel, Feature<TRunFeature>(*Form).RunPanel,
+             Feature<TRunFeature>(*Form).RunPanel->OutputView}};
   }
   // Two errors on the Lex page's text.
   void TwoMessages() {
@@ -53,7 +63,7 @@ class Panels : public CompileFixture {
     B.Text = "second";
     TProblemCount Count;
     Count.Errors = 2;
-    Form->LexSlot.Diagnostics->Set(TDiagnosticSource::dsGenerator, {A, B}, Count);
+    DiagnosticsOf(Form->LexSlot).Set(TDiagnosticSource::dsGenerator, {A, B}, Count);
   }
   static void Press(QKeyCombination Key) {
     QWidget* Target = QApplication::focusWidget();
@@ -107,29 +117,32 @@ TEST_F(Panels, EnterOrSpaceOnARowGoesToItsPlace) {
   Form->MemoLex->setCursorPosition(0, 0);
   for (Qt::Key Choose : {Qt::Key_Return, Qt::Key_Space}) {
     SCOPED_TRACE(Choose == Qt::Key_Space ? "Space" : "Enter");
-    Form->Problems1->trigger();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == Form->ProblemsPanel->List; }));
-    Form->ProblemsPanel->List->setCurrentItem(Form->ProblemsPanel->List->topLevelItem(0));
+    Feature<TMessagesFeature>(*Form).Problems1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return QApplication::focusWidget() == Feature<TMessagesFeature>(*Form).ProblemsPanel->List;
+    }));
+    Feature<TMessagesFeature>(*Form).ProblemsPanel->List->setCurrentItem(
+        Feature<TMessagesFeature>(*Form).ProblemsPanel->List->topLevelItem(0));
     Press(Qt::Key_Down);
     Press(Choose);
     EXPECT_EQ(Caret(Form->MemoLex), std::make_pair(2, 7));
     EXPECT_EQ(QApplication::focusWidget(), Form->MemoLex);
     EXPECT_EQ(Form->MemoLex->Lines(), (QStringList{"%%", "first bad", "second bad", "[a-z]+ ;"}));
     Form->MemoLex->setCursorPosition(0, 0);
-    Form->Problems1->trigger();  // closed again
+    Feature<TMessagesFeature>(*Form).Problems1->trigger();  // closed again
   }
 }
 
 TEST_F(Panels, NextAndPreviousPaneGoRoundTheEditorItsPaneAndTheOpenPanels) {
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
   Form->MemoYacc->SetLines({"%token A", "%%", "s : A ;"});
-  Form->Problems1->trigger();
-  Form->Outline1->trigger();
+  Feature<TMessagesFeature>(*Form).Problems1->trigger();
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();
   Form->MemoYacc->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), Form->MemoYacc);
-  const QList<QWidget*> Round{Form->MemoYaccMsg, Form->ProblemsPanel->List,
-                              Form->OutlinePanel->List, Form->MemoYacc};
+  const QList<QWidget*> Round{Form->MemoYaccMsg,
+                              Feature<TMessagesFeature>(*Form).ProblemsPanel->List,
+                              Feature<TGrammarFeature>(*Form).OutlinePanel->List, Form->MemoYacc};
   for (QWidget* Expected : Round) {
     Press(Qt::Key_F6);
     EXPECT_EQ(QApplication::focusWidget(), Expected) << Expected->objectName().toStdString();
@@ -168,7 +181,9 @@ TEST_F(Panels, APanelThatOpensKeepsTheCaretInViewButDoesNotScrollToOneOutOfView)
   ASSERT_LT(CaretX(), Memo->viewport()->width());
   const QSize Full = Memo->viewport()->size();
 
-  for (QAction* Item : {Form->Problems1, Form->RunShowPanel, Form->Outline1}) {
+  for (QAction* Item :
+       {Feature<TMessagesFeature>(*Form).Problems1, Feature<TRunFeature>(*Form).RunShowPanel,
+        Feature<TGrammarFeature>(*Form).Outline1}) {
     SCOPED_TRACE(Item->objectName().toStdString());
     const QSize Before = Memo->viewport()->size();
     Item->trigger();
@@ -181,11 +196,14 @@ TEST_F(Panels, APanelThatOpensKeepsTheCaretInViewButDoesNotScrollToOneOutOfView)
   }
 
   // A caret the user scrolled away from stays where it is.
-  for (QAction* Item : {Form->Problems1, Form->RunShowPanel, Form->Outline1}) Item->trigger();
+  for (QAction* Item :
+       {Feature<TMessagesFeature>(*Form).Problems1, Feature<TRunFeature>(*Form).RunShowPanel,
+        Feature<TGrammarFeature>(*Form).Outline1})
+    Item->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Memo->viewport()->size() == Full; }));
   Memo->SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, 200);
   const long First = Memo->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
-  Form->Problems1->trigger();
+  Feature<TMessagesFeature>(*Form).Problems1->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Memo->viewport()->height() < Full.height(); }));
   EXPECT_EQ(Memo->SendScintilla(SB::SCI_GETFIRSTVISIBLELINE), First);
 }

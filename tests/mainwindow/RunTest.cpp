@@ -16,6 +16,7 @@
 #include "CompileFixture.h"
 #include "Diagnostics.h"
 #include "EnvVar.h"
+#include "FeatureAccess.h"
 #include "FpcBuild.h"
 #include "RunPanel.h"
 #include "RunSession.h"
@@ -31,15 +32,16 @@ QStringList DataLines(const QString& Name) {
 
 class Run : public CompileFixture {
  protected:
-  TRunPanel& Panel() const { return *Form->RunPanel; }
+  TRunPanel& Panel() const { return *Feature<TRunFeature>(*Form).RunPanel; }
   QString Output() const { return Panel().OutputText(); }
   void SetInput(const QString& Text) const { Panel().InputEdit->setPlainText(Text); }
 
   // Runs Action (a Run menu item) and waits until the build and the run have ended.
   bool Do(QAction* Action) const {
     Action->trigger();
-    for (int I = 0; I < 2400 && Form->RunSession->Busy(); ++I) QTest::qWait(50);
-    return !Form->RunSession->Busy();
+    for (int I = 0; I < 2400 && Feature<TRunFeature>(*Form).RunSession->Busy(); ++I)
+      QTest::qWait(50);
+    return !Feature<TRunFeature>(*Form).RunSession->Busy();
   }
   bool WaitFor(const QString& Text) const {
     for (int I = 0; I < 600 && !Output().contains(Text); ++I) QTest::qWait(50);
@@ -86,12 +88,12 @@ TEST_F(Run, TheCalculatorBuildsRunsAndRebuildsOnlyWhenOutOfDate) {
   Form->show();
   Calculator(SourceDir, SourceDir);
   SetInput(QStringLiteral("2+3*4"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Panel().isVisible());
   ASSERT_EQ(ProgramOutput(), QStringLiteral("14\n")) << Output().toStdString();
   EXPECT_TRUE(Output().contains(QStringLiteral("calc: exit status 0 after ")));
   // The program lives in the per-user build folder, and its path is shown.
-  const QString Program = Form->RunSession->Executable();
+  const QString Program = Feature<TRunFeature>(*Form).RunSession->Executable();
   EXPECT_TRUE(
       Program.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/zarn/build/")))
       << Program.toStdString();
@@ -102,7 +104,7 @@ TEST_F(Run, TheCalculatorBuildsRunsAndRebuildsOnlyWhenOutOfDate) {
 
   // Up to date: no build, only the run.
   SetInput(QStringLiteral("(7-2)*(1+1)"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_EQ(ProgramOutput(), QStringLiteral("10\n"));
   EXPECT_FALSE(Output().contains(QStringLiteral("Building")));
 
@@ -119,7 +121,7 @@ TEST_F(Run, TheCalculatorBuildsRunsAndRebuildsOnlyWhenOutOfDate) {
   };
   for (const auto& C : Changes) {
     C.Make();
-    ASSERT_TRUE(Do(Form->RunRun)) << C.Change;
+    ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun)) << C.Change;
     EXPECT_EQ(Output().contains(QStringLiteral("Building")), C.Rebuilds) << C.Change;
     EXPECT_EQ(ProgramOutput(), QStringLiteral("10\n")) << C.Change;
   }
@@ -128,7 +130,7 @@ TEST_F(Run, TheCalculatorBuildsRunsAndRebuildsOnlyWhenOutOfDate) {
             (QStringList{QStringLiteral("calc.pas"), QStringLiteral("calclex.lst"),
                          QStringLiteral("calclex.pas")}));
   // Build builds, whether or not it is up to date, and runs nothing.
-  ASSERT_TRUE(Do(Form->RunBuild));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunBuild));
   EXPECT_TRUE(Output().contains(QStringLiteral("Building")));
   EXPECT_FALSE(Output().contains(QStringLiteral("Running")));
   EXPECT_TRUE(Script.Shown().empty());
@@ -140,7 +142,7 @@ TEST_F(Run, FoldersWithBlanksAndShellCharacters) {
   const QString LexDir = InSource(QStringLiteral("l & 'x' $HOME; y*/"));
   Calculator(YaccDir, LexDir);
   SetInput(QStringLiteral("(7-2)*(1+1)\n"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_EQ(ProgramOutput(), QStringLiteral("10\n")) << Output().toStdString();
 }
 
@@ -149,8 +151,9 @@ TEST_F(Run, FpcsMessagesLandOnTheirGrammarAndScannerLines) {
   Form->show();
   RunData(Form->YaccSlot, "faults.y");
   RunData(Form->LexSlot, "faultslex.l");
-  QSignalSpy Routed(Form->RunSession.get(), &TRunSession::BuildMessagesChanged);
-  ASSERT_TRUE(Do(Form->RunRun));
+  QSignalSpy Routed(Feature<TRunFeature>(*Form).RunSession.get(),
+                    &TRunSession::BuildMessagesChanged);
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().contains(QStringLiteral("The build failed: fpc exit status 1.")))
       << Output().toStdString();
   EXPECT_FALSE(Output().contains(QStringLiteral("Running")));
@@ -169,7 +172,7 @@ TEST_F(Run, FpcsMessagesLandOnTheirGrammarAndScannerLines) {
         Lines.push_back(M.Line);
     return Lines;
   };
-  const TBuildMessages& Messages = Form->RunSession->Messages();
+  const TBuildMessages& Messages = Feature<TRunFeature>(*Form).RunSession->Messages();
   const TMessageList OnYacc = Messages.ForSlot(&Form->YaccSlot);
   // The "%{ %}" block, an action, the tail; and a scanner's action.
   EXPECT_EQ(Errors(OnYacc, "NoSuchType"), std::vector<int>{LineOf(Yacc, "NoSuchType")});
@@ -186,7 +189,7 @@ TEST_F(Run, FpcsMessagesLandOnTheirGrammarAndScannerLines) {
   // the scanner's on its line.
   const auto BuildLines = [](const TDocumentSlot& Slot) {
     std::vector<int> Lines;
-    for (const TDiagnostic& Item : Slot.Diagnostics->Items())
+    for (const TDiagnostic& Item : DiagnosticsOf(Slot).Items())
       if (Item.Source == TDiagnosticSource::dsBuild && Item.Mark >= 0)
         Lines.push_back(Item.Message.Line);
     return Lines;
@@ -195,7 +198,7 @@ TEST_F(Run, FpcsMessagesLandOnTheirGrammarAndScannerLines) {
   EXPECT_NE(std::find(Marked.begin(), Marked.end(), LineOf(Yacc, "NoSuchName")), Marked.end());
   Marked = BuildLines(Form->LexSlot);
   EXPECT_NE(std::find(Marked.begin(), Marked.end(), LineOf(Lex, "NoSuchToken")), Marked.end());
-  EXPECT_GE(Form->YaccSlot.Diagnostics->Count().Errors, 3);
+  EXPECT_GE(DiagnosticsOf(Form->YaccSlot).Count().Errors, 3);
 
   // The panel names the grammar's place; following it shows the page with the caret there.
   const int ActionLine = LineOf(Yacc, "NoSuchName");
@@ -227,7 +230,7 @@ TEST_F(Run, FpcsMessagesLandOnTheirGrammarAndScannerLines) {
       [](const TMessage& M) { return M.Text.find("NoSuchValue") != std::string::npos; });
   const int TemplateBlock = BlockWith(QStringLiteral("NoSuchValue"));
   ASSERT_TRUE(Panel().FollowLine(TemplateBlock));
-  TUnitView* View = Form->RunSession->UnitView();
+  TUnitView* View = Feature<TRunFeature>(*Form).RunSession->UnitView();
   ASSERT_NE(View, nullptr);
   EXPECT_EQ(QFileInfo(View->FileName()).canonicalFilePath(),
             QFileInfo(InSource(QStringLiteral("faults.pas"))).canonicalFilePath());
@@ -239,18 +242,18 @@ TEST_F(Run, FpcsMessagesLandOnTheirGrammarAndScannerLines) {
 TEST_F(Run, ProgramsThatMisbehaveAndNoLexDocument) {
   MakeForm(gReal);
   RunData(Form->YaccSlot, "behave.y");
-  ASSERT_TRUE(Do(Form->RunBuild));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunBuild));
   ASSERT_TRUE(Output().contains(QStringLiteral("Built "))) << Output().toStdString();
   ASSERT_TRUE(Form->MemoLex->Lines().isEmpty());
 
   // Reads to the end of its input: the end follows the sample.
   SetInput(QStringLiteral("read\none\ntwo"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_EQ(ProgramOutput(), QStringLiteral("2 lines read\n"));
 
   // Standard error only, marked.
   SetInput(QStringLiteral("stderr"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_EQ(ProgramOutput(), QStringLiteral("to standard error\n"));
   EXPECT_EQ(Panel().KindAt(static_cast<int>(Output().indexOf(QStringLiteral("to standard")))),
             TRunPanel::okError);
@@ -258,16 +261,16 @@ TEST_F(Run, ProgramsThatMisbehaveAndNoLexDocument) {
 
   // A division by zero and a signal: their status, and what the program said.
   SetInput(QStringLiteral("divide"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().contains(QStringLiteral("Division by zero"))) << Output().toStdString();
   EXPECT_TRUE(Output().contains(QStringLiteral("behave: exit status 217 after ")));
   SetInput(QStringLiteral("abort"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().contains(QStringLiteral("behave: ended by signal 6 (")));
 
   // A flood: 4 MB shown, the rest counted.
   SetInput(QStringLiteral("flood"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   const qint64 LeftOut = 100000 * 60 - TProgramRun::DefaultShownLimit;
   EXPECT_TRUE(Output().contains(
       QStringLiteral("%L1 bytes of output past the first 4 MB left out").arg(LeftOut)));
@@ -276,15 +279,15 @@ TEST_F(Run, ProgramsThatMisbehaveAndNoLexDocument) {
   // A flood without end: as soon as the limit is passed a line says so, while the program
   // still runs; Stop ends it and the count follows.
   SetInput(QStringLiteral("endless flood"));
-  Form->RunRun->trigger();
+  Feature<TRunFeature>(*Form).RunRun->trigger();
   const QString Passed = QStringLiteral(
       "The output has passed 4 MB: what follows is counted, not shown (the count comes when the "
       "program ends).");
   ASSERT_TRUE(WaitFor(Passed));
-  EXPECT_TRUE(Form->RunSession->Busy());
+  EXPECT_TRUE(Feature<TRunFeature>(*Form).RunSession->Busy());
   const qsizetype PassedAt = Output().indexOf(Passed);
   EXPECT_EQ(Output().at(PassedAt - 1), QLatin1Char('\n')) << "the line starts a line of its own";
-  Form->RunStop->trigger();
+  Feature<TRunFeature>(*Form).RunStop->trigger();
   ASSERT_TRUE(WaitFor(QStringLiteral("behave: stopped after ")));
   EXPECT_EQ(Output().count(Passed), 1);
   EXPECT_GT(Output().indexOf(QStringLiteral(" bytes of output past the first 4 MB left out")),
@@ -294,38 +297,38 @@ TEST_F(Run, ProgramsThatMisbehaveAndNoLexDocument) {
   // pipe's output until the program ends, a terminal's it writes line by line); Stop ends it,
   // and the window answered meanwhile.
   SetInput(QStringLiteral("loop"));
-  Form->RunRun->trigger();
+  Feature<TRunFeature>(*Form).RunRun->trigger();
   ASSERT_TRUE(WaitFor(QStringLiteral("Running ")));
   ASSERT_TRUE(WaitFor(QStringLiteral("looping now\n")));
   ASSERT_TRUE(WaitFor(QStringLiteral("looping on standard error too\n")));
   EXPECT_EQ(Panel().KindAt(static_cast<int>(Output().indexOf(QStringLiteral("looping on")))),
             TRunPanel::okError);
   QTest::qWait(200);
-  EXPECT_TRUE(Form->RunSession->Busy());
-  EXPECT_TRUE(Form->RunStop->isEnabled());
-  EXPECT_FALSE(Form->RunRun->isEnabled());
-  Form->RunStop->trigger();
+  EXPECT_TRUE(Feature<TRunFeature>(*Form).RunSession->Busy());
+  EXPECT_TRUE(Feature<TRunFeature>(*Form).RunStop->isEnabled());
+  EXPECT_FALSE(Feature<TRunFeature>(*Form).RunRun->isEnabled());
+  Feature<TRunFeature>(*Form).RunStop->trigger();
   ASSERT_TRUE(WaitFor(QStringLiteral("behave: stopped after ")));
-  EXPECT_FALSE(Form->RunSession->Busy());
-  EXPECT_TRUE(Form->RunRun->isEnabled());
-  EXPECT_FALSE(Form->RunStop->isEnabled());
+  EXPECT_FALSE(Feature<TRunFeature>(*Form).RunSession->Busy());
+  EXPECT_TRUE(Feature<TRunFeature>(*Form).RunRun->isEnabled());
+  EXPECT_FALSE(Feature<TRunFeature>(*Form).RunStop->isEnabled());
 }
 
 TEST_F(Run, ABuildThatCannotBeDoneSaysWhyInOneLine) {
   MakeForm(gReal);
   // No document at all.
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().contains(QStringLiteral("Nothing to build: ")));
   // A grammar whose unit is no program.
   RunData(Form->YaccSlot, "notmain.y");
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().contains(QStringLiteral("Neither generated unit is a main program")))
       << Output().toStdString();
   // A grammar the generator refuses: its unit from an earlier compile is not built again.
   SetDocument(Form->YaccSlot, InSource(QStringLiteral("notmain.y")),
               {QStringLiteral("%token NUM"), QStringLiteral("%%"), QStringLiteral("input : NUM {"),
                QStringLiteral("%%")});
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().contains(QStringLiteral(
       "The Yacc page's compile made no notmain.pas: see the messages on the Yacc page.")))
       << Output().toStdString();
@@ -335,7 +338,7 @@ TEST_F(Run, ABuildThatCannotBeDoneSaysWhyInOneLine) {
   ASSERT_FALSE(Pyacc.isEmpty());
   TEnvVar Yacc("ZARN_YACC", Pyacc.toLocal8Bit());
   TEnvVar Path("PATH", InProgram(QStringLiteral("nowhere")).toLocal8Bit());
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().endsWith(FpcMissingText() + QLatin1Char('\n'))) << Output().toStdString();
   EXPECT_TRUE(Script.Shown().empty());
 }
@@ -349,7 +352,7 @@ TEST_F(Run, TheScannerIsCompiledOnlyWhenTheGrammarTakesItIn) {
               DataLines(QStringLiteral("calc.l")));
   SetDocument(Form->YaccSlot, InSource(QStringLiteral("calc.y")),
               DataLines(QStringLiteral("calc.y")));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   const QString Clash = QStringLiteral("The Lex and Yacc pages both generate ") +
                         InSource(QStringLiteral("calc.pas")) +
                         QStringLiteral("; save the scanner under another name, such as calclex.l.");
@@ -369,7 +372,7 @@ TEST_F(Run, TheScannerIsCompiledOnlyWhenTheGrammarTakesItIn) {
               DataLines(QStringLiteral("calc.l")));
   RunData(Form->YaccSlot, "behave.y");
   SetInput(QStringLiteral("read\none"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_EQ(ProgramOutput(), QStringLiteral("1 lines read\n")) << Output().toStdString();
   EXPECT_EQ(SourceFiles(SourceDir), QStringList{QStringLiteral("behave.pas")});
   EXPECT_TRUE(Form->MemoLexMsg->Lines().join(QString()).isEmpty());
@@ -382,14 +385,14 @@ TEST_F(Run, TheInputComesFromAFileAndTheOutputIsSaved) {
   const QString Sample = InSource(QStringLiteral("sample.txt"));
   WriteBytes(Sample, "2+3*4\n");
   Script.ChooseFile(Sample);
-  Form->RunInputFromFile->trigger();
+  Feature<TRunFeature>(*Form).RunInputFromFile->trigger();
   EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("2+3*4\n"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   ASSERT_EQ(ProgramOutput(), QStringLiteral("14\n"));
 
   const QString Saved = InSource(QStringLiteral("output.txt"));
   Script.ChooseFile(Saved);
-  Form->RunSaveOutput->trigger();
+  Feature<TRunFeature>(*Form).RunSaveOutput->trigger();
   EXPECT_EQ(QString::fromUtf8(ReadBytes(Saved)), Output());
   ASSERT_EQ(Script.Shown().size(), 2u);
   EXPECT_EQ(Script.Shown()[0].File.Name, QStringLiteral("RunInputDialog"));
@@ -430,7 +433,7 @@ TEST_F(Run, TheInputComesFromAFileAndTheOutputIsSaved) {
   for (const auto& R : Refused) {
     Script.Clear();
     Script.ChooseFile(R.File).AnswerMessage(mrOk);
-    Form->RunInputFromFile->trigger();
+    Feature<TRunFeature>(*Form).RunInputFromFile->trigger();
     EXPECT_EQ(Script.MessageTexts(), QStringList{R.Error});
     EXPECT_EQ(Panel().InputEdit->toPlainText(), QStringLiteral("2+3*4\n"));
   }
@@ -447,7 +450,7 @@ TEST_F(Run, TheInputComesFromAFileAndTheOutputIsSaved) {
   for (const auto& U : Unsaved) {
     Script.Clear();
     Script.ChooseFile(U.File).AnswerMessage(mrOk);
-    Form->RunSaveOutput->trigger();
+    Feature<TRunFeature>(*Form).RunSaveOutput->trigger();
     EXPECT_EQ(Script.MessageTexts(), QStringList{U.Error});
   }
 }
@@ -471,18 +474,18 @@ TEST_F(Run, TheInputFollowsTheDocumentAsItsNameChanges) {
 
   // From the command line or a drop, then through Open: the input typed before the change is
   // a.y's, the one typed after it is b.y's.
-  Form->OpenFiles({In("a.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("a.y")});
   SetInput(QStringLiteral("for a"));
   Script.ChooseFile(In("b.y"));
   Form->Open1->trigger();
   EXPECT_EQ(Input(), QString());
   EXPECT_EQ(Kept(In("a.y")), QStringLiteral("for a"));
   SetInput(QStringLiteral("for b"));
-  Form->OpenFiles({In("a.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("a.y")});
   EXPECT_EQ(Input(), QStringLiteral("for a"));
   EXPECT_EQ(Kept(In("b.y")), QStringLiteral("for b"));
   // Reopen.
-  const QList<QAction*> Recent = Form->YaccReopen->actions();
+  const QList<QAction*> Recent = Feature<TRecentFilesFeature>(*Form).YaccReopen->actions();
   const auto ReopenB = std::find_if(Recent.begin(), Recent.end(), [&](const QAction* A) {
     return A->text().endsWith(In("b.y"));
   });
@@ -491,13 +494,13 @@ TEST_F(Run, TheInputFollowsTheDocumentAsItsNameChanges) {
   EXPECT_EQ(Input(), QStringLiteral("for b"));
 
   // A document whose input was never typed, or was emptied, leaves no file.
-  Form->OpenFiles({In("c.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("c.y")});
   EXPECT_EQ(Input(), QString());
-  Form->OpenFiles({In("a.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("a.y")});
   EXPECT_EQ(Kept(In("c.y")), std::nullopt);
-  Form->OpenFiles({In("b.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("b.y")});
   SetInput(QString());
-  Form->OpenFiles({In("a.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("a.y")});
   EXPECT_EQ(Kept(In("b.y")), std::nullopt);
 
   // Save As: the same document under a new name takes its input along; New starts empty.
@@ -511,11 +514,11 @@ TEST_F(Run, TheInputFollowsTheDocumentAsItsNameChanges) {
   EXPECT_EQ(Kept(In("d.y")), QStringLiteral("for d"));
 
   // And across a restart of the window.
-  Form->OpenFiles({In("a.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("a.y")});
   SetInput(QStringLiteral("for a, again"));
   Form.reset();
   MakeForm(gNone);
-  Form->OpenFiles({In("a.y")});
+  Feature<TDesktopFeature>(*Form).OpenFiles({In("a.y")});
   EXPECT_EQ(Input(), QStringLiteral("for a, again"));
   EXPECT_TRUE(Script.MessageTexts().isEmpty());
 }
@@ -530,13 +533,13 @@ TEST_F(Run, TheRunKeysCollideWithNothing) {
       Uses += static_cast<int>(Action->shortcuts().count(Key));
     EXPECT_EQ(Uses, 1) << Key.toString().toStdString();
   }
-  EXPECT_EQ(Form->MainMenu1->actions().last(), Form->RunMenu->menuAction());
+  EXPECT_EQ(Form->MainMenu1->actions().last(), MenuOf(*Form, TFeatureMenu::fmRun)->menuAction());
   // The keys reach the window's items while an editor has the keyboard.
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   Form->MemoYacc->setFocus();
-  QSignalSpy Build(Form->RunBuild, &QAction::triggered);
-  QSignalSpy Running(Form->RunRun, &QAction::triggered);
+  QSignalSpy Build(Feature<TRunFeature>(*Form).RunBuild, &QAction::triggered);
+  QSignalSpy Running(Feature<TRunFeature>(*Form).RunRun, &QAction::triggered);
   QTest::keyClick(Form->windowHandle(), Qt::Key_F9, Qt::ShiftModifier);
   QTest::keyClick(Form->windowHandle(), Qt::Key_F9);
   EXPECT_EQ(Build.size(), 1);

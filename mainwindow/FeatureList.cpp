@@ -1,0 +1,41 @@
+// The window's features, in the order they are built: each attaches itself to the window as it
+// is built, its menu items going where the menus are at that moment, so the order below is the
+// order of the items in a shared menu, of the docks in a shared area and of the panels for F6.
+// A feature that looks another one up (Host.Get<T>()) stands after it. Adding a feature: a
+// new unit with a TFeature, and one line here.
+#include "ConflictsFeature.h"
+#include "DesktopFeature.h"
+#include "DiskWatch.h"
+#include "Feature.h"
+#include "GrammarFeature.h"
+#include "LineEnds.h"
+#include "MessagesFeature.h"
+#include "PanelKeys.h"
+#include "RecentFiles.h"
+#include "RunFeature.h"
+#include "TabToolTips.h"
+#include "WindowPlacement.h"
+
+void BuildFeatureList(TFeatureHost& Host) {
+  // The keyboard among pages and panes: first, as the panels register with it; its items end
+  // "&View" once every feature is there.
+  Host.Add<TPanelKeysFeature>();
+  // The designed menus' items of our own: File's line ends, then Lex's and Yacc's Reopen.
+  Host.Add<TLineEndsFeature>();
+  Host.Add<TRecentFilesFeature>();
+  // Files from outside, drops, the desktop session; the tabs' tooltips; the watch on the files;
+  // the window's placement.
+  Host.Add<TDesktopFeature>();
+  Host.Add<TTabToolTipsFeature>();
+  Host.Add<TDiskWatchFeature>();
+  Host.Add<TPlacementFeature>();
+  // "&View" Problems, Check while typing; "&Go" Next and Previous Message.
+  Host.Add<TMessagesFeature>();
+  // "&View" Conflicts, after Problems; uses the messages.
+  Host.Add<TConflictsFeature>();
+  // "&View" Outline, References and folding; "&Go" definitions, Back, the link; uses the
+  // messages.
+  Host.Add<TGrammarFeature>();
+  // "&Run" and the Run panel; uses the messages.
+  Host.Add<TRunFeature>();
+}
