@@ -8,7 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include "AppDir.h"
 #include "CompileFixture.h"
+#include "CompilePipeline.h"
 #include "LMDStarter.h"
 
 namespace {
@@ -350,6 +354,59 @@ TEST_F(CompilePipeline, AProgramDirectoryThatCannotBeWrittenCompilesInTheUserCac
       << Script.MessageTexts()[0].toStdString();
   EXPECT_EQ(Form->MemoLexMsg->Lines(),
             (FakeOutput("$.l") + QStringList{QString(), QStringLiteral("$.lst:")}));
+}
+
+// The program installed for the whole system (root runs it from /usr/bin, which root may write)
+// or a program folder of another user's: compiles leave nothing there but work in the per-user
+// folder, and the open dialogs start in the current folder. A folder of the user's own (the
+// build tree) stays the designed work folder.
+TEST_F(CompilePipeline, AProgramFolderOfTheSystemOrOfAnotherUserIsNoWorkFolder) {
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
+  const QString Cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                        QStringLiteral("/zarn/");
+  const QString Current = QDir::currentPath() + QLatin1Char('/');
+
+  // Installed: nothing is written to find out (the probe would leave a file behind on failure).
+  for (const char* Installed : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    EXPECT_FALSE(IsWorkFolder(QLatin1String(Installed))) << Installed;
+    EXPECT_EQ(CompileDir(QLatin1String(Installed)), Cache) << Installed;
+  }
+  SetAppDir(QStringLiteral("/usr/bin/"));
+  Form = std::make_unique<TZarnMainForm>();
+  EXPECT_EQ(Form->OpenLexDialog.InitialDir(), Current);
+  EXPECT_EQ(Form->OpenYaccDialog.InitialDir(), Current);
+
+  // Another user's folder, which this user may still write (root may write any).
+  MakeForm();
+  EXPECT_EQ(Form->OpenLexDialog.InitialDir(), ProgramDir);  // the user's own: as designed
+  EXPECT_TRUE(IsWorkFolder(ProgramDir));
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  ASSERT_EQ(::chown(QFile::encodeName(ProgramDir).constData(), 65534, 65534), 0);
+  EXPECT_FALSE(IsWorkFolder(ProgramDir));
+  Form = std::make_unique<TZarnMainForm>();
+  EXPECT_EQ(Form->OpenLexDialog.InitialDir(), Current);
+  SetDocument(Form->LexSlot, QString(), {QStringLiteral("untitled")});
+  Form->CompileLexButton->click();
+  EXPECT_TRUE(Script.Shown().empty());
+  EXPECT_EQ(ReadBytes(Cache + QStringLiteral(".pas")), QByteArray("untitled"));
+  EXPECT_EQ(ProgramFiles(), QStringList());
+  QDir(Cache).removeRecursively();
+}
+
+TEST(ProgramFolders, AFolderIsInsideOneWhenItIsItOrBelowIt) {
+  struct TCase {
+    const char* Dir;
+    bool Inside;
+  };
+  const QStringList Folders{QStringLiteral("/usr/bin/"), QStringLiteral("/opt/zarn/bin/")};
+  for (const TCase& Case : {TCase{"/usr/bin/", true}, TCase{"/usr/bin", true},
+                            TCase{"/usr/bin/../bin/", true}, TCase{"/usr/bin/zarn/", true},
+                            TCase{"/opt/zarn/bin/", true}, TCase{"/usr/binary/", false},
+                            TCase{"/usr/", false}, TCase{"/home/me/zarn/build/bin/", false},
+                            TCase{"/opt/zarn/", false}}) {
+    EXPECT_EQ(InProgramFolders(QLatin1String(Case.Dir), Folders), Case.Inside) << Case.Dir;
+  }
+  EXPECT_TRUE(InProgramFolders(QStringLiteral("/usr/bin/"), SystemProgramFolders()));
 }
 
 TEST(StripExtension, DropsTheLastExtensionOnly) {
