@@ -8,11 +8,6 @@ namespace {
 
 using SB = QsciScintillaBase;
 
-// The ranges that group others stay open under Fold All.
-bool IsContainer(TFoldKind Kind) {
-  return Kind == TFoldKind::fkSection || Kind == TFoldKind::fkScope;
-}
-
 }  // namespace
 
 TMemoFolding::TMemoFolding(QsciScintilla& Editor) : QObject(&Editor), FEditor(Editor) {
@@ -56,13 +51,13 @@ long TMemoFolding::Send(unsigned Message, unsigned long W, long L) const {
   return FEditor.SendScintilla(Message, W, L);
 }
 
-void TMemoFolding::SetRanges(const std::vector<TFoldRange>& Ranges) {
+void TMemoFolding::SetRanges(const std::vector<TMemoFold>& Ranges) {
   FRanges = Ranges;
   const long Lines = Send(SB::SCI_GETLINECOUNT);
   // Each range's lines after its first are one level deeper; its first line is a header.
   std::vector<int> Step(static_cast<size_t>(Lines) + 1, 0);
   std::vector<bool> Header(static_cast<size_t>(Lines), false);
-  for (const TFoldRange& Range : FRanges) {
+  for (const TMemoFold& Range : FRanges) {
     const long First = Range.FirstLine - 1;
     const long Last = std::min<long>(Range.LastLine - 1, Lines - 1);
     if (First < 0 || First >= Last) continue;
@@ -104,12 +99,12 @@ void TMemoFolding::FoldAll() {
   long HiddenTo = -1;
   // Each fold asks for a repaint: one at the end does.
   FEditor.setUpdatesEnabled(false);
-  for (const TFoldRange& Range : FRanges) {
+  for (const TMemoFold& Range : FRanges) {
     const long Line = Range.FirstLine - 1;
     if (!(Send(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(Line)) &
           SB::SC_FOLDLEVELHEADERFLAG))
       continue;
-    if (IsContainer(Range.Kind)) {
+    if (Range.Container) {
       Send(SB::SCI_FOLDLINE, static_cast<unsigned long>(Line), SB::SC_FOLDACTION_EXPAND);
     } else if (Line <= HiddenTo) {
       Send(SB::SCI_SETFOLDEXPANDED, static_cast<unsigned long>(Line), 0);

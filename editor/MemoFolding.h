@@ -3,9 +3,17 @@
 #include <QObject>
 #include <vector>
 
-#include "GrammarModel.h"  // TFoldRange
-
 class QsciScintilla;
+
+// A range of lines the editor can fold: 1-based, its first line stays visible when folded. A
+// container (a section, a scope) holds other ranges: Fold All leaves it open and folds what is
+// inside.
+struct TMemoFold {
+  int FirstLine = 0;
+  int LastLine = 0;
+  bool Container = false;
+  bool operator==(const TMemoFold&) const = default;
+};
 
 // Folding of an editor's text by ranges of lines the caller gives (the grammar model's): a fold
 // margin of its own, a click on a header's box to fold or unfold it, Fold All and Unfold All.
@@ -26,8 +34,8 @@ class TMemoFolding : public QObject {
 
   // The ranges of the text as it is now: 1-based lines, ordered by first line, an outer range
   // before the ranges inside it. Folded ranges that are still ranges stay folded.
-  void SetRanges(const std::vector<TFoldRange>& Ranges);
-  const std::vector<TFoldRange>& Ranges() const { return FRanges; }
+  void SetRanges(const std::vector<TMemoFold>& Ranges);
+  const std::vector<TMemoFold>& Ranges() const { return FRanges; }
   // The editor holds a new document: no ranges, none of its lines to tell, the margin closed.
   void Forget();
   // Opens the margin ahead of the ranges (a text was loaded: its ranges will follow).
@@ -78,6 +86,6 @@ class TMemoFolding : public QObject {
   void RestoreView(const TView& View);
 
   QsciScintilla& FEditor;
-  std::vector<TFoldRange> FRanges;
+  std::vector<TMemoFold> FRanges;
   bool FMarginOpen = false;
 };

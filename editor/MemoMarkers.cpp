@@ -16,25 +16,25 @@ namespace {
 using SB = QsciScintillaBase;
 
 // Index of a severity among the marks' markers and indicators.
-int MarkerOf(TSeverity Severity) {
+int MarkerOf(TMarkSeverity Severity) {
   switch (Severity) {
-    case TSeverity::svError:
+    case TMarkSeverity::msError:
       return TMemoMarkers::FirstMarker + 2;
-    case TSeverity::svWarning:
+    case TMarkSeverity::msWarning:
       return TMemoMarkers::FirstMarker + 1;
-    case TSeverity::svNote:
+    case TMarkSeverity::msNote:
       break;
   }
   return TMemoMarkers::FirstMarker;
 }
 
-int IndicatorOf(TSeverity Severity) {
+int IndicatorOf(TMarkSeverity Severity) {
   switch (Severity) {
-    case TSeverity::svError:
+    case TMarkSeverity::msError:
       return TMemoMarkers::FirstIndicator;
-    case TSeverity::svWarning:
+    case TMarkSeverity::msWarning:
       return TMemoMarkers::FirstIndicator + 1;
-    case TSeverity::svNote:
+    case TMarkSeverity::msNote:
       break;
   }
   return TMemoMarkers::FirstIndicator + 2;
@@ -42,13 +42,13 @@ int IndicatorOf(TSeverity Severity) {
 
 const QColor ErrorColour(220, 0, 0), WarningColour(230, 140, 0), NoteColour(30, 100, 210);
 
-QColor ColourOf(TSeverity Severity) {
+QColor ColourOf(TMarkSeverity Severity) {
   switch (Severity) {
-    case TSeverity::svError:
+    case TMarkSeverity::msError:
       return ErrorColour;
-    case TSeverity::svWarning:
+    case TMarkSeverity::msWarning:
       return WarningColour;
-    case TSeverity::svNote:
+    case TMarkSeverity::msNote:
       break;
   }
   return NoteColour;
@@ -56,7 +56,7 @@ QColor ColourOf(TSeverity Severity) {
 
 // An error is a red disc with a white cross, a warning an amber triangle with "!", a note a
 // blue disc with "i".
-QImage SymbolImage(TSeverity Severity) {
+QImage SymbolImage(TMarkSeverity Severity) {
   constexpr int Size = 12;
   QImage Image(Size, Size, QImage::Format_ARGB32);
   Image.fill(Qt::transparent);
@@ -64,7 +64,7 @@ QImage SymbolImage(TSeverity Severity) {
   Painter.setRenderHint(QPainter::Antialiasing);
   Painter.setPen(Qt::NoPen);
   Painter.setBrush(ColourOf(Severity));
-  if (Severity == TSeverity::svWarning) {
+  if (Severity == TMarkSeverity::msWarning) {
     QPainterPath Triangle;
     Triangle.moveTo(Size / 2.0, 0.5);
     Triangle.lineTo(Size - 0.5, Size - 0.5);
@@ -78,15 +78,15 @@ QImage SymbolImage(TSeverity Severity) {
   Pen.setCapStyle(Qt::RoundCap);
   Painter.setPen(Pen);
   switch (Severity) {
-    case TSeverity::svError:
+    case TMarkSeverity::msError:
       Painter.drawLine(QPointF(3.8, 3.8), QPointF(8.2, 8.2));
       Painter.drawLine(QPointF(8.2, 3.8), QPointF(3.8, 8.2));
       break;
-    case TSeverity::svWarning:
+    case TMarkSeverity::msWarning:
       Painter.drawLine(QPointF(6, 4.2), QPointF(6, 7.4));
       Painter.drawPoint(QPointF(6, 9.6));
       break;
-    case TSeverity::svNote:
+    case TMarkSeverity::msNote:
       Painter.drawPoint(QPointF(6, 3.4));
       Painter.drawLine(QPointF(6, 5.6), QPointF(6, 8.8));
       break;
@@ -127,7 +127,7 @@ int TokenEnd(const QByteArray& Line, int Index) {
 }
 
 TMemoMarkers::TMemoMarkers(QsciScintilla& Editor) : QObject(&Editor), FEditor(Editor) {
-  for (TSeverity Severity : {TSeverity::svNote, TSeverity::svWarning, TSeverity::svError}) {
+  for (TMarkSeverity Severity : {TMarkSeverity::msNote, TMarkSeverity::msWarning, TMarkSeverity::msError}) {
     FEditor.markerDefine(SymbolImage(Severity), MarkerOf(Severity));
     const int Indicator = IndicatorOf(Severity);
     Send(SB::SCI_INDICSETSTYLE, Indicator, SB::INDIC_SQUIGGLEPIXMAP);

@@ -6,9 +6,10 @@
 #include <map>
 #include <vector>
 
-#include "Messages.h"
-
 class QsciScintilla;
+
+// How much a mark matters: its colour, its symbol, and which symbol is drawn on top.
+enum class TMarkSeverity { msError, msWarning, msNote };
 
 // One place the editor marks: a message about the text. Lines are 0-based; columns are byte
 // indexes into the line as the editor holds it (UTF-8).
@@ -18,7 +19,7 @@ struct TMemoMark {
   // The underline is [Column, EndColumn). When EndColumn <= Column one character is
   // underlined: the one at Column, or the line's last when Column is at the line's end.
   int EndColumn = 0;
-  TSeverity Severity = TSeverity::svError;
+  TMarkSeverity Severity = TMarkSeverity::msError;
   QString Text;  // shown when the mouse rests on the mark
 };
 

@@ -6,6 +6,7 @@
 
 #include "DCMemo.h"
 #include "DocumentSlot.h"
+#include "EditorMarks.h"
 #include "GrammarChecks.h"
 #include "MemoJump.h"
 #include "MemoMarkers.h"
@@ -89,7 +90,7 @@ TMemoMark MarkFor(TMarkLines& Lines, const TMessage& Message,
   Mark.Column = Moved ? std::clamp(Moved->Column, 0, static_cast<int>(Line.size()))
                       : Lines.Column(Message.Column - 1);
   Mark.EndColumn = TokenEnd(Line, Mark.Column);
-  Mark.Severity = Message.Severity;
+  Mark.Severity = MarkSeverity(Message.Severity);
   Mark.Text = QString::fromStdString(Message.Text);
   // The further lines (a conflict's other rules and example) show under it, indented.
   for (const std::string& Detail : Message.Details)

@@ -6,6 +6,7 @@
 
 #include "DCMemo.h"
 #include "Diagnostics.h"
+#include "EditorMarks.h"
 #include "DocumentSlot.h"
 #include "GrammarChecks.h"
 #include "MemoFolding.h"
@@ -195,7 +196,7 @@ void TGrammarModels::Install(int Page, const TSnapshotPtr& Snapshot) {
   if (Snapshot->Version != State.Version) return;  // about an older text
   if (State.Latest && State.Latest->Version >= Snapshot->Version) return;
   State.Latest = Snapshot;
-  State.Slot->Memo->Folding().SetRanges(Snapshot->Model.Folds);
+  State.Slot->Memo->Folding().SetRanges(MemoFolds(Snapshot->Model.Folds));
   Q_EMIT Rebuilt(State.Slot);
 }
 

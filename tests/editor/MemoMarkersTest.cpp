@@ -43,9 +43,9 @@ class MemoMarkers : public TMemoFixture {
  protected:
   TMemoMarkers& Marks() { return Memo->Markers(); }
   // The underline of one severity's indicator covering a byte position: [start, end) or {-1,-1}.
-  std::pair<long, long> Underline(TSeverity Severity, long Position) {
-    const int Indicator = TMemoMarkers::FirstIndicator + (Severity == TSeverity::svError     ? 0
-                                                          : Severity == TSeverity::svWarning ? 1
+  std::pair<long, long> Underline(TMarkSeverity Severity, long Position) {
+    const int Indicator = TMemoMarkers::FirstIndicator + (Severity == TMarkSeverity::msError     ? 0
+                                                          : Severity == TMarkSeverity::msWarning ? 1
                                                                                              : 2);
     if (Memo->SendScintilla(SB::SCI_INDICATORVALUEAT, Indicator, Position) == 0) return {-1, -1};
     return {Memo->SendScintilla(SB::SCI_INDICATORSTART, Indicator, Position),
@@ -63,40 +63,40 @@ class MemoMarkers : public TMemoFixture {
 TEST_F(MemoMarkers, MarksLandInsideTheTextWithTheirUnderlineAndSymbol) {
   Memo->SetLines({"expr : expr '+' term", "caf\xc3\xa9 x", "     | NUM {"});
   Marks().SetMarks({
-      {0, 12, 15, TSeverity::svError, "first"},    // the literal '+'
-      {1, 4, 0, TSeverity::svWarning, "inside"},   // inside the two bytes of "é"
-      {2, 40, 0, TSeverity::svError, "past end"},  // past the line's end
-      {9, 0, 4, TSeverity::svNote, "past last"},   // past the last line
+      {0, 12, 15, TMarkSeverity::msError, "first"},    // the literal '+'
+      {1, 4, 0, TMarkSeverity::msWarning, "inside"},   // inside the two bytes of "é"
+      {2, 40, 0, TMarkSeverity::msError, "past end"},  // past the line's end
+      {9, 0, 4, TMarkSeverity::msNote, "past last"},   // past the last line
   });
   ASSERT_EQ(Marks().Count(), 4);
-  EXPECT_EQ(Underline(TSeverity::svError, Pos(0, 13)), std::make_pair(Pos(0, 12), Pos(0, 15)));
+  EXPECT_EQ(Underline(TMarkSeverity::msError, Pos(0, 13)), std::make_pair(Pos(0, 12), Pos(0, 15)));
   EXPECT_EQ(Marks().Place(0).Column, 12);
   // A column inside a character starts at the character; one character is underlined.
   EXPECT_EQ(Marks().Place(1).Column, 3);
-  EXPECT_EQ(Underline(TSeverity::svWarning, Pos(1, 3)), std::make_pair(Pos(1, 3), Pos(1, 5)));
+  EXPECT_EQ(Underline(TMarkSeverity::msWarning, Pos(1, 3)), std::make_pair(Pos(1, 3), Pos(1, 5)));
   // Past the end: the caret goes to the line's end, the last character is underlined.
   EXPECT_EQ(Marks().Place(2).Line, 2);
   EXPECT_EQ(Marks().Place(2).Column, 12);
-  EXPECT_EQ(Underline(TSeverity::svError, Pos(2, 11)), std::make_pair(Pos(2, 11), Pos(2, 12)));
+  EXPECT_EQ(Underline(TMarkSeverity::msError, Pos(2, 11)), std::make_pair(Pos(2, 11), Pos(2, 12)));
   // Past the last line: the last line.
   EXPECT_EQ(Marks().Place(3).Line, 2);
-  EXPECT_EQ(Underline(TSeverity::svNote, Pos(2, 0)), std::make_pair(Pos(2, 0), Pos(2, 4)));
+  EXPECT_EQ(Underline(TMarkSeverity::msNote, Pos(2, 0)), std::make_pair(Pos(2, 0), Pos(2, 4)));
   EXPECT_EQ(MarkersOn(0), 1 << (TMemoMarkers::FirstMarker + 2));
   EXPECT_EQ(MarkersOn(1), 1 << (TMemoMarkers::FirstMarker + 1));
   EXPECT_EQ(MarkersOn(2),
             (1 << TMemoMarkers::FirstMarker) | (1 << (TMemoMarkers::FirstMarker + 2)));
 
   // The next set replaces them all.
-  Marks().SetMarks({{1, 0, 3, TSeverity::svNote, "only"}});
+  Marks().SetMarks({{1, 0, 3, TMarkSeverity::msNote, "only"}});
   EXPECT_EQ(MarkersOn(0), 0);
   EXPECT_EQ(MarkersOn(2), 0);
-  EXPECT_EQ(Underline(TSeverity::svError, Pos(0, 13)), std::make_pair(-1L, -1L));
+  EXPECT_EQ(Underline(TMarkSeverity::msError, Pos(0, 13)), std::make_pair(-1L, -1L));
   EXPECT_EQ(MarkersOn(1), 1 << TMemoMarkers::FirstMarker);
 }
 
 TEST_F(MemoMarkers, AnEmptyTextTakesAMarkOnItsOnlyLine) {
   Memo->ClearLines();
-  Marks().SetMarks({{3, 5, 9, TSeverity::svError, "empty"}});
+  Marks().SetMarks({{3, 5, 9, TMarkSeverity::msError, "empty"}});
   EXPECT_EQ(Marks().Place(0).Line, 0);
   EXPECT_EQ(Marks().Place(0).Column, 0);
   EXPECT_EQ(MarkersOn(0), 1 << (TMemoMarkers::FirstMarker + 2));
@@ -104,7 +104,7 @@ TEST_F(MemoMarkers, AnEmptyTextTakesAMarkOnItsOnlyLine) {
 
 TEST_F(MemoMarkers, MarksMoveWithTheEditsAndGoWithTheText) {
   Memo->SetLines({"one", "expr : bad token", "three"});
-  Marks().SetMarks({{1, 7, 10, TSeverity::svError, "e"}});
+  Marks().SetMarks({{1, 7, 10, TMarkSeverity::msError, "e"}});
   // A line above and two characters before the mark on its own line.
   Memo->SendScintilla(SB::SCI_GOTOPOS, 0);
   Type("x");
@@ -136,9 +136,9 @@ TEST_F(MemoMarkers, SettingMarksLeavesTextCaretSelectionAndScrollAlone) {
   const long X = TextX();
   QSignalSpy Changes(Memo, &TDCMemo::OnChange);
 
-  Marks().SetMarks({{5, 0, 4, TSeverity::svError, "a"}, {200, 2, 0, TSeverity::svWarning, "b"}});
+  Marks().SetMarks({{5, 0, 4, TMarkSeverity::msError, "a"}, {200, 2, 0, TMarkSeverity::msWarning, "b"}});
   Marks().Clear();
-  Marks().SetMarks({{130, 0, 4, TSeverity::svNote, "c"}});
+  Marks().SetMarks({{130, 0, 4, TMarkSeverity::msNote, "c"}});
 
   EXPECT_EQ(Changes.count(), 0);
   EXPECT_EQ(Memo->text(), Before);
@@ -169,17 +169,17 @@ TEST_F(MemoMarkers, TheSymbolShowsInTheBookmarksMarginUnlessTheLineHasABookmark)
   };
   const QImage Plain = Gutter(1), Bookmarked = Gutter(2);
   ASSERT_NE(Plain, Bookmarked);
-  Marks().SetMarks({{1, 0, 3, TSeverity::svError, "on a plain line"},
-                    {2, 0, 3, TSeverity::svError, "on a bookmarked line"}});
+  Marks().SetMarks({{1, 0, 3, TMarkSeverity::msError, "on a plain line"},
+                    {2, 0, 3, TMarkSeverity::msError, "on a bookmarked line"}});
   EXPECT_NE(Gutter(1), Plain);       // the symbol
   EXPECT_EQ(Gutter(2), Bookmarked);  // the bookmark over it
-  EXPECT_EQ(Underline(TSeverity::svError, Pos(2, 1)), std::make_pair(Pos(2, 0), Pos(2, 3)));
+  EXPECT_EQ(Underline(TMarkSeverity::msError, Pos(2, 1)), std::make_pair(Pos(2, 0), Pos(2, 3)));
 }
 
 TEST_F(MemoMarkers, TheMouseRestingOnAMarkShowsItsText) {
   Memo->SetLines({"expr : expr '+' term", "x"});
   Marks().SetMarks(
-      {{0, 0, 4, TSeverity::svError, "first"}, {0, 12, 15, TSeverity::svWarning, "second"}});
+      {{0, 0, 4, TMarkSeverity::msError, "first"}, {0, 12, 15, TMarkSeverity::msWarning, "second"}});
   const auto PointOf = [this](long Position) {
     return QPoint(
         static_cast<int>(Memo->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, Position)) + 2,
@@ -238,8 +238,8 @@ TEST_F(MemoMarkers, MarksOnOneRangeShareItsUnderlineAndFollowIt) {
   Memo->SetLines({"rule : a b c", "x"});
   QList<TMemoMark> Given;
   for (const char* Text : {"one", "two", "one", "three"})
-    Given.append({0, 9, 10, TSeverity::svWarning, QString::fromLatin1(Text)});
-  Given.append({0, 0, 4, TSeverity::svWarning, "elsewhere"});
+    Given.append({0, 9, 10, TMarkSeverity::msWarning, QString::fromLatin1(Text)});
+  Given.append({0, 0, 4, TMarkSeverity::msWarning, "elsewhere"});
   Marks().SetMarks(Given);
   EXPECT_EQ(Marks().MarksAt(Pos(0, 9), false), QList<int>({0, 1, 2, 3}));
   EXPECT_EQ(Marks().TextsOf(Marks().MarksAt(Pos(0, 9), false)), "one\ntwo\nthree");
@@ -267,7 +267,7 @@ TEST_F(MemoMarkers, MarksOnOneRangeShareItsUnderlineAndFollowIt) {
   // Past the most texts a tooltip holds, a count.
   Given.clear();
   for (int I = 0; I < TMemoMarkers::MostTexts + 5; ++I)
-    Given.append({1, 0, 1, TSeverity::svError, QStringLiteral("m%1").arg(I)});
+    Given.append({1, 0, 1, TMarkSeverity::msError, QStringLiteral("m%1").arg(I)});
   Marks().SetMarks(Given);
   const QStringList Shown = Marks().TextsOf(Marks().MarksAt(Pos(1, 0), false)).split('\n');
   ASSERT_EQ(Shown.size(), TMemoMarkers::MostTexts + 1);

@@ -113,7 +113,7 @@ TEST_F(TMemoSettings, TheFoldMarginChangesOnlyWithANewText) {
   EXPECT_EQ(Memo->marginWidth(TMemoFolding::Margin), 0);
   const long Bare = TextX();
   Memo->insert("%%\nrule : A\n  ;\n");
-  Folding.SetRanges({{2, 3, TFoldKind::fkRule}});
+  Folding.SetRanges({{2, 3, false}});
   const long Open = TextX();
   EXPECT_GT(Open, Bare);
   Folding.SetRanges({});  // the rule was deleted

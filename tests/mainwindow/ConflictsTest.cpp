@@ -86,7 +86,7 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   ASSERT_TRUE(WaitFor([&] { return Found().State() == TConflictState::stFound; }));
 
   EXPECT_EQ(MarkList(), QStringList{QStringLiteral("2:7 ") + DanglingConflict});
-  EXPECT_EQ(Memo()->Markers().Mark(0).Severity, TSeverity::svWarning);
+  EXPECT_EQ(Memo()->Markers().Mark(0).Severity, TMarkSeverity::msWarning);
   // Counted once: the listing's conflict stands for the generator's summary line.
   Feature<TMessagesFeature>(*Form).Problems1->trigger();
   EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->CountLabel->text(),
@@ -303,7 +303,7 @@ TEST_P(ConflictsUnusable, ThePanelsSaySoAndNothingIsMarked) {
             Case.Notice);
   EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Count().ShiftReduceConflicts, Case.Counted);
   for (int I = 0; I < Memo()->Markers().Count(); ++I)
-    EXPECT_EQ(Memo()->Markers().Mark(I).Severity, TSeverity::svError);
+    EXPECT_EQ(Memo()->Markers().Mark(I).Severity, TMarkSeverity::msError);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -127,7 +127,7 @@ TEST_F(LiveCheck, TheModelsDollarWarningGivesWayToTheGeneratorsRangeError) {
   EXPECT_EQ(Diagnostics.Items()[0].Message.Text, "range error");
   EXPECT_EQ(Diagnostics.Count().Warnings, 0);
   ASSERT_EQ(Marks().Count(), 1);
-  EXPECT_EQ(Marks().Mark(0).Severity, TSeverity::svError);
+  EXPECT_EQ(Marks().Mark(0).Severity, TMarkSeverity::msError);
 }
 
 // A check still running when the text changes is ended, and its result never shows: the

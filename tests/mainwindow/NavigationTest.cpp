@@ -599,7 +599,7 @@ TEST_F(Navigation, ThePairIsCheckedAndEachWarningStandsWhereTheFaultIs) {
   ASSERT_EQ(Form->MemoLex->Markers().Count(), 1);
   EXPECT_EQ(Form->MemoLex->Markers().Mark(0).Line, 3);
   EXPECT_EQ(Form->MemoLex->Markers().Mark(0).Column, 16);
-  EXPECT_EQ(Form->MemoLex->Markers().Mark(0).Severity, TSeverity::svWarning);
+  EXPECT_EQ(Form->MemoLex->Markers().Mark(0).Severity, TMarkSeverity::msWarning);
   EXPECT_EQ(Form->MemoYacc->Markers().Mark(0).Line, 1);
   EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Count().Warnings, 1);
 
