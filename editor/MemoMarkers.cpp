@@ -127,7 +127,8 @@ int TokenEnd(const QByteArray& Line, int Index) {
 }
 
 TMemoMarkers::TMemoMarkers(QsciScintilla& Editor) : QObject(&Editor), FEditor(Editor) {
-  for (TMarkSeverity Severity : {TMarkSeverity::msNote, TMarkSeverity::msWarning, TMarkSeverity::msError}) {
+  for (TMarkSeverity Severity :
+       {TMarkSeverity::msNote, TMarkSeverity::msWarning, TMarkSeverity::msError}) {
     FEditor.markerDefine(SymbolImage(Severity), MarkerOf(Severity));
     const int Indicator = IndicatorOf(Severity);
     Send(SB::SCI_INDICSETSTYLE, Indicator, SB::INDIC_SQUIGGLEPIXMAP);

@@ -57,37 +57,14 @@ QString ConflictSummaryText(const TGrammarConflicts& Conflicts) {
 
 TConflictsPanel::TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot,
                                  TGrammarConflicts& Conflicts, QWidget* Parent)
-    : QDockWidget(QStringLiteral("Conflicts"), Parent),
+    : TListPanel(QStringLiteral("Conflicts"), "ConflictsPanel", Parent),
       FPages(Pages),
       FSlot(Slot),
       FConflicts(Conflicts) {
-  setObjectName(QStringLiteral("ConflictsPanel"));
-  auto* Body = new QWidget(this);
-  auto* Layout = new QVBoxLayout(Body);
-  Layout->setContentsMargins(4, 2, 4, 4);
-  Layout->setSpacing(2);
-  SummaryLabel = new QLabel(Body);
-  SummaryLabel->setObjectName(QStringLiteral("ConflictSummary"));
-  SummaryLabel->setWordWrap(true);
-  List = new QTreeWidget(Body);
-  List->setObjectName(QStringLiteral("ConflictList"));
-  List->setColumnCount(2);
-  List->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Conflict")});
-  List->setUniformRowHeights(true);
-  List->setAllColumnsShowFocus(true);
-  List->header()->setStretchLastSection(true);
-  Layout->addWidget(SummaryLabel);
-  Layout->addWidget(List, 1);
-  setWidget(Body);
-
-  connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
-  connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
-  connect(&FConflicts, &TGrammarConflicts::Changed, this, [this] {
-    if (isVisible()) Refresh();
-  });
-  connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
-    if (Visible) Refresh();
-  });
+  SummaryLabel = AddLabel("ConflictSummary", true);
+  List = AddTree("ConflictList", {QStringLiteral("Line"), QStringLiteral("Conflict")}, true);
+  RefreshOn(&FConflicts, &TGrammarConflicts::Changed);
+  RefreshWhenShown();
   Refresh();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDockWidget>
+#include "ListPanel.h"
 
 class QLabel;
 class QTabWidget;
@@ -16,7 +16,7 @@ class TGrammarConflicts;
 // it its rule, the rules it competes with and their lines, the example, its readings and the
 // advice. Choosing a row (a click, or Enter) shows the Yacc page and selects the conflict's
 // rules in the editor. It follows the slot's conflicts by itself.
-class TConflictsPanel : public QDockWidget {
+class TConflictsPanel : public TListPanel {
   Q_OBJECT
  public:
   // Conflicts are those of Slot's grammar.
@@ -24,8 +24,9 @@ class TConflictsPanel : public QDockWidget {
                   QWidget* Parent = nullptr);
 
   // Lists the findings again (the slot's conflicts call for it when they change).
-  void Refresh();
+  void Refresh() override;
   void Choose(const QTreeWidgetItem* Row);
+  void ChooseRow(const QTreeWidgetItem* Row) override { Choose(Row); }
 
   QLabel* SummaryLabel;
   QTreeWidget* List;

@@ -6,8 +6,8 @@
 
 #include "DCMemo.h"
 #include "Diagnostics.h"
-#include "EditorMarks.h"
 #include "DocumentSlot.h"
+#include "EditorMarks.h"
 #include "GrammarChecks.h"
 #include "MemoFolding.h"
 #include "SourceChecks.h"

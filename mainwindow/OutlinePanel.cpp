@@ -132,20 +132,15 @@ QVariant TOutlineModel::headerData(int Section, Qt::Orientation Orientation, int
 
 TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
                              const QList<TDocumentSlot*>& Slots, QWidget* Parent)
-    : QDockWidget(QStringLiteral("Outline"), Parent),
+    : TListPanel(QStringLiteral("Outline"), "OutlinePanel", Parent),
       FModels(Models),
       FPages(Pages),
       FSlots(Slots) {
-  setObjectName(QStringLiteral("OutlinePanel"));
-  auto* Body = new QWidget(this);
-  auto* Layout = new QVBoxLayout(Body);
-  Layout->setContentsMargins(4, 2, 4, 4);
-  Layout->setSpacing(2);
-  Filter = new QLineEdit(Body);
+  Filter = new QLineEdit(Body());
   Filter->setObjectName(QStringLiteral("OutlineFilter"));
   Filter->setPlaceholderText(QStringLiteral("Filter"));
   Filter->setClearButtonEnabled(true);
-  List = new QTreeView(Body);
+  List = new QTreeView(Body());
   List->setObjectName(QStringLiteral("OutlineList"));
   List->setModel(&FModel);
   List->setUniformRowHeights(true);
@@ -156,9 +151,8 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
   List->header()->setSectionResizeMode(TOutlineModel::ocName, QHeaderView::Stretch);
   List->header()->setSectionResizeMode(TOutlineModel::ocKind, QHeaderView::ResizeToContents);
   List->header()->setSectionResizeMode(TOutlineModel::ocLine, QHeaderView::ResizeToContents);
-  Layout->addWidget(Filter);
-  Layout->addWidget(List, 1);
-  setWidget(Body);
+  AddWidget(Filter);
+  AddWidget(List, 1);
 
   connect(List, &QTreeView::clicked, this, [this](const QModelIndex& Row) { Choose(Row); });
   connect(List, &QTreeView::activated, this, [this](const QModelIndex& Row) { Choose(Row); });
@@ -181,17 +175,13 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
   connect(&FModels, &TGrammarModels::Rebuilt, this, [this](TDocumentSlot* Slot) {
     if (isVisible() && Slot == ShownSlot()) Refresh();
   });
-  connect(&FPages, &QTabWidget::currentChanged, this, [this] {
-    if (isVisible()) Refresh();
-  });
-  connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
-    if (Visible) Refresh();
-  });
+  RefreshOn(&FPages, &QTabWidget::currentChanged);
+  RefreshWhenShown();
 }
 
 bool TOutlinePanel::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched != Filter || Event->type() != QEvent::KeyPress)
-    return QDockWidget::eventFilter(Watched, Event);
+    return TListPanel::eventFilter(Watched, Event);
   auto* Key = static_cast<QKeyEvent*>(Event);
   if (Key->modifiers() & ~Qt::KeypadModifier) return false;
   switch (Key->key()) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QAbstractItemModel>
-#include <QDockWidget>
 #include <QList>
 #include <vector>
 
 #include "GrammarModels.h"
 #include "GrammarOutline.h"
+#include "ListPanel.h"
 
 class QLineEdit;
 class QTabWidget;
@@ -54,14 +54,14 @@ class TOutlineModel : public QAbstractItemModel {
 // puts that page's caret on it. In the filter Down and Up move through the list, Enter chooses
 // the list's current entry (the first entry shown while none is current). It follows the page shown
 // and each new model of its text while it is visible.
-class TOutlinePanel : public QDockWidget {
+class TOutlinePanel : public TListPanel {
   Q_OBJECT
  public:
   TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages, const QList<TDocumentSlot*>& Slots,
                 QWidget* Parent = nullptr);
 
   // Lists the shown page's outline again.
-  void Refresh();
+  void Refresh() override;
   // Goes to the entry of the row (an index of Model()).
   void Choose(const QModelIndex& Row);
   TOutlineModel& Model() { return FModel; }

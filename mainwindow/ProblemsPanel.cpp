@@ -24,41 +24,16 @@ QString PlaceText(const TMessage& Message) {
 }  // namespace
 
 TProblemsPanel::TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, QWidget* Parent)
-    : QDockWidget(QStringLiteral("Problems"), Parent), FPages(Pages), FPageList(PageList) {
-  setObjectName(QStringLiteral("ProblemsPanel"));
-  auto* Body = new QWidget(this);
-  auto* Layout = new QVBoxLayout(Body);
-  Layout->setContentsMargins(4, 2, 4, 4);
-  Layout->setSpacing(2);
-  CountLabel = new QLabel(Body);
-  CountLabel->setObjectName(QStringLiteral("ProblemCount"));
-  NoticeLabel = new QLabel(Body);
-  NoticeLabel->setObjectName(QStringLiteral("CheckNotice"));
-  NoticeLabel->setWordWrap(true);
+    : TListPanel(QStringLiteral("Problems"), "ProblemsPanel", Parent),
+      FPages(Pages),
+      FPageList(PageList) {
+  CountLabel = AddLabel("ProblemCount");
+  NoticeLabel = AddLabel("CheckNotice", true);
   NoticeLabel->hide();
-  List = new QTreeWidget(Body);
-  List->setObjectName(QStringLiteral("ProblemList"));
-  List->setColumnCount(4);
-  List->setHeaderLabels({QStringLiteral("Page"), QStringLiteral("Place"),
-                         QStringLiteral("Severity"), QStringLiteral("Message")});
-  List->setRootIsDecorated(false);
-  List->setUniformRowHeights(true);
-  List->setAllColumnsShowFocus(true);
-  List->header()->setStretchLastSection(true);
-  Layout->addWidget(CountLabel);
-  Layout->addWidget(NoticeLabel);
-  Layout->addWidget(List, 1);
-  setWidget(Body);
-
-  connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
-  connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
-  for (const TPage& Page : FPageList)
-    connect(Page.Diagnostics, &TDiagnostics::Changed, this, [this] {
-      if (isVisible()) Refresh();
-    });
-  connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
-    if (Visible) Refresh();
-  });
+  List = AddTree("ProblemList", {QStringLiteral("Page"), QStringLiteral("Place"),
+                                 QStringLiteral("Severity"), QStringLiteral("Message")});
+  for (const TPage& Page : FPageList) RefreshOn(Page.Diagnostics, &TDiagnostics::Changed);
+  RefreshWhenShown();
   Refresh();
 }
 

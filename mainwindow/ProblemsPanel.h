@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDockWidget>
 #include <QList>
 #include <QString>
+
+#include "ListPanel.h"
 
 class QLabel;
 class QTabWidget;
@@ -16,7 +17,7 @@ class TDocumentSlot;
 // conflicts", "No problems"), and what the pages' live checks have to say (a check ended after
 // its time, a generator to install). Choosing a message (a click, or Enter) shows its page and
 // puts the caret on its place. It follows the slots' diagnostics by itself.
-class TProblemsPanel : public QDockWidget {
+class TProblemsPanel : public TListPanel {
   Q_OBJECT
  public:
   struct TPage {
@@ -27,9 +28,10 @@ class TProblemsPanel : public QDockWidget {
   TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, QWidget* Parent = nullptr);
 
   // Lists the messages again (the slots' diagnostics call for it when they change).
-  void Refresh();
+  void Refresh() override;
   // Shows the page of the row's message and goes to its place.
   void Choose(const QTreeWidgetItem* Row);
+  void ChooseRow(const QTreeWidgetItem* Row) override { Choose(Row); }
 
   QLabel* CountLabel;   // the count over all pages
   QLabel* NoticeLabel;  // the live checks' notices, one line per page; hidden when none

@@ -15,28 +15,10 @@ constexpr int RowRole = Qt::UserRole;
 }  // namespace
 
 TReferencesPanel::TReferencesPanel(QWidget* Parent)
-    : QDockWidget(QStringLiteral("References"), Parent) {
-  setObjectName(QStringLiteral("ReferencesPanel"));
-  auto* Body = new QWidget(this);
-  auto* Layout = new QVBoxLayout(Body);
-  Layout->setContentsMargins(4, 2, 4, 4);
-  Layout->setSpacing(2);
-  Title = new QLabel(Body);
-  Title->setObjectName(QStringLiteral("ReferencesTitle"));
-  List = new QTreeWidget(Body);
-  List->setObjectName(QStringLiteral("ReferenceList"));
-  List->setColumnCount(4);
-  List->setHeaderLabels({QStringLiteral("Page"), QStringLiteral("Place"), QStringLiteral("Role"),
-                         QStringLiteral("Line")});
-  List->setRootIsDecorated(false);
-  List->setUniformRowHeights(true);
-  List->setAllColumnsShowFocus(true);
-  List->header()->setStretchLastSection(true);
-  Layout->addWidget(Title);
-  Layout->addWidget(List, 1);
-  setWidget(Body);
-  connect(List, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
-  connect(List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* Row) { Choose(Row); });
+    : TListPanel(QStringLiteral("References"), "ReferencesPanel", Parent) {
+  Title = AddLabel("ReferencesTitle");
+  List = AddTree("ReferenceList", {QStringLiteral("Page"), QStringLiteral("Place"),
+                                   QStringLiteral("Role"), QStringLiteral("Line")});
 }
 
 void TReferencesPanel::Show(const QString& Name, const QList<TReference>& References) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDockWidget>
 #include <QList>
 #include <QString>
 
+#include "ListPanel.h"
 #include "MemoPlaces.h"
 
 class QLabel;
@@ -16,7 +16,7 @@ class TDocumentSlot;
 // pages are a pair) under a line naming the symbol and their count. Choosing a row (a click,
 // or Enter) goes to its place as the edits since have moved it; a page's rows go when its
 // text is replaced (Open, New, a reload).
-class TReferencesPanel : public QDockWidget {
+class TReferencesPanel : public TListPanel {
   Q_OBJECT
  public:
   struct TReference {
@@ -36,6 +36,7 @@ class TReferencesPanel : public QDockWidget {
   const QList<TReference>& References() const { return FReferences; }
   // Goes to the row's place.
   void Choose(const QTreeWidgetItem* Row);
+  void ChooseRow(const QTreeWidgetItem* Row) override { Choose(Row); }
 
   QLabel* Title;
   QTreeWidget* List;

@@ -44,9 +44,10 @@ class MemoMarkers : public TMemoFixture {
   TMemoMarkers& Marks() { return Memo->Markers(); }
   // The underline of one severity's indicator covering a byte position: [start, end) or {-1,-1}.
   std::pair<long, long> Underline(TMarkSeverity Severity, long Position) {
-    const int Indicator = TMemoMarkers::FirstIndicator + (Severity == TMarkSeverity::msError     ? 0
-                                                          : Severity == TMarkSeverity::msWarning ? 1
-                                                                                             : 2);
+    const int Indicator =
+        TMemoMarkers::FirstIndicator + (Severity == TMarkSeverity::msError     ? 0
+                                        : Severity == TMarkSeverity::msWarning ? 1
+                                                                               : 2);
     if (Memo->SendScintilla(SB::SCI_INDICATORVALUEAT, Indicator, Position) == 0) return {-1, -1};
     return {Memo->SendScintilla(SB::SCI_INDICATORSTART, Indicator, Position),
             Memo->SendScintilla(SB::SCI_INDICATOREND, Indicator, Position)};
@@ -136,7 +137,8 @@ TEST_F(MemoMarkers, SettingMarksLeavesTextCaretSelectionAndScrollAlone) {
   const long X = TextX();
   QSignalSpy Changes(Memo, &TDCMemo::OnChange);
 
-  Marks().SetMarks({{5, 0, 4, TMarkSeverity::msError, "a"}, {200, 2, 0, TMarkSeverity::msWarning, "b"}});
+  Marks().SetMarks(
+      {{5, 0, 4, TMarkSeverity::msError, "a"}, {200, 2, 0, TMarkSeverity::msWarning, "b"}});
   Marks().Clear();
   Marks().SetMarks({{130, 0, 4, TMarkSeverity::msNote, "c"}});
 
@@ -178,8 +180,8 @@ TEST_F(MemoMarkers, TheSymbolShowsInTheBookmarksMarginUnlessTheLineHasABookmark)
 
 TEST_F(MemoMarkers, TheMouseRestingOnAMarkShowsItsText) {
   Memo->SetLines({"expr : expr '+' term", "x"});
-  Marks().SetMarks(
-      {{0, 0, 4, TMarkSeverity::msError, "first"}, {0, 12, 15, TMarkSeverity::msWarning, "second"}});
+  Marks().SetMarks({{0, 0, 4, TMarkSeverity::msError, "first"},
+                    {0, 12, 15, TMarkSeverity::msWarning, "second"}});
   const auto PointOf = [this](long Position) {
     return QPoint(
         static_cast<int>(Memo->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, Position)) + 2,

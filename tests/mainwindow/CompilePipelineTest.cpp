@@ -399,11 +399,11 @@ TEST(ProgramFolders, AFolderIsInsideOneWhenItIsItOrBelowIt) {
     bool Inside;
   };
   const QStringList Folders{QStringLiteral("/usr/bin/"), QStringLiteral("/opt/zarn/bin/")};
-  for (const TCase& Case : {TCase{"/usr/bin/", true}, TCase{"/usr/bin", true},
-                            TCase{"/usr/bin/../bin/", true}, TCase{"/usr/bin/zarn/", true},
-                            TCase{"/opt/zarn/bin/", true}, TCase{"/usr/binary/", false},
-                            TCase{"/usr/", false}, TCase{"/home/me/zarn/build/bin/", false},
-                            TCase{"/opt/zarn/", false}}) {
+  for (const TCase& Case :
+       {TCase{"/usr/bin/", true}, TCase{"/usr/bin", true}, TCase{"/usr/bin/../bin/", true},
+        TCase{"/usr/bin/zarn/", true}, TCase{"/opt/zarn/bin/", true}, TCase{"/usr/binary/", false},
+        TCase{"/usr/", false}, TCase{"/home/me/zarn/build/bin/", false},
+        TCase{"/opt/zarn/", false}}) {
     EXPECT_EQ(InProgramFolders(QLatin1String(Case.Dir), Folders), Case.Inside) << Case.Dir;
   }
   EXPECT_TRUE(InProgramFolders(QStringLiteral("/usr/bin/"), SystemProgramFolders()));
