@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "BuildPlan.h"
 #include "DCMemo.h"
 #include "Dialogs.h"
 #include "DocumentSlot.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr qint64 InputFileLimit = 16 * 1024 * 1024;
+constexpr qint64 InputFileLimit = 16 * 1024 * 1024;  // an input read from a file
 
 std::optional<std::filesystem::file_time_type> ModificationTime(const QString& Path) {
   std::error_code Error;
@@ -58,40 +59,6 @@ bool GeneratorFailed(const TDocumentSlot& Slot, const QString& Base) {
   return false;
 }
 
-std::string NativePath(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
-
-std::string_view View(const QByteArray& Bytes) {
-  return {Bytes.constData(), static_cast<size_t>(Bytes.size())};
-}
-
-// The unit the designed compile of Source makes beside it.
-QString UnitBeside(const QString& Source) {
-  return DirectoryPart(Source) + StripExtension(FilePart(Source)) + QStringLiteral(".pas");
-}
-
-// Whether two paths name one file: the same name in the same folder, as the system finds it.
-bool SameFile(const QString& A, const QString& B) {
-  const auto Folder = [](const QString& Path) {
-    const QString Dir = DirectoryPart(Path);
-    const QString Real = QFileInfo(Dir).canonicalFilePath();
-    return Real.isEmpty() ? QDir::cleanPath(Dir) : Real;
-  };
-  return FilePart(A) == FilePart(B) && Folder(A) == Folder(B);
-}
-
-QString InputFileOf(const QString& Key) {
-  return TRunSession::InputFolder() +
-         QString::fromLatin1(
-             QCryptographicHash::hash(Key.toUtf8(), QCryptographicHash::Sha1).toHex()) +
-         QStringLiteral(".txt");
-}
-
-bool IsUtf8(const QByteArray& Bytes) {
-  QStringDecoder Decoder(QStringDecoder::Utf8);
-  const QString Text = Decoder(Bytes);
-  return !Decoder.hasError();
-}
-
 }  // namespace
 
 TMessageList TBuildMessages::ForSlot(const TDocumentSlot* Slot) const {
@@ -102,7 +69,11 @@ TMessageList TBuildMessages::ForSlot(const TDocumentSlot* Slot) const {
 
 TRunSession::TRunSession(std::vector<TRunPage> Pages, TRunPanel& Panel,
                          std::function<void(TDocumentSlot&)> ShowPage, QWidget* Window)
-    : FPages(std::move(Pages)), FPanel(Panel), FShowPage(std::move(ShowPage)), FWindow(Window) {
+    : FPages(std::move(Pages)),
+      FPanel(Panel),
+      FShowPage(std::move(ShowPage)),
+      FWindow(Window),
+      FInputs(*Panel.InputEdit, [this](const QString& Text) { Note(Text); }) {
   connect(&FFpc, &TProgramRun::Output, this,
           [this](TProgramRun::TStream, const QByteArray& Bytes) { FFpcOutput += Bytes; });
   connect(&FFpc, &TProgramRun::Finished, this, &TRunSession::FpcFinished);
@@ -118,16 +89,13 @@ TRunSession::TRunSession(std::vector<TRunPage> Pages, TRunPanel& Panel,
 
 TRunSession::~TRunSession() {
   try {
-    KeepInput();
+    FInputs.Keep();
   } catch (...) {
     // The window is going; an input that cannot be kept is not worth a report now.
   }
 }
 
-QString TRunSession::InputFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         QStringLiteral("/zarn/run-input/");
-}
+QString TRunSession::InputFolder() { return TRunInputs::InputFolder(); }
 
 QString TRunSession::InputKey() const {
   for (const TRunPage& Page : FPages)
@@ -135,71 +103,12 @@ QString TRunSession::InputKey() const {
   return {};
 }
 
-QByteArray TRunSession::InputBytes() const {
-  const QString Text = FPanel.InputEdit->toPlainText();
-  return FInputLatin1 ? Text.toLatin1() : Text.toUtf8();
-}
-
-void TRunSession::SetInputBytes(const QByteArray& Bytes) {
-  FInputLatin1 = !IsUtf8(Bytes);
-  FPanel.InputEdit->setPlainText(FInputLatin1 ? QString::fromLatin1(Bytes)
-                                              : QString::fromUtf8(Bytes));
-}
-
-void TRunSession::KeepInput() {
-  if (FInputKey.isEmpty()) return;
-  const QByteArray Bytes = InputBytes();
-  if (FKeptKey == FInputKey && FKeptInput == Bytes) return;  // on disk already
-  const QString Stored = InputFileOf(FInputKey);
-  if (Bytes.isEmpty()) {
-    // An empty input is kept as no file at all.
-    QFile File(Stored);
-    if (File.exists() && !File.remove()) {
-      Note(QStringLiteral("The input could not be cleared in %1: %2")
-               .arg(Stored, File.errorString()));
-      return;
-    }
-  } else {
-    QSaveFile File(Stored);
-    const bool Kept = QDir().mkpath(InputFolder()) && File.open(QIODevice::WriteOnly) &&
-                      File.write(Bytes) == Bytes.size() && File.flush() && File.commit();
-    if (!Kept) {
-      Note(QStringLiteral("The input could not be kept in %1: %2")
-               .arg(File.fileName(), File.errorString()));
-      return;
-    }
-  }
-  FKeptKey = FInputKey;
-  FKeptInput = Bytes;
-}
-
 void TRunSession::DocumentNamed(TNameChange Change) {
   DocumentsChanged(Change == TNameChange::ncSavedAs);
 }
 
 void TRunSession::DocumentsChanged(bool SameDocument) {
-  const QString Key = InputKey();
-  if (Key == FInputKey) return;
-  KeepInput();
-  const bool WasNamed = !FInputKey.isEmpty();
-  FInputKey = Key;
-  FKeptKey.clear();
-  FKeptInput.clear();
-  std::optional<QByteArray> Stored;
-  if (!Key.isEmpty()) {
-    const QString File = InputFileOf(Key);
-    try {
-      if (QFileInfo::exists(File)) Stored = ReadFileContents(File, InputFileLimit);
-      FKeptKey = Key;
-      FKeptInput = Stored.value_or(QByteArray());
-    } catch (const EFOpenError& Error) {
-      Note(QStringLiteral("The kept input cannot be read: %1").arg(Error.Message()));
-    }
-  }
-  // The same document under a new name takes its input along, and so does a document that had
-  // none before its first name and finds nothing kept under it.
-  if (SameDocument || (!WasNamed && !Stored)) return;
-  SetInputBytes(Stored.value_or(QByteArray()));
+  FInputs.DocumentIs(InputKey(), SameDocument);
 }
 
 void TRunSession::Note(const QString& Text) { FPanel.AppendLine(Text, TRunPanel::okNote); }
@@ -240,7 +149,7 @@ void TRunSession::Run() {
   FPanel.raise();
   FPanel.ClearOutput();
   DocumentsChanged();
-  KeepInput();
+  FInputs.Keep();
   StartProgram();
 }
 
@@ -254,91 +163,35 @@ void TRunSession::StartBuild(bool ThenRun) {
   FPanel.raise();
   FPanel.ClearOutput();
   DocumentsChanged();
-  KeepInput();
+  FInputs.Keep();
   FBuilt = TBuilt{};
   FUnits.clear();
   FMessages = TBuildMessages{};
   Q_EMIT BuildMessagesChanged(FMessages);
   const QByteArray BuildStamp = Stamp();
 
-  // Two pages whose units would be one file beside their sources: the second compile would
-  // overwrite the first one's unit.
-  const auto SourceOf = [this](TSourceKind Kind) {
-    for (const TRunPage& Page : FPages)
-      if (Page.Kind == Kind) return Page.Slot->FileName();
-    return QString();
-  };
-  const QString LexSource = SourceOf(TSourceKind::skLex);
-  const QString YaccSource = SourceOf(TSourceKind::skYacc);
-  if (!LexSource.isEmpty() && !YaccSource.isEmpty() &&
-      SameFile(UnitBeside(LexSource), UnitBeside(YaccSource))) {
-    Note(QStringLiteral("The Lex and Yacc pages both generate %1; save the scanner under another "
-                        "name, such as %2.")
-             .arg(UnitBeside(YaccSource),
-                  StripExtension(FilePart(YaccSource)) + QStringLiteral("lex.l")));
-    return;
+  std::vector<TPlanPage> Plan;
+  for (const TRunPage& Page : FPages) {
+    const TDocumentSlot& Slot = *Page.Slot;
+    Plan.push_back(
+        {Page.Slot, Page.Kind, Page.Name, Slot.FileName(), Slot.Memo->Lines(), Slot.Encoding});
   }
-
-  // The designed compile of each page whose unit the program needs: the first page with a
-  // document; a later one while no unit is a main program, or when the grammar includes or
-  // uses its scanner's unit through the build's search path (both sources' folders).
-  int Main = -1;
-  const TRunPage* MainPage = nullptr;
-  QByteArray MainSource;
-  bool AnyDocument = false;
-  for (TRunPage& Page : FPages) {
-    TDocumentSlot& Slot = *Page.Slot;
-    const QString Source = Slot.FileName();
-    if (Source.isEmpty()) {
-      if (!Slot.Memo->Lines().isEmpty())
-        Note(QStringLiteral("The %1 page's document has no name yet, so it is not built: save it "
-                            "to build it with the rest.")
-                 .arg(Page.Name));
-      continue;
-    }
-    AnyDocument = true;
-    const QString Base = StripExtension(FilePart(Source));
-    const QString UnitPath = UnitBeside(Source);
-    if (Main >= 0) {
-      // The names that pair them are plain Pascal identifiers: any encoding of the text will do.
-      const QByteArray Text = Slot.Memo->Lines().join(QLatin1Char('\n')).toUtf8();
-      const bool TakenIn =
-          MainPage->Kind == TSourceKind::skYacc && Page.Kind == TSourceKind::skLex &&
-          IsScannerOf(View(MainSource), NativePath(MainPage->Slot->FileName()), View(Text),
-                      NativePath(Source), {NativePath(DirectoryPart(Source))});
-      if (!TakenIn) continue;
-    }
-    const QByteArray SourceText = EncodeSource(Slot.Memo->Lines(), Slot.Encoding, Source);
+  // The designed compile of a page, and the unit it made beside its source.
+  const auto Compile = [this, &Plan](size_t P) -> std::optional<QByteArray> {
+    const QString UnitPath = UnitBeside(Plan[P].Source);
     const auto Before = ModificationTime(UnitPath);
-    Page.Compile();
+    FPages[P].Compile();
     const auto After = ModificationTime(UnitPath);
-    if (!After || After == Before || GeneratorFailed(Slot, Base)) {
-      Note(QStringLiteral("The %1 page's compile made no %2: see the messages on the %1 page.")
-               .arg(Page.Name, FilePart(UnitPath)));
-      return;
-    }
-    const QByteArray UnitText = ReadAll(UnitPath);
-    FUnits.push_back(TBuiltUnit{&Slot, UnitPath, FilePart(Source),
-                                TUnitMap(Page.Kind, View(SourceText), View(UnitText))});
-    if (Main < 0 && IsPascalProgram(View(UnitText))) {
-      Main = static_cast<int>(FUnits.size()) - 1;
-      MainPage = &Page;
-      MainSource = SourceText;
-    }
-  }
-  if (!AnyDocument) {
-    Note(
-        QStringLiteral("Nothing to build: open or save the grammar on the Yacc page (or a "
-                       "scanner with its main program on the Lex page) first."));
-    return;
-  }
-  if (Main < 0) {
-    Note(
-        QStringLiteral("Neither generated unit is a main program: the grammar on the Yacc page "
-                       "(or else the scanner on the Lex page) must hold one, with a main block "
-                       "ending in \"end.\" after its second %%."));
-    return;
-  }
+    if (!After || After == Before ||
+        GeneratorFailed(*Plan[P].Slot, StripExtension(FilePart(Plan[P].Source))))
+      return std::nullopt;
+    return ReadAll(UnitPath);
+  };
+  std::optional<TBuildPlan> Planned =
+      PlanBuild(Plan, Compile, [this](const QString& Text) { Note(Text); });
+  if (!Planned) return;
+  FUnits = std::move(Planned->Units);
+  const int Main = Planned->Main;
   const QString Fpc = FindFpc();
   if (Fpc.isEmpty()) {
     Note(FpcMissingText());
@@ -409,7 +262,7 @@ void TRunSession::FpcFinished(const TRunResult& Result) {
 
 void TRunSession::StartProgram() {
   Note(QStringLiteral("Running %1").arg(FBuilt.Executable));
-  FProgram.Start(FBuilt.Executable, {}, FBuilt.RunDir, InputBytes());
+  FProgram.Start(FBuilt.Executable, {}, FBuilt.RunDir, FInputs.Bytes());
   Q_EMIT BusyChanged(true);
 }
 
@@ -483,7 +336,7 @@ void TRunSession::InputFromFile() {
     throw EFOpenError(
         QStringLiteral("%1 holds NUL bytes: the input takes text only").arg(Request.FileName));
   FPanel.show();
-  SetInputBytes(Bytes);
+  FInputs.SetBytes(Bytes);
 }
 
 void TRunSession::SaveOutput() {

@@ -11,6 +11,7 @@
 #include "FpcBuild.h"
 #include "Messages.h"
 #include "ProgramRun.h"
+#include "RunInputs.h"
 #include "UnitMap.h"
 #include "UnitView.h"
 
@@ -109,9 +110,6 @@ class TRunSession : public QObject {
   void Follow(const TFpcLine& Line);
   void ShowUnit(const QString& Path, int Line, int Column);
   QString InputKey() const;
-  QByteArray InputBytes() const;
-  void SetInputBytes(const QByteArray& Bytes);
-  void KeepInput();
   // Where the run's file dialogs start; Chosen is a file one of them returned.
   QString DialogDir() const;
   void DialogChose(const QString& Chosen);
@@ -132,10 +130,7 @@ class TRunSession : public QObject {
   bool FRunAfterBuild = false;
   TBuilt FBuilt;
   TBuildMessages FMessages;
-  QString FInputKey;
-  QString FKeptKey;  // what is on disk for which document
-  QByteArray FKeptInput;
-  bool FInputLatin1 = false;  // the input came from a file that is not UTF-8: sent byte for byte
+  TRunInputs FInputs;
   QPointer<TUnitView> FUnitView;
   QString FDialogDir;
 };

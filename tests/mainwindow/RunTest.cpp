@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <optional>
 
+#include "BuildPlan.h"
 #include "CompileFixture.h"
 #include "Diagnostics.h"
 #include "EnvVar.h"
@@ -81,6 +82,103 @@ class Run : public CompileFixture {
     return Files;
   }
 };
+
+// The plan alone, with the compiles scripted: which pages it compiles in which order, and why it
+// stops before fpc, each told in one note.
+TEST(BuildPlan, CompilesThePagesTheProgramNeedsAndSaysWhyItStops) {
+  const QByteArray Program = "program calc;\nbegin\nend.\n";
+  const QByteArray Unit = "unit calc;\ninterface\nimplementation\nend.\n";
+  struct TCase {
+    const char* Name;
+    QString YaccSource, LexSource;
+    QStringList LexLines;
+    std::optional<QByteArray> YaccUnit, LexUnit;
+    std::vector<size_t> Compiled;  // the pages compiled, Yacc 0, Lex 1
+    int Main;                      // -1: stops, with Note
+    const char* Note;
+  };
+  const QString Dir = QStringLiteral("/nowhere/");
+  const std::vector<TCase> Cases{
+      {"the grammar is the program",
+       Dir + "calc.y",
+       Dir + "scan.l",
+       {"%%"},
+       Program,
+       Program,
+       {0},
+       0,
+       ""},
+      {"the scanner is the program",
+       Dir + "calc.y",
+       Dir + "scan.l",
+       {"%%"},
+       Unit,
+       Program,
+       {0, 1},
+       1,
+       ""},
+      {"no document",
+       QString(),
+       QString(),
+       {"%%"},
+       Program,
+       Program,
+       {},
+       -1,
+       "The Lex page's document has no name yet"},
+      {"one unit file for both",
+       Dir + "calc.y",
+       Dir + "calc.l",
+       {},
+       Program,
+       Program,
+       {},
+       -1,
+       "both generate /nowhere/calc.pas"},
+      {"a compile that makes no unit",
+       Dir + "calc.y",
+       QString(),
+       {},
+       std::nullopt,
+       Program,
+       {0},
+       -1,
+       "compile made no calc.pas"},
+      {"no main program",
+       Dir + "calc.y",
+       Dir + "scan.l",
+       {},
+       Unit,
+       Unit,
+       {0, 1},
+       -1,
+       "Neither generated unit is a main program"},
+  };
+  for (const TCase& Case : Cases) {
+    const std::vector<TPlanPage> Pages{
+        {nullptr, TSourceKind::skYacc, "Yacc", Case.YaccSource, {"%%"}, TTextEncoding::teUtf8},
+        {nullptr, TSourceKind::skLex, "Lex", Case.LexSource, Case.LexLines, TTextEncoding::teUtf8}};
+    std::vector<size_t> Compiled;
+    QStringList Notes;
+    const std::optional<TBuildPlan> Plan = PlanBuild(
+        Pages,
+        [&](size_t Page) {
+          Compiled.push_back(Page);
+          return Page == 0 ? Case.YaccUnit : Case.LexUnit;
+        },
+        [&](const QString& Text) { Notes << Text; });
+    EXPECT_EQ(Compiled, Case.Compiled) << Case.Name;
+    if (Case.Main < 0) {
+      EXPECT_FALSE(Plan) << Case.Name;
+      EXPECT_TRUE(Notes.join('\n').contains(QLatin1String(Case.Note))) << Case.Name;
+      continue;
+    }
+    ASSERT_TRUE(Plan) << Case.Name;
+    EXPECT_TRUE(Notes.isEmpty()) << Case.Name;
+    EXPECT_EQ(Plan->Main, Case.Main) << Case.Name;
+    EXPECT_EQ(Plan->Units.size(), Case.Compiled.size()) << Case.Name;
+  }
+}
 
 TEST_F(Run, TheCalculatorBuildsRunsAndRebuildsOnlyWhenOutOfDate) {
   MakeForm(gReal);
