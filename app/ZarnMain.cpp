@@ -136,6 +136,140 @@ void BuildPage(QTabWidget* Pages, const QString& Title, const TPageNames& Names,
   Pages->addTab(C.Sheet, Title);
 }
 
+// The designed menus.
+void BuildMenu(TZarnMainForm& Form) {
+  Form.MainMenu1 = new QMenuBar(&Form);
+  Form.MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  Form.setMenuBar(Form.MainMenu1);
+
+  Form.File1 = Form.MainMenu1->addMenu(QStringLiteral("&File"));
+  Form.File1->setObjectName(QStringLiteral("File1"));
+  Form.New1 = AddMenuItem(Form.File1, "New1", "&New", {QKeySequence(Qt::CTRL | Qt::Key_N)});
+  Form.Open1 = AddMenuItem(Form.File1, "Open1", "&Open", {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  Form.Save1 = AddMenuItem(Form.File1, "Save1", "&Save", {QKeySequence(Qt::CTRL | Qt::Key_S)});
+  Form.Save1->setEnabled(false);
+  Form.SaveAs1 = AddMenuItem(Form.File1, "SaveAs1", "Save &As...");
+  Form.N5 = AddMenuSeparator(Form.File1, "N5");
+  Form.Compile1 =
+      AddMenuItem(Form.File1, "Compile1", "&Compile", {QKeySequence(Qt::CTRL | Qt::Key_F9)});
+  Form.N6 = AddMenuSeparator(Form.File1, "N6");
+  Form.Options2 = AddMenuItem(Form.File1, "Options2", "Options...");
+
+  Form.Options1 = Form.MainMenu1->addMenu(QStringLiteral("&Lex"));
+  Form.Options1->setObjectName(QStringLiteral("Options1"));
+  Form.LexCompile = AddMenuItem(Form.Options1, "LexCompile", "&Compile");
+  Form.N3 = AddMenuSeparator(Form.Options1, "N3");
+  Form.Verbose1 = AddMenuItem(Form.Options1, "Verbose1", "&Verbose", {}, true);
+  Form.Optimize1 = AddMenuItem(Form.Options1, "Optimize1", "&Optimize", {}, true);
+
+  Form.YaccOptions1 = Form.MainMenu1->addMenu(QStringLiteral("&Yacc"));
+  Form.YaccOptions1->setObjectName(QStringLiteral("YaccOptions1"));
+  Form.YaccCompile = AddMenuItem(Form.YaccOptions1, "YaccCompile", "&Compile");
+  Form.N4 = AddMenuSeparator(Form.YaccOptions1, "N4");
+  Form.Verbose2 = AddMenuItem(Form.YaccOptions1, "Verbose2", "&Verbose", {}, true);
+  Form.Debug1 = AddMenuItem(Form.YaccOptions1, "Debug1", "&Debug", {}, true);
+}
+
+// The window's controls, with the settings of its design.
+void BuildControls(TZarnMainForm& Form) {
+  Form.setObjectName(QStringLiteral("ZarnMainForm"));
+  Form.setWindowTitle(QStringLiteral("ZARN 2.0 - GUI for Lexx and Yacc with Delphi"));
+  QFont FormFont(QStringLiteral("Arial"));
+  FormFont.setPixelSize(11);
+  Form.setFont(FormFont);
+  for (const char* File : ImageFiles)
+    Form.ImageList1.append(QIcon(QStringLiteral(":/images/") + QLatin1String(File)));
+
+  BuildMenu(Form);
+
+  Form.StatusBar1 = new QStatusBar(&Form);
+  Form.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  Form.StatusBar1->setSizeGripEnabled(true);
+  Form.StatusBar1->setFixedHeight(19);
+  Form.StatusText = new QLabel(QStringLiteral("Zarn 2.0 by the Zarn developers - zarn@example.org"),
+                               Form.StatusBar1);
+  QFont StatusFont(QStringLiteral("MS Sans Serif"));
+  StatusFont.setPixelSize(11);
+  Form.StatusText->setFont(StatusFont);
+  Form.StatusBar1->addWidget(Form.StatusText, 1);
+  Form.setStatusBar(Form.StatusBar1);
+
+  Form.PageControl1 = new QTabWidget(&Form);
+  Form.PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  Form.PageControl1->setDocumentMode(true);
+  Form.setCentralWidget(Form.PageControl1);
+
+  BuildPage(
+      Form.PageControl1, QStringLiteral("Lex"),
+      {"SheetLex", "ToolBar2", "NewLexButton", "OpenLexButton", "SaveLexButton", "ToolButton8",
+       "LexVerbose", "LexOptimize", "ToolButton4", "CompileLexButton", "MemoLex", "Splitter1",
+       "MemoLexMsg", "Optimize", 5},
+      Form.ImageList1,
+      {Form.SheetLex, Form.ToolBar2, Form.NewLexButton, Form.OpenLexButton, Form.SaveLexButton,
+       Form.ToolButton8, Form.LexVerbose, Form.LexOptimize, Form.ToolButton4, Form.CompileLexButton,
+       Form.MemoLex, Form.Splitter1, Form.MemoLexMsg});
+  BuildPage(Form.PageControl1, QStringLiteral("Yacc"),
+            {"SheetYacc", "ToolBar1", "NewYaccButton", "OpenYaccButton", "SaveYaccButton",
+             "ToolButton7", "Verbose", "Debug", "ToolButton1", "CompileYaccButton", "MemoYacc",
+             "Splitter2", "MemoYaccMsg", "Debug", 3},
+            Form.ImageList1,
+            {Form.SheetYacc, Form.ToolBar1, Form.NewYaccButton, Form.OpenYaccButton,
+             Form.SaveYaccButton, Form.ToolButton7, Form.Verbose, Form.Debug, Form.ToolButton1,
+             Form.CompileYaccButton, Form.MemoYacc, Form.Splitter2, Form.MemoYaccMsg});
+  Form.MemoYacc->UseYaccTextStyles();
+  Form.PageControl1->setCurrentWidget(Form.SheetLex);
+  Form.MemoLex->setFocus();
+  // The designed client area is not imposed: like a window placed by the system, the first
+  // window takes a share of the screen it opens on.
+  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+    const QSize Available = Screen->availableSize();
+    Form.resize(qMax(415, Available.width() * 2 / 3), qMax(428, Available.height() * 2 / 3));
+  }
+
+  Form.OpenLexDialog.SetFileName(QString());
+  Form.LexSlot.Attach({Form.SheetLex, Form.MemoLex, &Form.OpenLexDialog, &Form.SaveLexDialog,
+                       Form.SaveLexButton, Form.Save1, QStringLiteral("lex"), Form.MemoLexMsg,
+                       Form.LexVerbose, Form.LexOptimize, Form.CompileLexButton, true});
+  Form.YaccSlot.Attach({Form.SheetYacc, Form.MemoYacc, &Form.OpenYaccDialog, &Form.SaveYaccDialog,
+                        Form.SaveYaccButton, Form.Save1, QStringLiteral("yacc"), Form.MemoYaccMsg,
+                        Form.Verbose, Form.Debug, Form.CompileYaccButton, false});
+}
+
+// Each designed control calls its handler.
+void WireHandlers(TZarnMainForm& Form) {
+  // Each control calls its handler through the error report, so an error stops the handler and
+  // is shown, and the window stays usable.
+  const auto On = [&Form](auto* Control, auto Signal, void (TZarnMainForm::*Handler)(QObject*)) {
+    QObject::connect(Control, Signal, &Form,
+                     [&Form, Control, Handler] { Guard([&] { (Form.*Handler)(Control); }); });
+  };
+  On(Form.New1, &QAction::triggered, &TZarnMainForm::New1Click);
+  On(Form.Open1, &QAction::triggered, &TZarnMainForm::Open1Click);
+  On(Form.Save1, &QAction::triggered, &TZarnMainForm::Save1Click);
+  On(Form.SaveAs1, &QAction::triggered, &TZarnMainForm::SaveAs1Click);
+  On(Form.Compile1, &QAction::triggered, &TZarnMainForm::Compile1Click);
+  On(Form.Options2, &QAction::triggered, &TZarnMainForm::Options2Click);
+  On(Form.LexCompile, &QAction::triggered, &TZarnMainForm::LexCompileClick);
+  On(Form.YaccCompile, &QAction::triggered, &TZarnMainForm::YaccCompileClick);
+  for (QAction* Item : {Form.Verbose1, Form.Optimize1, Form.Verbose2, Form.Debug1})
+    On(Item, &QAction::triggered, &TZarnMainForm::OptionItemClick);
+
+  On(Form.NewLexButton, &QToolButton::clicked, &TZarnMainForm::NewLexButtonClick);
+  On(Form.OpenLexButton, &QToolButton::clicked, &TZarnMainForm::OpenLexButtonClick);
+  On(Form.SaveLexButton, &QToolButton::clicked, &TZarnMainForm::SaveLexButtonClick);
+  On(Form.CompileLexButton, &QToolButton::clicked, &TZarnMainForm::CompileLexButtonClick);
+  On(Form.NewYaccButton, &QToolButton::clicked, &TZarnMainForm::NewYaccButtonClick);
+  On(Form.OpenYaccButton, &QToolButton::clicked, &TZarnMainForm::OpenYaccButtonClick);
+  On(Form.SaveYaccButton, &QToolButton::clicked, &TZarnMainForm::SaveYaccButtonClick);
+  On(Form.CompileYaccButton, &QToolButton::clicked, &TZarnMainForm::CompileYaccButtonClick);
+  for (QToolButton* Button : {Form.LexVerbose, Form.LexOptimize, Form.Verbose, Form.Debug})
+    On(Button, &QToolButton::clicked, &TZarnMainForm::OptionClick);
+
+  On(Form.MemoLex, &TDCMemo::OnChange, &TZarnMainForm::MemoLexChange);
+  On(Form.MemoYacc, &TDCMemo::OnChange, &TZarnMainForm::MemoYaccChange);
+  On(Form.PageControl1, &QTabWidget::currentChanged, &TZarnMainForm::PageControl1Change);
+}
+
 }  // namespace
 
 TZarnMainForm::TZarnMainForm(QWidget* Parent)
@@ -148,12 +282,12 @@ TZarnMainForm::TZarnMainForm(QWidget* Parent)
                      QStringLiteral("Yacc Source Files (*.y)|*.y")) {
   if (!ZarnMainForm) ZarnMainForm = this;
   InitZarnResources();
-  CreateControls();
+  BuildControls(*this);
   CommandExec = std::make_unique<TLMDStarter>(this);
   CommandExec->StartOption = soSW_HIDE;
   CommandExec->Wait = true;
   LMDIniCtrl = std::make_unique<TLMDIniCtrl>(QStringLiteral("Software\\Zarn"));
-  WireHandlers();
+  WireHandlers(*this);
   Features = std::make_unique<TFeatureHost>(*this);
   Features->Build();
   Guard([this] { FormCreate(this); });
@@ -166,133 +300,6 @@ TZarnMainForm::~TZarnMainForm() {
   MemoLex->SetSyntaxParser(nullptr);
   MemoYacc->SetSyntaxParser(nullptr);
   if (ZarnMainForm == this) ZarnMainForm = nullptr;
-}
-
-void TZarnMainForm::CreateControls() {
-  setObjectName(QStringLiteral("ZarnMainForm"));
-  setWindowTitle(QStringLiteral("ZARN 2.0 - GUI for Lexx and Yacc with Delphi"));
-  QFont FormFont(QStringLiteral("Arial"));
-  FormFont.setPixelSize(11);
-  setFont(FormFont);
-  for (const char* File : ImageFiles)
-    ImageList1.append(QIcon(QStringLiteral(":/images/") + QLatin1String(File)));
-
-  CreateMenu();
-
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(true);
-  StatusBar1->setFixedHeight(19);
-  StatusText =
-      new QLabel(QStringLiteral("Zarn 2.0 by the Zarn developers - zarn@example.org"), StatusBar1);
-  QFont StatusFont(QStringLiteral("MS Sans Serif"));
-  StatusFont.setPixelSize(11);
-  StatusText->setFont(StatusFont);
-  StatusBar1->addWidget(StatusText, 1);
-  setStatusBar(StatusBar1);
-
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setDocumentMode(true);
-  setCentralWidget(PageControl1);
-
-  BuildPage(
-      PageControl1, QStringLiteral("Lex"),
-      {"SheetLex", "ToolBar2", "NewLexButton", "OpenLexButton", "SaveLexButton", "ToolButton8",
-       "LexVerbose", "LexOptimize", "ToolButton4", "CompileLexButton", "MemoLex", "Splitter1",
-       "MemoLexMsg", "Optimize", 5},
-      ImageList1,
-      {SheetLex, ToolBar2, NewLexButton, OpenLexButton, SaveLexButton, ToolButton8, LexVerbose,
-       LexOptimize, ToolButton4, CompileLexButton, MemoLex, Splitter1, MemoLexMsg});
-  BuildPage(PageControl1, QStringLiteral("Yacc"),
-            {"SheetYacc", "ToolBar1", "NewYaccButton", "OpenYaccButton", "SaveYaccButton",
-             "ToolButton7", "Verbose", "Debug", "ToolButton1", "CompileYaccButton", "MemoYacc",
-             "Splitter2", "MemoYaccMsg", "Debug", 3},
-            ImageList1,
-            {SheetYacc, ToolBar1, NewYaccButton, OpenYaccButton, SaveYaccButton, ToolButton7,
-             Verbose, Debug, ToolButton1, CompileYaccButton, MemoYacc, Splitter2, MemoYaccMsg});
-  MemoYacc->UseYaccTextStyles();
-  PageControl1->setCurrentWidget(SheetLex);
-  MemoLex->setFocus();
-  // The designed client area is not imposed: like a window placed by the system, the first
-  // window takes a share of the screen it opens on.
-  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-    const QSize Available = Screen->availableSize();
-    resize(qMax(415, Available.width() * 2 / 3), qMax(428, Available.height() * 2 / 3));
-  }
-
-  OpenLexDialog.SetFileName(QString());
-  LexSlot.Attach({SheetLex, MemoLex, &OpenLexDialog, &SaveLexDialog, SaveLexButton, Save1,
-                  QStringLiteral("lex"), MemoLexMsg, LexVerbose, LexOptimize, CompileLexButton,
-                  true});
-  YaccSlot.Attach({SheetYacc, MemoYacc, &OpenYaccDialog, &SaveYaccDialog, SaveYaccButton, Save1,
-                   QStringLiteral("yacc"), MemoYaccMsg, Verbose, Debug, CompileYaccButton, false});
-}
-
-void TZarnMainForm::CreateMenu() {
-  MainMenu1 = new QMenuBar(this);
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  setMenuBar(MainMenu1);
-
-  File1 = MainMenu1->addMenu(QStringLiteral("&File"));
-  File1->setObjectName(QStringLiteral("File1"));
-  New1 = AddMenuItem(File1, "New1", "&New", {QKeySequence(Qt::CTRL | Qt::Key_N)});
-  Open1 = AddMenuItem(File1, "Open1", "&Open", {QKeySequence(Qt::CTRL | Qt::Key_O)});
-  Save1 = AddMenuItem(File1, "Save1", "&Save", {QKeySequence(Qt::CTRL | Qt::Key_S)});
-  Save1->setEnabled(false);
-  SaveAs1 = AddMenuItem(File1, "SaveAs1", "Save &As...");
-  N5 = AddMenuSeparator(File1, "N5");
-  Compile1 = AddMenuItem(File1, "Compile1", "&Compile", {QKeySequence(Qt::CTRL | Qt::Key_F9)});
-  N6 = AddMenuSeparator(File1, "N6");
-  Options2 = AddMenuItem(File1, "Options2", "Options...");
-
-  Options1 = MainMenu1->addMenu(QStringLiteral("&Lex"));
-  Options1->setObjectName(QStringLiteral("Options1"));
-  LexCompile = AddMenuItem(Options1, "LexCompile", "&Compile");
-  N3 = AddMenuSeparator(Options1, "N3");
-  Verbose1 = AddMenuItem(Options1, "Verbose1", "&Verbose", {}, true);
-  Optimize1 = AddMenuItem(Options1, "Optimize1", "&Optimize", {}, true);
-
-  YaccOptions1 = MainMenu1->addMenu(QStringLiteral("&Yacc"));
-  YaccOptions1->setObjectName(QStringLiteral("YaccOptions1"));
-  YaccCompile = AddMenuItem(YaccOptions1, "YaccCompile", "&Compile");
-  N4 = AddMenuSeparator(YaccOptions1, "N4");
-  Verbose2 = AddMenuItem(YaccOptions1, "Verbose2", "&Verbose", {}, true);
-  Debug1 = AddMenuItem(YaccOptions1, "Debug1", "&Debug", {}, true);
-}
-
-void TZarnMainForm::WireHandlers() {
-  // Each control calls its handler through the error report, so an error stops the handler and
-  // is shown, and the window stays usable.
-  const auto On = [this](auto* Control, auto Signal, void (TZarnMainForm::*Handler)(QObject*)) {
-    connect(Control, Signal, this,
-            [this, Control, Handler] { Guard([&] { (this->*Handler)(Control); }); });
-  };
-  On(New1, &QAction::triggered, &TZarnMainForm::New1Click);
-  On(Open1, &QAction::triggered, &TZarnMainForm::Open1Click);
-  On(Save1, &QAction::triggered, &TZarnMainForm::Save1Click);
-  On(SaveAs1, &QAction::triggered, &TZarnMainForm::SaveAs1Click);
-  On(Compile1, &QAction::triggered, &TZarnMainForm::Compile1Click);
-  On(Options2, &QAction::triggered, &TZarnMainForm::Options2Click);
-  On(LexCompile, &QAction::triggered, &TZarnMainForm::LexCompileClick);
-  On(YaccCompile, &QAction::triggered, &TZarnMainForm::YaccCompileClick);
-  for (QAction* Item : {Verbose1, Optimize1, Verbose2, Debug1})
-    On(Item, &QAction::triggered, &TZarnMainForm::OptionItemClick);
-
-  On(NewLexButton, &QToolButton::clicked, &TZarnMainForm::NewLexButtonClick);
-  On(OpenLexButton, &QToolButton::clicked, &TZarnMainForm::OpenLexButtonClick);
-  On(SaveLexButton, &QToolButton::clicked, &TZarnMainForm::SaveLexButtonClick);
-  On(CompileLexButton, &QToolButton::clicked, &TZarnMainForm::CompileLexButtonClick);
-  On(NewYaccButton, &QToolButton::clicked, &TZarnMainForm::NewYaccButtonClick);
-  On(OpenYaccButton, &QToolButton::clicked, &TZarnMainForm::OpenYaccButtonClick);
-  On(SaveYaccButton, &QToolButton::clicked, &TZarnMainForm::SaveYaccButtonClick);
-  On(CompileYaccButton, &QToolButton::clicked, &TZarnMainForm::CompileYaccButtonClick);
-  for (QToolButton* Button : {LexVerbose, LexOptimize, Verbose, Debug})
-    On(Button, &QToolButton::clicked, &TZarnMainForm::OptionClick);
-
-  On(MemoLex, &TDCMemo::OnChange, &TZarnMainForm::MemoLexChange);
-  On(MemoYacc, &TDCMemo::OnChange, &TZarnMainForm::MemoYaccChange);
-  On(PageControl1, &QTabWidget::currentChanged, &TZarnMainForm::PageControl1Change);
 }
 
 void TZarnMainForm::FormCreate(QObject*) {

@@ -147,12 +147,8 @@ class TZarnMainForm : public QMainWindow {
   std::unique_ptr<TFeatureHost> Features;
 
  protected:
+  // The platform's close: the window's OnCloseQuery and OnClose.
   void closeEvent(QCloseEvent* Event) override;
-
- private:
-  void CreateControls();
-  void CreateMenu();
-  void WireHandlers();
 };
 
 // The one main window of the program.
