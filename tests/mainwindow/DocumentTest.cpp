@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "AppDir.h"
 #include "DCMemo.h"
@@ -294,6 +296,55 @@ TEST_F(DocumentTest, FailedOpenKeepsTextFlagAndFileName) {
   EXPECT_EQ(Form->LexSlot.FileName(), Path("good.l"));
   Form->LexSlot.Save();
   EXPECT_EQ(ReadBytes(Path("good.l")), QByteArray("more good"));
+}
+
+// What the slot tells the features that follow it, in order, for each file command: any number
+// of them may listen, and each hears every signal.
+TEST_F(DocumentTest, TheSlotTellsEachFileCommandByItsSignals) {
+  TDocumentSlot& Slot = Form->LexSlot;
+  QStringList Heard, AlsoHeard;
+  const auto Listen = [&Slot](QStringList& Into) {
+    QObject::connect(&Slot, &TDocumentSlot::TextReplaced, [&Into] { Into << "replaced"; });
+    QObject::connect(&Slot, &TDocumentSlot::NameChanged, [&Into](TNameChange Change) {
+      Into << (Change == TNameChange::ncSavedAs ? "named:saved as" : "named:other");
+    });
+    QObject::connect(&Slot, &TDocumentSlot::FileNamed,
+                     [&Into](const QString& Path) { Into << "file:" + FilePart(Path); });
+    QObject::connect(&Slot, &TDocumentSlot::Saved, [&Into] { Into << "saved"; });
+    QObject::connect(&Slot, &TDocumentSlot::ModifiedChanged,
+                     [&Into](bool On) { Into << (On ? "modified" : "unmodified"); });
+    QObject::connect(&Slot, &TDocumentSlot::DiskSynced, [&Into] { Into << "synced"; });
+  };
+  Listen(Heard);
+  Listen(AlsoHeard);
+  WriteBytes(Path("a.l"), "%%");
+  struct TStep {
+    const char* Command;
+    std::function<void()> Run;
+    QStringList Expected;
+  };
+  const std::vector<TStep> Steps{
+      {"Open",
+       [&] { Open(Slot, Path("a.l")); },
+       {"modified", "unmodified", "synced", "replaced", "named:other", "file:a.l"}},
+      {"typing", [&] { Form->MemoLex->insert(QStringLiteral("x")); }, {"modified"}},
+      {"Save", [&] { Slot.Save(); }, {"unmodified", "synced", "saved"}},
+      {"Save As",
+       [&] {
+         Script.ChooseFile(Path("b.l"));
+         Slot.SaveAs();
+       },
+       {"named:saved as", "synced", "saved", "file:b.l"}},
+      {"a reload", [&] { Slot.Reload(); }, {"modified", "unmodified", "synced", "replaced"}},
+      {"New", [&] { Slot.New(); }, {"modified", "unmodified", "synced", "replaced", "named:other"}},
+  };
+  for (const TStep& Step : Steps) {
+    Heard.clear();
+    AlsoHeard.clear();
+    Step.Run();
+    EXPECT_EQ(Heard, Step.Expected) << Step.Command;
+    EXPECT_EQ(AlsoHeard, Heard) << Step.Command;
+  }
 }
 
 TEST_F(DocumentTest, Save1FollowsTheActivePage) {
