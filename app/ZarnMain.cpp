@@ -142,8 +142,7 @@ void BuildMenu(TZarnMainForm& Form) {
   Form.MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
   Form.setMenuBar(Form.MainMenu1);
 
-  Form.File1 = Form.MainMenu1->addMenu(QStringLiteral("&File"));
-  Form.File1->setObjectName(QStringLiteral("File1"));
+  Form.File1 = AddMenu(Form.MainMenu1, "File1", "&File");
   Form.New1 = AddMenuItem(Form.File1, "New1", "&New", {QKeySequence(Qt::CTRL | Qt::Key_N)});
   Form.Open1 = AddMenuItem(Form.File1, "Open1", "&Open", {QKeySequence(Qt::CTRL | Qt::Key_O)});
   Form.Save1 = AddMenuItem(Form.File1, "Save1", "&Save", {QKeySequence(Qt::CTRL | Qt::Key_S)});
@@ -155,15 +154,13 @@ void BuildMenu(TZarnMainForm& Form) {
   Form.N6 = AddMenuSeparator(Form.File1, "N6");
   Form.Options2 = AddMenuItem(Form.File1, "Options2", "Options...");
 
-  Form.Options1 = Form.MainMenu1->addMenu(QStringLiteral("&Lex"));
-  Form.Options1->setObjectName(QStringLiteral("Options1"));
+  Form.Options1 = AddMenu(Form.MainMenu1, "Options1", "&Lex");
   Form.LexCompile = AddMenuItem(Form.Options1, "LexCompile", "&Compile");
   Form.N3 = AddMenuSeparator(Form.Options1, "N3");
   Form.Verbose1 = AddMenuItem(Form.Options1, "Verbose1", "&Verbose", {}, true);
   Form.Optimize1 = AddMenuItem(Form.Options1, "Optimize1", "&Optimize", {}, true);
 
-  Form.YaccOptions1 = Form.MainMenu1->addMenu(QStringLiteral("&Yacc"));
-  Form.YaccOptions1->setObjectName(QStringLiteral("YaccOptions1"));
+  Form.YaccOptions1 = AddMenu(Form.MainMenu1, "YaccOptions1", "&Yacc");
   Form.YaccCompile = AddMenuItem(Form.YaccOptions1, "YaccCompile", "&Compile");
   Form.N4 = AddMenuSeparator(Form.YaccOptions1, "N4");
   Form.Verbose2 = AddMenuItem(Form.YaccOptions1, "Verbose2", "&Verbose", {}, true);

@@ -133,3 +133,10 @@ void BuildFeatureList(TFeatureHost& Host);
 QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption,
                      const QList<QKeySequence>& Keys = {}, bool Checkable = false);
 QAction* AddMenuSeparator(QMenu* Menu, const char* Name);
+// A menu at the end of a menu bar, or a submenu at the end of a menu.
+template <class TParent>
+auto* AddMenu(TParent* Parent, const char* Name, const char* Caption) {
+  auto* Menu = Parent->addMenu(QString::fromLatin1(Caption));
+  Menu->setObjectName(QLatin1String(Name));
+  return Menu;
+}

@@ -101,8 +101,7 @@ TRecentFilesFeature::TRecentFilesFeature(TFeatureHost& Owner) : TFeature(Owner) 
                              const char* SeparatorName, const QString& Key, QAction*& Separator,
                              QMenu*& Reopen) {
     Separator = AddMenuSeparator(PageMenu, SeparatorName);
-    Reopen = PageMenu->addMenu(QStringLiteral("&Reopen"));
-    Reopen->setObjectName(QLatin1String(Name));
+    Reopen = AddMenu(PageMenu, Name, "&Reopen");
     auto Recent = std::make_unique<TRecentFiles>(*Form.PageControl1, Slot, *Reopen, Key);
     TRecentFiles* List = Recent.get();
     connect(&Slot, &TDocumentSlot::FileNamed, this,
