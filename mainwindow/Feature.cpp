@@ -4,7 +4,6 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTabWidget>
 
 #include "ErrorReport.h"
@@ -27,7 +26,7 @@ TFeature::TFeature(TFeatureHost& FeatureHost) : Host(FeatureHost), Form(FeatureH
 
 TFeature::~TFeature() {
   // Newest first: a panel goes before what it shows.
-  for (auto It = FOwned.rbegin(); It != FOwned.rend(); ++It) delete *It;
+  for (auto It = FOwned.rbegin(); It != FOwned.rend(); ++It) delete It->data();
 }
 
 void TFeature::LoadSettings(const TLMDIniCtrl&) {}

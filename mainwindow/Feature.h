@@ -3,11 +3,13 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <Qt>
 #include <array>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class QAction;
@@ -53,7 +55,7 @@ class TFeature : public QObject {
   // Destroys Object with the feature (for widgets it put on the window, such as its docks).
   template <class T>
   T* Own(T* Object) {
-    FOwned.push_back(Object);
+    FOwned.emplace_back(Object);
     return Object;
   }
 
@@ -61,7 +63,7 @@ class TFeature : public QObject {
   TZarnMainForm& Form;
 
  private:
-  std::vector<QObject*> FOwned;
+  std::vector<QPointer<QObject>> FOwned;  // gone already when something else deleted it
 };
 
 // Owns the features of one window.
