@@ -65,7 +65,7 @@ TConflictsPanel::TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot,
   List = AddTree("ConflictList", {QStringLiteral("Line"), QStringLiteral("Conflict")}, true);
   RefreshOn(&FConflicts, &TGrammarConflicts::Changed);
   RefreshWhenShown();
-  Refresh();
+  TConflictsPanel::Refresh();  // this class's, as the panel is being made
 }
 
 void TConflictsPanel::Refresh() {

@@ -34,7 +34,7 @@ TProblemsPanel::TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, 
                                  QStringLiteral("Severity"), QStringLiteral("Message")});
   for (const TPage& Page : FPageList) RefreshOn(Page.Diagnostics, &TDiagnostics::Changed);
   RefreshWhenShown();
-  Refresh();
+  TProblemsPanel::Refresh();  // this class's, as the panel is being made
 }
 
 void TProblemsPanel::Refresh() {
