@@ -193,27 +193,6 @@ bool IsReadOnlyFile(const struct stat& Info) {
 
 QString TemporaryPrefix(const QString& Target);
 
-// Removes the temporaries of atomic writes of Target that processes no longer running left:
-// the user's own regular files named as this layer names them.
-void RemoveStaleTemporaries(const QString& Target) {
-  const QString Prefix = TemporaryPrefix(Target);
-  const QFileInfo PrefixInfo(Prefix);
-  const QDir Folder(PrefixInfo.absolutePath());
-  const QString NamePrefix = PrefixInfo.fileName();
-  const QStringList Names = Folder.entryList({NamePrefix + QLatin1Char('*')},
-                                             QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& Name : Names) {
-    const QString Tag = Name.mid(NamePrefix.size()).section(QLatin1Char('-'), 0, 0);
-    if (Name.size() <= NamePrefix.size() + Tag.size() + 1 || ProcessTagAlive(Tag)) continue;
-    const QByteArray Path = Native(Folder.filePath(Name));
-    struct stat Info {};
-    if (::lstat(Path.constData(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
-        Info.st_uid != ::geteuid())
-      continue;
-    FileCalls().Unlink(Path.constData());
-  }
-}
-
 QString RandomSuffix() { return QString::number(QRandomGenerator::global()->generate64(), 36); }
 
 // Creates a new file next to nothing else of that name: Prefix + a random suffix.
@@ -459,8 +438,42 @@ QString InPlaceBackupDir() {
          QStringLiteral("/zarn/in-place/");
 }
 
+// Removes the temporaries of atomic writes of Target that processes no longer running left:
+// the user's own regular files named as this layer names them.
+void RemoveStaleTemporaries(const QString& Path) {
+  if (Path.isEmpty()) return;
+  QString Target;
+  try {
+    Target = ResolveLinks(Path);
+  } catch (const TFailure&) {
+    return;
+  }
+  const QString Prefix = TemporaryPrefix(Target);
+  const QFileInfo PrefixInfo(Prefix);
+  const QDir Folder(PrefixInfo.absolutePath());
+  const QString NamePrefix = PrefixInfo.fileName();
+  const QStringList Names = Folder.entryList({NamePrefix + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& Name : Names) {
+    const QString Tag = Name.mid(NamePrefix.size()).section(QLatin1Char('-'), 0, 0);
+    if (Name.size() <= NamePrefix.size() + Tag.size() + 1 || ProcessTagAlive(Tag)) continue;
+    const QByteArray Path = Native(Folder.filePath(Name));
+    struct stat Info {};
+    if (::lstat(Path.constData(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        Info.st_uid != ::geteuid())
+      continue;
+    FileCalls().Unlink(Path.constData());
+  }
+}
+
 QString ProcessTag() {
-  static const QString Tag = QStringLiteral("%1.%2").arg(::getpid()).arg(ProcessStart(::getpid()));
+  // Made again in a child the process forked: the child is another process.
+  static thread_local pid_t Pid = 0;
+  static thread_local QString Tag;
+  if (Pid != ::getpid()) {
+    Pid = ::getpid();
+    Tag = QStringLiteral("%1.%2").arg(Pid).arg(ProcessStart(Pid));
+  }
   return Tag;
 }
 
@@ -499,6 +512,7 @@ bool ReadRecord(const QString& RecordPath, TInterruptedSave& Save) {
   Save.OldSize = Record.value(QStringLiteral("size")).toInteger(-1);
   Save.OldModifiedNs = Record.value(QStringLiteral("modified_ns")).toInteger(-1);
   Save.OldInode = Record.value(QStringLiteral("inode")).toString().toULongLong();
+  Save.OldDevice = Record.value(QStringLiteral("device")).toString().toULongLong();
   Save.NewSize = Record.value(QStringLiteral("new_size")).toInteger(-1);
   Save.NewSha256 = Record.value(QStringLiteral("new_sha256")).toString().toLatin1();
   Save.SavedAt = QDateTime::fromString(Record.value(QStringLiteral("saved_at")).toString(),
@@ -544,6 +558,7 @@ std::vector<TInterruptedSave> InterruptedSaves(const QString& OnlyFile) {
   if (!Folder.exists()) return Found;
   const QString Only = OnlyFile.isEmpty() ? QString() : QFileInfo(OnlyFile).canonicalFilePath();
   if (!OnlyFile.isEmpty() && Only.isEmpty()) return Found;
+  const TFileStamp OnlyStamp = FileStampOf(Only);
   const QStringList Names = Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QString& Name : Names) {
     const QString Path = Folder.filePath(Name);
@@ -559,7 +574,10 @@ std::vector<TInterruptedSave> InterruptedSaves(const QString& OnlyFile) {
       continue;
     }
     if (ProcessTagAlive(Save.Process)) continue;  // a write under way in another instance
-    if (!Only.isEmpty() && QFileInfo(Save.File).canonicalFilePath() != Only) continue;
+    // The file under any of its names: a path to it, or a hard link (the write kept the inode).
+    if (!Only.isEmpty() && QFileInfo(Save.File).canonicalFilePath() != Only &&
+        !(quint64(OnlyStamp.Device) == Save.OldDevice && quint64(OnlyStamp.Inode) == Save.OldInode))
+      continue;
     if (!QFileInfo::exists(Save.Backup) || IsWholeAgain(Save)) {
       DiscardInterruptedSave(Save);
       continue;
@@ -604,7 +622,7 @@ TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes, TFile
       Fail(EINVAL, QStringLiteral(" (it is not a regular file)"));
     // A file its owner made read-only is not replaced, whoever writes (the superuser too).
     if (Exists && IsReadOnlyFile(Old)) FailBecause(EACCES, QStringLiteral("the file is read-only"));
-    RemoveStaleTemporaries(Target);
+    RemoveStaleTemporaries(Path);
     const bool Shared = Exists && (Old.st_nlink > 1 || Old.st_uid != ::geteuid());
     TFileStamp Written;
     if (Shared || !WriteBeside(Target, Bytes, Exists ? &Old : nullptr, Written))

@@ -137,6 +137,11 @@ QString ProcessTag();
 // Whether the process a tag names still runs; true for anything that is no tag.
 bool ProcessTagAlive(const QString& Tag);
 
+// Removes the temporaries of atomic writes of the file Path names (a symbolic link is followed)
+// that processes no longer running left beside it: the user's own regular files only. Every
+// write does it; an open of a document does it too.
+void RemoveStaleTemporaries(const QString& Path);
+
 // An in-place write that did not end: the process that made it stopped between the copy of the
 // old bytes and the end of the write, so the file may be half new, half old.
 struct TInterruptedSave {
@@ -146,6 +151,7 @@ struct TInterruptedSave {
   QString Process;  // the tag of the process that wrote
   qint64 OldSize = -1;
   qint64 OldModifiedNs = -1;
+  quint64 OldDevice = 0;
   quint64 OldInode = 0;
   qint64 NewSize = -1;
   QByteArray NewSha256;  // hex
