@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cerrno>
@@ -246,14 +246,15 @@ void MakeFolder(const QString& Folder) {
     struct stat Info {};
     if (::stat(Native(Path).constData(), &Info) == 0) {
       if (!S_ISDIR(Info.st_mode))
-        FailBecause(ENOTDIR, QStringLiteral("the folder %1 cannot be made: %2")
-                                 .arg(Path, SystemReason(EEXIST)));
+        FailBecause(
+            ENOTDIR,
+            QStringLiteral("the folder %1 cannot be made: %2").arg(Path, SystemReason(EEXIST)));
       continue;
     }
     if (::mkdir(Native(Path).constData(), 0700) != 0 && errno != EEXIST) {
       const int Code = errno;
-      FailBecause(Code, QStringLiteral("the folder %1 cannot be made: %2")
-                            .arg(Path, SystemReason(Code)));
+      FailBecause(Code,
+                  QStringLiteral("the folder %1 cannot be made: %2").arg(Path, SystemReason(Code)));
     }
   }
 }
@@ -261,9 +262,8 @@ void MakeFolder(const QString& Folder) {
 // Writes a small file for the user only and syncs it.
 void WriteSmallFile(const QString& Path, const QByteArray& Bytes) {
   const QByteArray Name = Native(Path);
-  TDescriptor File(FileCalls().Open(Name.constData(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                    S_IRUSR | S_IWUSR));
+  TDescriptor File(FileCalls().Open(
+      Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (File.Get() < 0) Fail(errno);
   try {
     WriteAll(File.Get(), Bytes.constData(), static_cast<size_t>(Bytes.size()), 0);
@@ -291,8 +291,7 @@ QByteArray RecordOf(const QString& Target, const struct stat& Old, const QByteAr
   Record[QStringLiteral("inode")] = QString::number(quint64(Old.st_ino));
   Record[QStringLiteral("new_size")] = qint64(Bytes.size());
   Record[QStringLiteral("new_sha256")] = QString::fromLatin1(Sha256(Bytes));
-  Record[QStringLiteral("saved_at")] =
-      QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  Record[QStringLiteral("saved_at")] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   Record[QStringLiteral("process")] = ProcessTag();
   return QJsonDocument(Record).toJson();
 }
@@ -395,8 +394,9 @@ bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct st
     const int Code = errno;
     if (Old && (Code == EACCES || Code == EPERM || Code == EROFS)) return false;
     if (Code == EACCES || Code == EPERM || Code == EROFS)
-      FailBecause(Code, QStringLiteral("the folder %1 cannot be written: %2")
-                            .arg(Folder, SystemReason(Code)));
+      FailBecause(
+          Code,
+          QStringLiteral("the folder %1 cannot be written: %2").arg(Folder, SystemReason(Code)));
     Fail(Code);
   }
   TDescriptor Temp(Fd);
@@ -452,8 +452,8 @@ void RemoveStaleTemporaries(const QString& Path) {
   const QFileInfo PrefixInfo(Prefix);
   const QDir Folder(PrefixInfo.absolutePath());
   const QString NamePrefix = PrefixInfo.fileName();
-  const QStringList Names = Folder.entryList({NamePrefix + QLatin1Char('*')},
-                                             QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList Names =
+      Folder.entryList({NamePrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& Name : Names) {
     const QString Tag = Name.mid(NamePrefix.size()).section(QLatin1Char('-'), 0, 0);
     if (Name.size() <= NamePrefix.size() + Tag.size() + 1 || ProcessTagAlive(Tag)) continue;
@@ -515,8 +515,8 @@ bool ReadRecord(const QString& RecordPath, TInterruptedSave& Save) {
   Save.OldDevice = Record.value(QStringLiteral("device")).toString().toULongLong();
   Save.NewSize = Record.value(QStringLiteral("new_size")).toInteger(-1);
   Save.NewSha256 = Record.value(QStringLiteral("new_sha256")).toString().toLatin1();
-  Save.SavedAt = QDateTime::fromString(Record.value(QStringLiteral("saved_at")).toString(),
-                                       Qt::ISODateWithMs);
+  Save.SavedAt =
+      QDateTime::fromString(Record.value(QStringLiteral("saved_at")).toString(), Qt::ISODateWithMs);
   return !Save.File.isEmpty() && !Backup.isEmpty() && !Backup.contains(QLatin1Char('/')) &&
          Save.Backup + RecordSuffix == RecordPath;
 }
@@ -545,8 +545,7 @@ bool IsWholeAgain(const TInterruptedSave& Save) {
 void RemoveOwn(const QString& Path) {
   const QByteArray Name = Native(Path);
   struct stat Info {};
-  if (::lstat(Name.constData(), &Info) == 0 && S_ISREG(Info.st_mode) &&
-      Info.st_uid == ::geteuid())
+  if (::lstat(Name.constData(), &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::geteuid())
     FileCalls().Unlink(Name.constData());
 }
 
@@ -600,6 +599,13 @@ void DiscardInterruptedSave(const TInterruptedSave& Save) {
 TFileStamp FileStampOf(const QString& Path) {
   struct stat Info {};
   if (Path.isEmpty() || ::stat(Native(Path).constData(), &Info) != 0) return {};
+  return StampOf(Info);
+}
+
+TFileStamp RegularFileStampOf(const QString& Path) {
+  struct stat Info {};
+  if (Path.isEmpty() || ::stat(Native(Path).constData(), &Info) != 0 || !S_ISREG(Info.st_mode))
+    return {};
   return StampOf(Info);
 }
 

@@ -78,6 +78,9 @@ struct TFileStamp {
 
 // The stamp of the file Path names now (a symbolic link is followed).
 TFileStamp FileStampOf(const QString& Path);
+// The same for a regular file; anything else in its place (a folder, a FIFO, a device) is no
+// file: the stamp is not Exists.
+TFileStamp RegularFileStampOf(const QString& Path);
 
 // Writes Bytes as the whole new contents of Path, creating the file when it is missing. Returns
 // the stamp of the file as written. When the write fails after the file had changed and its old

@@ -283,7 +283,8 @@ void ExpectConsistent(const std::string& Name, std::string_view Text, const TGra
   // Every stretch of code the model keeps lies inside the text.
   std::vector<TCodeSpan> Spans = Model.CodeBlocks;
   Spans.insert(Spans.end(), Model.CodeLines.begin(), Model.CodeLines.end());
-  for (const TDeclaration& D : Model.Declarations) Spans.insert(Spans.end(), D.Code.begin(), D.Code.end());
+  for (const TDeclaration& D : Model.Declarations)
+    Spans.insert(Spans.end(), D.Code.begin(), D.Code.end());
   for (const TAction& Action : Model.Actions) Spans.push_back(Action.Code);
   for (const TLexRule& Rule : Model.LexRules) Spans.push_back(Rule.Action);
   if (Model.HasTail) Spans.push_back(Model.Tail);

@@ -103,13 +103,70 @@ void Collect(const std::filesystem::path& Path, size_t MaxLen, std::vector<TInpu
 }
 
 // Bytes the readers give a meaning to.
-const std::string_view Tokens[] = {
-    "%%", "%{", "%}", "{", "}", "[", "]", "(", ")", "'", "\"", "/*", "*/", "(*", "*)", "//",
-    "\r\n", "\r", "\n", "$", "$$", "$1", "$<t>2", "=", ":", "|", ";", "<", ">", "%token ",
-    "%type ", "%left ", "%start ", "%union", "%type <", "state ", ": ", "shift ", "reduce ",
-    "goto ", "accept", "error", "*** conflicts:", " on ", "(1)", "_", "\\", "#", ".",
-    std::string_view("\0", 1), "\xC3\xA9", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80", "\xC3", "\xFF",
-    "line ", ": error ", ": warning ", "Error: ", "Fatal: ", "(12,3) ", "%%=", "\t", " "};
+const std::string_view Tokens[] = {"%%",
+                                   "%{",
+                                   "%}",
+                                   "{",
+                                   "}",
+                                   "[",
+                                   "]",
+                                   "(",
+                                   ")",
+                                   "'",
+                                   "\"",
+                                   "/*",
+                                   "*/",
+                                   "(*",
+                                   "*)",
+                                   "//",
+                                   "\r\n",
+                                   "\r",
+                                   "\n",
+                                   "$",
+                                   "$$",
+                                   "$1",
+                                   "$<t>2",
+                                   "=",
+                                   ":",
+                                   "|",
+                                   ";",
+                                   "<",
+                                   ">",
+                                   "%token ",
+                                   "%type ",
+                                   "%left ",
+                                   "%start ",
+                                   "%union",
+                                   "%type <",
+                                   "state ",
+                                   ": ",
+                                   "shift ",
+                                   "reduce ",
+                                   "goto ",
+                                   "accept",
+                                   "error",
+                                   "*** conflicts:",
+                                   " on ",
+                                   "(1)",
+                                   "_",
+                                   "\\",
+                                   "#",
+                                   ".",
+                                   std::string_view("\0", 1),
+                                   "\xC3\xA9",
+                                   "\xEF\xBB\xBF",
+                                   "\xF0\x9F\x98\x80",
+                                   "\xC3",
+                                   "\xFF",
+                                   "line ",
+                                   ": error ",
+                                   ": warning ",
+                                   "Error: ",
+                                   "Fatal: ",
+                                   "(12,3) ",
+                                   "%%=",
+                                   "\t",
+                                   " "};
 
 class TMutator {
  public:
@@ -124,7 +181,9 @@ class TMutator {
   }
 
  private:
-  size_t Below(size_t N) { return N == 0 ? 0 : std::uniform_int_distribution<size_t>(0, N - 1)(FRandom); }
+  size_t Below(size_t N) {
+    return N == 0 ? 0 : std::uniform_int_distribution<size_t>(0, N - 1)(FRandom);
+  }
 
   void Apply(TInput& Data, const std::vector<TInput>& Corpus) {
     const size_t Size = Data.size();
@@ -196,7 +255,8 @@ int main(int Argc, char** Argv) {
   double Seconds = 5;
   uint64_t Seed = std::random_device()();
   size_t MaxLen = 1 << 16;
-  std::string Crash = std::string("fuzz-crash-") + std::filesystem::path(Argv[0]).filename().string();
+  std::string Crash =
+      std::string("fuzz-crash-") + std::filesystem::path(Argv[0]).filename().string();
   std::vector<std::string> Paths;
   for (int I = 1; I < Argc; ++I) {
     std::string Value;

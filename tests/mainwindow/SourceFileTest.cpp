@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                   TTextEncoding::teLatin1},
         // Only a mark at the file's start is no part of the text (found by fuzzing).
         TReadCase{"MarkOnALaterLineStays",
-                  QByteArray("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF"),
+                  QByteArray("\xEF\xBB\xBF"
+                             "a\n\xEF\xBB\xBF"),
                   {"a", QString(QChar(0xFEFF))},
                   TTextEncoding::teUtf8Bom}),
     [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });
