@@ -1,11 +1,15 @@
 #include "SaveRecovery.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "ZarnMain.h"
 
 namespace {
 
@@ -21,7 +25,30 @@ void ShowFolder(const QString& Folder) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Folder));
 }
 
+// Waits for the window's first show, then offers the saves once and goes.
+class TFirstShow : public QObject {
+ public:
+  explicit TFirstShow(QWidget& Window) : QObject(&Window), FWindow(Window) {
+    Window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == &FWindow && Event->type() == QEvent::Show) {
+      FWindow.removeEventFilter(this);
+      QTimer::singleShot(0, &FWindow, [] { Guard([] { OfferInterruptedSaves(); }); });
+      deleteLater();
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  QWidget& FWindow;
+};
+
 }  // namespace
+
+void OfferInterruptedSavesOnceShown(QWidget& Window) { new TFirstShow(Window); }
 
 void SetFolderShower(TFolderShower NewShower) { Shower() = std::move(NewShower); }
 
@@ -60,4 +87,8 @@ void OfferInterruptedSaves(const QString& OnlyFile) {
         break;
     }
   }
+}
+
+TSaveRecoveryFeature::TSaveRecoveryFeature(TFeatureHost& Owner) : TFeature(Owner) {
+  OfferInterruptedSavesOnceShown(Form);
 }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
+#include "Feature.h"
 #include "FileLayer.h"
 
 // Saves that a stopped workbench did not finish: an in-place write cut off (a kill, a crash, a
@@ -17,9 +20,20 @@
 // A restore that fails is reported and offered again later.
 void OfferInterruptedSaves(const QString& OnlyFile = QString());
 
+// At start: offers every interrupted save once Window has first been shown (so that the
+// questions have it behind them), a moment after.
+void OfferInterruptedSavesOnceShown(QWidget& Window);
+
 // How the backup's folder is shown: the desktop's file manager unless replaced (tests do).
 using TFolderShower = std::function<void(const QString& Folder)>;
 void SetFolderShower(TFolderShower Shower);
 
 // The question, naming the file, when its save began and where the old contents are.
 QString InterruptedSaveQuestion(const TInterruptedSave& Save);
+
+// The start's offer as a feature of the window: once the window is first shown.
+class TSaveRecoveryFeature : public TFeature {
+  Q_OBJECT
+ public:
+  explicit TSaveRecoveryFeature(TFeatureHost& Host);
+};

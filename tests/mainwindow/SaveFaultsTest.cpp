@@ -98,14 +98,16 @@ TEST_F(SaveFaults, AnInterruptedSaveIsOfferedWhenItsFileIsOpened) {
   }
 }
 
-// The start asks about every file, each in its own question.
+// The start (the window first shown) asks about every file, each in its own question.
 TEST_F(SaveFaults, TheStartOffersTheInterruptedSavesOfEveryFile) {
   const QString First = Path("first.y"), Second = Path("second.y");
   TearByKill(First, QByteArray(1'500'000, 'a'), QByteArray(2'500'000, 'b'));
   TearByKill(Second, QByteArray(1'500'000, 'c'), QByteArray(2'500'000, 'd'));
   Script.AnswerMessage(mrYes).AnswerMessage(mrYes);
-  OfferInterruptedSaves();
-  EXPECT_EQ(Script.MessageTexts().size(), 2);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Script.Shown().empty());  // not before the window is up
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Script.MessageTexts().size() == 2; }));
   EXPECT_EQ(ReadBytes(First), QByteArray(1'500'000, 'a'));
   EXPECT_EQ(ReadBytes(Second), QByteArray(1'500'000, 'c'));
   EXPECT_TRUE(QDir(InPlaceBackupDir()).isEmpty());
