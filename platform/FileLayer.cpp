@@ -186,7 +186,7 @@ quint64 ProcessStart(qint64 Pid) {
 
 // A file its owner made read-only: no write permission for its owner, or, for anybody else,
 // none for anyone (the superuser writes over permissions, not over this).
-bool IsReadOnlyFile(const struct stat& Info) {
+bool ReadOnlyMode(const struct stat& Info) {
   if (Info.st_uid == ::geteuid()) return (Info.st_mode & S_IWUSR) == 0;
   return (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -466,6 +466,21 @@ void RemoveStaleTemporaries(const QString& Path) {
   }
 }
 
+QString MakeFolders(const QString& Folder) {
+  try {
+    MakeFolder(Folder);
+  } catch (const TFailure& Failure) {
+    return Failure.Reason.isEmpty() ? SystemReason(Failure.Code) : Failure.Reason;
+  }
+  return {};
+}
+
+bool IsReadOnlyFile(const QString& Path) {
+  struct stat Info {};
+  return ::stat(Native(Path).constData(), &Info) == 0 && S_ISREG(Info.st_mode) &&
+         ReadOnlyMode(Info);
+}
+
 QString ProcessTag() {
   // Made again in a child the process forked: the child is another process.
   static thread_local pid_t Pid = 0;
@@ -627,7 +642,7 @@ TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes, TFile
     if (Exists && !S_ISREG(Old.st_mode))
       Fail(EINVAL, QStringLiteral(" (it is not a regular file)"));
     // A file its owner made read-only is not replaced, whoever writes (the superuser too).
-    if (Exists && IsReadOnlyFile(Old)) FailBecause(EACCES, QStringLiteral("the file is read-only"));
+    if (Exists && ReadOnlyMode(Old)) FailBecause(EACCES, QStringLiteral("the file is read-only"));
     RemoveStaleTemporaries(Path);
     const bool Shared = Exists && (Old.st_nlink > 1 || Old.st_uid != ::geteuid());
     TFileStamp Written;

@@ -134,6 +134,14 @@ QString SystemReason(int Code);
 // The folder in the per-user cache where in-place writes keep the old bytes meanwhile.
 QString InPlaceBackupDir();
 
+// Makes Folder and the folders above it that are missing (the new ones for the user only).
+// Returns what went wrong, "the folder <folder> cannot be made: <the system's reason>", naming
+// the folder that could not be made; empty when the folder is there.
+QString MakeFolders(const QString& Folder);
+// Whether the file its owner made read-only: no write permission for its owner (for another
+// user's file: none for anyone). The superuser's writes are refused all the same.
+bool IsReadOnlyFile(const QString& Path);
+
 // What names this process in the names of its temporary files: "<pid>.<start time>", the start
 // time telling this process from a later one given the same number.
 QString ProcessTag();
