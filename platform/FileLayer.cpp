@@ -452,9 +452,10 @@ void RemoveStaleTemporaries(const QString& Path) {
   const QFileInfo PrefixInfo(Prefix);
   const QDir Folder(PrefixInfo.absolutePath());
   const QString NamePrefix = PrefixInfo.fileName();
-  const QStringList Names =
-      Folder.entryList({NamePrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+  // Compared by hand: the name may hold the characters of a wildcard.
+  const QStringList Names = Folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& Name : Names) {
+    if (!Name.startsWith(NamePrefix)) continue;
     const QString Tag = Name.mid(NamePrefix.size()).section(QLatin1Char('-'), 0, 0);
     if (Name.size() <= NamePrefix.size() + Tag.size() + 1 || ProcessTagAlive(Tag)) continue;
     const QByteArray Path = Native(Folder.filePath(Name));

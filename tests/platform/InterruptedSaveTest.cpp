@@ -147,31 +147,40 @@ TEST(ProcessTag, NamesThisProcessAndNoLaterOneOfTheSameNumber) {
 // A save killed between the temporary and the rename leaves the temporary; the next save or
 // open of that file removes it, and nothing else.
 TEST_F(InterruptedSave, TemporariesOfAProcessThatDiedAreRemoved) {
-  WriteBytes(File, "old");
-  ASSERT_TRUE(WriteKilled(File, "new", TKillingCalls(TKillingCalls::kRename, 1)));
-  EXPECT_EQ(ReadBytes(File), "old");
-  QStringList Left = Entries(Dir.path());
-  ASSERT_EQ(Left.size(), 2) << Left.join(' ').toStdString();
-  const QString Stale = Dir.filePath(Left[0]);
-  EXPECT_TRUE(Left[0].startsWith(".calc.y.zarn-")) << Left[0].toStdString();
-  EXPECT_EQ(ReadBytes(Stale), "new");
-  // Of this process (alive), of another file, not named by the layer: all stay.
-  const QString Live = Dir.filePath(".calc.y.zarn-" + ProcessTag() + "-live");
-  const QString Other = Dir.filePath(QFileInfo(Stale).fileName().replace("calc.y", "other.y"));
-  const QString Foreign = Dir.filePath(".calc.y.zarn-notes");
-  for (const QString& Path : {Live, Other, Foreign}) WriteBytes(Path, "keep");
+  // Also a name that holds the characters of a wildcard, and a name that another file's name
+  // starts with.
+  for (const QString& Name : {QString("calc.y"), QString("odd [1]*?.y")}) {
+    SCOPED_TRACE(Name.toStdString());
+    const QString Folder = Dir.filePath(Name.left(3));
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    const QString Target = Folder + "/" + Name;
+    WriteBytes(Target, "old");
+    ASSERT_TRUE(WriteKilled(Target, "new", TKillingCalls(TKillingCalls::kRename, 1)));
+    EXPECT_EQ(ReadBytes(Target), "old");
+    QStringList Left = Entries(Folder);
+    ASSERT_EQ(Left.size(), 2) << Left.join(' ').toStdString();
+    const QString Stale = Folder + "/" + Left[0];
+    EXPECT_TRUE(Left[0].startsWith("." + Name + ".zarn-")) << Left[0].toStdString();
+    EXPECT_EQ(ReadBytes(Stale), "new");
+    // Of this process (alive), of other files, not named by the layer: all stay.
+    const QString Live = Folder + "/." + Name + ".zarn-" + ProcessTag() + "-live";
+    const QString Other = Folder + "/" + QFileInfo(Stale).fileName().replace(Name, "other.y");
+    const QString Longer = Folder + "/" + QFileInfo(Stale).fileName().replace(Name, Name + "y");
+    const QString Foreign = Folder + "/." + Name + ".zarn-notes";
+    for (const QString& Path : {Live, Other, Longer, Foreign}) WriteBytes(Path, "keep");
 
-  RemoveStaleTemporaries(File);
-  EXPECT_FALSE(QFile::exists(Stale));
-  for (const QString& Path : {Live, Other, Foreign})
-    EXPECT_TRUE(QFile::exists(Path)) << Path.toStdString();
+    RemoveStaleTemporaries(Target);
+    EXPECT_FALSE(QFile::exists(Stale));
+    for (const QString& Path : {Live, Other, Longer, Foreign})
+      EXPECT_TRUE(QFile::exists(Path)) << Path.toStdString();
 
-  // A write does it too.
-  ASSERT_TRUE(WriteKilled(File, "new", TKillingCalls(TKillingCalls::kRename, 1)));
-  ASSERT_EQ(Entries(Dir.path()).size(), 5);
-  WriteFileContents(File, "newer");
-  EXPECT_EQ(Entries(Dir.path()).size(), 4);
-  EXPECT_EQ(ReadBytes(File), "newer");
+    // A write does it too.
+    ASSERT_TRUE(WriteKilled(Target, "new", TKillingCalls(TKillingCalls::kRename, 1)));
+    ASSERT_EQ(Entries(Folder).size(), 6);
+    WriteFileContents(Target, "newer");
+    EXPECT_EQ(Entries(Folder).size(), 5);
+    EXPECT_EQ(ReadBytes(Target), "newer");
+  }
 }
 
 // Runs Body as user 65534 without groups (a real user without privileges) and returns its exit
