@@ -6,9 +6,10 @@
 //
 //   fuzz_NAME [--seconds=S] [--seed=N] [--max-len=BYTES] [--crash=FILE] PATH...
 //
-// PATH is a file or a folder (read recursively). With --seconds=0 only the files are run: this
-// replays a saved crash. An input that makes the target fail (a sanitizer's report, an abort)
-// is written to the crash file first (default: fuzz-crash-NAME in the current folder).
+// PATH is a file or a folder (read recursively); its files are run whole, the mutations of a
+// file longer than --max-len (64 KB) start from a piece of it. With --seconds=0 only the files are
+// run: this replays a saved crash. An input that makes the target fail (a sanitizer's report, an
+// abort) is written to the crash file first (default: fuzz-crash-NAME in the current folder).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,14 +83,14 @@ void Run(const TInput& Input) {
   delete[] Copy;
 }
 
-void Collect(const std::filesystem::path& Path, size_t MaxLen, std::vector<TInput>& Corpus) {
+void Collect(const std::filesystem::path& Path, std::vector<TInput>& Corpus) {
   std::error_code Error;
   if (std::filesystem::is_directory(Path, Error)) {
     std::vector<std::filesystem::path> Entries;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(Path, Error))
       if (Entry.is_regular_file(Error)) Entries.push_back(Entry.path());
     std::sort(Entries.begin(), Entries.end());
-    for (const auto& Entry : Entries) Collect(Entry, MaxLen, Corpus);
+    for (const auto& Entry : Entries) Collect(Entry, Corpus);
     return;
   }
   std::ifstream File(Path, std::ios::binary);
@@ -97,9 +98,7 @@ void Collect(const std::filesystem::path& Path, size_t MaxLen, std::vector<TInpu
     std::fprintf(stderr, "fuzz: cannot read %s\n", Path.c_str());
     std::exit(2);
   }
-  TInput Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-  if (Bytes.size() > MaxLen) Bytes.resize(MaxLen);
-  Corpus.push_back(std::move(Bytes));
+  Corpus.emplace_back((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
 }
 
 // Bytes the readers give a meaning to.
@@ -174,6 +173,12 @@ class TMutator {
 
   TInput Mutate(const std::vector<TInput>& Corpus) {
     TInput Data = Corpus.empty() ? TInput() : Corpus[Below(Corpus.size())];
+    if (Data.size() > FMaxLen) {
+      // A large file: a piece of it, so that one run stays short.
+      const size_t From = Below(Data.size() - FMaxLen + 1);
+      Data = TInput(Data.begin() + static_cast<std::ptrdiff_t>(From),
+                    Data.begin() + static_cast<std::ptrdiff_t>(From + FMaxLen));
+    }
     const size_t Steps = 1 + Below(8);
     for (size_t Step = 0; Step < Steps; ++Step) Apply(Data, Corpus);
     if (Data.size() > FMaxLen) Data.resize(FMaxLen);
@@ -281,7 +286,7 @@ int main(int Argc, char** Argv) {
 #endif
 
   std::vector<TInput> Corpus;
-  for (const std::string& Path : Paths) Collect(Path, MaxLen, Corpus);
+  for (const std::string& Path : Paths) Collect(Path, Corpus);
   for (const TInput& Input : Corpus) Run(Input);
   Run({});
   std::printf("fuzz: %zu corpus inputs replayed\n", Corpus.size());
