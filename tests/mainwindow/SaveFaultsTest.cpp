@@ -18,6 +18,7 @@
 #include "DiskWatch.h"
 #include "ErrorReport.h"
 #include "FaultyFileCalls.h"
+#include "FeatureAccess.h"
 #include "KillingFileCalls.h"
 #include "SaveRecovery.h"
 #include "ScriptedDialogs.h"
@@ -137,7 +138,7 @@ TEST_F(SaveFaults, TheOldBytesPutBackAfterAFailedWriteAreNoChangeOnDisk) {
               QStringList{"Cannot create file " + File + ": Input/output error."});
     EXPECT_EQ(ReadBytes(File), "old text");
     EXPECT_TRUE(Form->LexSlot.Modified());
-    Form->DiskWatch->CheckNow();
+    Feature<TDiskWatchFeature>(*Form).DiskWatch->CheckNow();
     EXPECT_EQ(Script.MessageTexts().size(), 1) << Script.MessageTexts().join('\n').toStdString();
   }
   Script.Clear();
@@ -206,7 +207,7 @@ TEST_F(SaveFaults, SomethingThatIsNoFileInItsPlaceIsAFileThatVanished) {
     EXPECT_EQ(Form->PageControl1->tabToolTip(0), File + " (modified) (no longer on disk)")
         << Form->PageControl1->tabToolTip(0).toStdString();
     // Checked again: still nothing asked or read.
-    Form->DiskWatch->CheckNow();
+    Feature<TDiskWatchFeature>(*Form).DiskWatch->CheckNow();
     EXPECT_TRUE(Script.Shown().empty());
     // Save tells what is in the way, without a question first.
     Script.AnswerMessage(mrOk);
