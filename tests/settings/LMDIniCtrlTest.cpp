@@ -1,8 +1,10 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
@@ -305,6 +307,33 @@ TEST_F(StoreTest, AReadOnlySettingsFileStaysAsItIs) {
   ASSERT_EQ(::stat(QFile::encodeName(StorePath()).constData(), &Info), 0);
   EXPECT_EQ(Info.st_mode & 0777, 0440u);
   QFile::setPermissions(StorePath(), QFile::ReadOwner | QFile::WriteOwner);
+
+  if (geteuid() != 0) GTEST_SKIP() << "the part as another user needs root";
+  // The same for a user without privileges, whose own settings file it is.
+  QTemporaryDir Home;
+  ASSERT_TRUE(Home.isValid());
+  const QString Own = Home.filePath("Zarn/Zarn.conf");
+  ASSERT_TRUE(QDir().mkpath(Home.filePath("Zarn")));
+  WriteBytes(Own, Stored);
+  for (const QString& Path : {Home.path(), Home.filePath("Zarn"), Own})
+    ASSERT_EQ(::chown(QFile::encodeName(Path).constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(Own).constData(), 0444), 0);
+  const pid_t Child = fork();
+  if (Child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(99);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.path()));
+    try {
+      TLMDIniCtrl(QStringLiteral("Software\\Zarn"))
+          .WriteInteger(Root, QStringLiteral("TabSize"), 7);
+    } catch (const ERegistryException&) {
+      std::_Exit(1);
+    }
+    std::_Exit(0);
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  EXPECT_EQ(ReadBytes(Own), Stored);
 }
 
 // A settings file past the bound is refused, not parsed: reads give the defaults (the log says
