@@ -325,7 +325,8 @@ class TYaccReader : public TModelBuilder {
       // The action ends with the last line before the resume point.
       size_t Last = End;
       while (Last > Begin && IsLineBreak(Text[Last - 1])) --Last;
-      End = std::max(Last, Begin + 1);
+      // At least one byte, unless the action opens on the text's very end ("%%=").
+      End = std::max(Last, std::min(Begin + 1, Text.size()));
       CodeEnd = End;
       const int LastLine = LineOf(End - 1);
       while (static_cast<int>(Model.Dollars.size()) > Action.FirstDollar &&

@@ -68,7 +68,9 @@ void TDiskWatch::CheckNow() {
 void TDiskWatch::Check(TDocumentSlot& Slot) {
   TDocumentSlot::TDiskState& Disk = Slot.Disk;
   if (Disk.Path.isEmpty() || Disk.Path != Slot.FileName()) return;
-  const TFileStamp Now = FileStampOf(Disk.Path);
+  // A folder, a FIFO or a device put where the file was is no file: the file vanished, and
+  // nothing is read from what is there now.
+  const TFileStamp Now = RegularFileStampOf(Disk.Path);
   if (Now == Disk.Noticed) return;
   Disk.Noticed = Now;
   if (!Now.Exists) {

@@ -23,7 +23,8 @@ class TDocumentSlot;
 // - a file that vanished leaves the document's text as it is, now modified, so that nothing is
 //   lost and closing asks to save it; a note at the caret of the shown page says so once
 //   (VanishedNote), and the page's tab tooltip after; a file that comes back is taken up as a
-//   change.
+//   change. Something other than a regular file in its place (a folder, a FIFO, a device) is
+//   taken for a file that vanished, and never read.
 // A question or a read under way, or another modal dialog, puts the look off until it is over.
 class TDiskWatch : public QObject {
  public:

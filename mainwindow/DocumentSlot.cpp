@@ -11,6 +11,7 @@
 #include "Errors.h"
 #include "FileDialogs.h"
 #include "FileLayer.h"
+#include "SaveRecovery.h"
 
 QString FilePart(const QString& Path) { return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -86,6 +87,10 @@ bool TDocumentSlot::ReadChosenFile(const QString& Previous) {
   // writes the old text under the old name.
   const QString Chosen = OpenDialog->FileName();
   OpenDialog->SetFileName(Previous);
+  // A save of this file that a stopped workbench left unfinished is offered first, so that
+  // what is read is what the user chose to keep; stale temporaries beside it go.
+  OfferInterruptedSaves(Chosen);
+  RemoveStaleTemporaries(Chosen);
   const std::optional<TLoadedSource> Loaded = LoadSourceFile(*Memo, Chosen);
   if (!Loaded) return false;
   Encoding = Loaded->Encoding;
@@ -145,7 +150,20 @@ bool TDocumentSlot::Save() {
   if (!MayOverwrite() || !MayDropPastNul()) return false;
   QByteArray Bytes;
   if (!Encode(Bytes)) return false;
-  const TFileStamp Written = WriteFileContents(Path, Bytes);
+  const TFileStamp Before = RegularFileStampOf(Path);
+  TFileStamp Restored;
+  TFileStamp Written;
+  try {
+    Written = WriteFileContents(Path, Bytes, &Restored);
+  } catch (const EFCreateError&) {
+    // The write failed after the file had changed, and its old bytes were put back: that is
+    // the workbench's own write, no change on disk to ask about.
+    if (Restored.Exists && Disk.Path == Path) {
+      if (Before == Disk.Synced) Disk.Synced = Restored;
+      Disk.Noticed = Restored;
+    }
+    throw;
+  }
   SetModified(false);
   Synced(Path, Written);
   Q_EMIT Saved();
@@ -169,7 +187,8 @@ bool TDocumentSlot::Encode(QByteArray& Bytes) {
 
 bool TDocumentSlot::MayOverwrite() {
   if (Disk.Path != FileName()) return true;  // a new name: the Save As dialog asked
-  const TFileStamp Now = FileStampOf(FileName());
+  // Anything but a regular file in its place is no file to overwrite: the write says what it is.
+  const TFileStamp Now = RegularFileStampOf(FileName());
   if (!Now.Exists || Now == Disk.Synced) return true;
   TMessageRequest Request;
   Request.Caption = QStringLiteral("Confirm");

@@ -13,6 +13,7 @@
 #include "PanelKeys.h"
 #include "RecentFiles.h"
 #include "RunFeature.h"
+#include "SaveRecovery.h"
 #include "TabToolTips.h"
 #include "WindowPlacement.h"
 
@@ -28,6 +29,8 @@ void BuildFeatureList(TFeatureHost& Host) {
   Host.Add<TDesktopFeature>();
   Host.Add<TTabToolTipsFeature>();
   Host.Add<TDiskWatchFeature>();
+  // Saves a stopped workbench did not finish, offered once the window is up.
+  Host.Add<TSaveRecoveryFeature>();
   Host.Add<TPlacementFeature>();
   // "&View" Problems, Check while typing; "&Go" Next and Previous Message.
   Host.Add<TMessagesFeature>();

@@ -1,5 +1,6 @@
 #include "SourceFile.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -194,8 +195,11 @@ TSourceText DecodeSource(const QByteArray& Bytes) {
   const QList<QByteArray> Raw =
       SplitSourceLines(Result.Encoding == TTextEncoding::teUtf8Bom ? Bytes.mid(3) : Bytes);
   Result.Lines.reserve(Raw.size());
+  // A U+FEFF that starts a later line is a character of the text: QString::fromUtf8 would drop it.
+  QStringDecoder Utf8(QStringDecoder::Utf8,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   for (const QByteArray& Line : Raw)
-    Result.Lines.append(Latin1 ? QString::fromLatin1(Line) : QString::fromUtf8(Line));
+    Result.Lines.append(Latin1 ? QString::fromLatin1(Line) : QString(Utf8(Line)));
   return Result;
 }
 

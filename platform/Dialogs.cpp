@@ -77,6 +77,8 @@ int TQtDialogs::MessageDlg(const TMessageRequest& Request) {
     if (!(Request.Buttons & Def.Button)) continue;
     QPushButton* Button = Box.addButton(Def.Standard);
     if (Def.Button == mbAll) Button->setText(QMessageBox::tr("&All"));
+    for (const auto& [Which, Text] : Request.ButtonTexts)
+      if (Which == Def.Button) Button->setText(Text);
     if (Def.Result == Request.DefaultResult) Box.setDefaultButton(Button);
     if (Def.Result == Request.EscapeResult) EscapeButton = Button;
   }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QDialog;
 class QWidget;
@@ -36,6 +38,8 @@ struct TMessageRequest {
   int DefaultResult = mrOk;     // the result of the default button
   int EscapeResult = mrCancel;  // what Esc and the close box answer
   bool CentreOnScreen = false;  // centred on the screen rather than on the active window
+  // Captions in place of the standard ones ("&Restore" on mbYes); the results stay the buttons'.
+  QList<std::pair<TMsgDlgBtn, QString>> ButtonTexts = {};
 };
 
 struct TFileRequest {

@@ -2,13 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -63,10 +69,17 @@ QString Reason(int Code) { return SystemReason(Code); }
 // A failure of one step, with the system's error code; turned into the caller's message.
 struct TFailure {
   int Code;
-  QString Extra;  // appended to the reason
+  QString Extra;   // appended to the reason
+  QString Reason;  // in place of the system's wording, when not empty
 };
 
-[[noreturn]] void Fail(int Code, QString Extra = {}) { throw TFailure{Code, std::move(Extra)}; }
+[[noreturn]] void Fail(int Code, QString Extra = {}) { throw TFailure{Code, std::move(Extra), {}}; }
+
+// A failure the system's wording would not explain: the file is read-only, a folder cannot be
+// written.
+[[noreturn]] void FailBecause(int Code, QString Reason) {
+  throw TFailure{Code, {}, std::move(Reason)};
+}
 
 QByteArray Native(const QString& Path) { return QFile::encodeName(Path); }
 
@@ -151,6 +164,35 @@ void SyncFolder(const QString& Folder) {
   ::close(Fd);
 }
 
+// The time a process started, in clock ticks since the boot (field 22 of /proc/PID/stat); 0 when
+// there is no such process.
+quint64 ProcessStart(qint64 Pid) {
+  const int Fd = ::open(QByteArray("/proc/" + QByteArray::number(Pid) + "/stat").constData(),
+                        O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return 0;
+  char Buffer[1024];
+  const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer - 1);
+  ::close(Fd);
+  if (Got <= 0) return 0;
+  Buffer[Got] = '\0';
+  // The name in parentheses may hold anything; the fields count from the last ")".
+  const char* At = std::strrchr(Buffer, ')');
+  if (!At) return 0;
+  int Field = 2;
+  for (++At; *At && Field < 22; ++At)
+    if (*At == ' ') ++Field;
+  return std::strtoull(At, nullptr, 10);
+}
+
+// A file its owner made read-only: no write permission for its owner, or, for anybody else,
+// none for anyone (the superuser writes over permissions, not over this).
+bool ReadOnlyMode(const struct stat& Info) {
+  if (Info.st_uid == ::geteuid()) return (Info.st_mode & S_IWUSR) == 0;
+  return (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString TemporaryPrefix(const QString& Target);
+
 QString RandomSuffix() { return QString::number(QRandomGenerator::global()->generate64(), 36); }
 
 // Creates a new file next to nothing else of that name: Prefix + a random suffix.
@@ -176,12 +218,97 @@ QString ResolveLinks(const QString& Path) {
   Fail(ELOOP);
 }
 
+// The backup of an in-place write: "<name>.<process tag>.<random>" in the cache's folder, and its
+// record beside it, the same name with ".record" after it.
 QString BackupPrefix(const QString& Target) {
-  return InPlaceBackupDir() + QFileInfo(Target).fileName() + QLatin1Char('.');
+  return InPlaceBackupDir() + QFileInfo(Target).fileName() + QLatin1Char('.') + ProcessTag() +
+         QLatin1Char('.');
 }
 
+const QLatin1String RecordSuffix(".record");
+
+// The temporaries of atomic writes of Target: ".<name>.zarn-<process tag>-<random>" beside it.
+QString TemporaryPrefix(const QString& Target) {
+  const QFileInfo Info(Target);
+  return Info.absolutePath() + QStringLiteral("/.") + Info.fileName() + QStringLiteral(".zarn-");
+}
+
+// Creates Folder and the folders above it that are missing, the new ones for the user only.
+// A folder that cannot be made or written fails naming itself and the system's reason.
+void MakeFolder(const QString& Folder) {
+  const QString Clean = QDir::cleanPath(Folder);
+  QString Path;
+  const QStringList Parts = Clean.split(QLatin1Char('/'));
+  for (qsizetype I = 0; I < Parts.size(); ++I) {
+    if (I > 0) Path += QLatin1Char('/');
+    Path += Parts[I];
+    if (Path.isEmpty()) continue;
+    struct stat Info {};
+    if (::stat(Native(Path).constData(), &Info) == 0) {
+      if (!S_ISDIR(Info.st_mode))
+        FailBecause(
+            ENOTDIR,
+            QStringLiteral("the folder %1 cannot be made: %2").arg(Path, SystemReason(EEXIST)));
+      continue;
+    }
+    if (::mkdir(Native(Path).constData(), 0700) != 0 && errno != EEXIST) {
+      const int Code = errno;
+      FailBecause(Code,
+                  QStringLiteral("the folder %1 cannot be made: %2").arg(Path, SystemReason(Code)));
+    }
+  }
+}
+
+// Writes a small file for the user only and syncs it.
+void WriteSmallFile(const QString& Path, const QByteArray& Bytes) {
+  const QByteArray Name = Native(Path);
+  TDescriptor File(FileCalls().Open(
+      Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (File.Get() < 0) Fail(errno);
+  try {
+    WriteAll(File.Get(), Bytes.constData(), static_cast<size_t>(Bytes.size()), 0);
+    Sync(File.Get());
+    File.CheckedClose();
+  } catch (...) {
+    FileCalls().Unlink(Name.constData());
+    throw;
+  }
+}
+
+QByteArray Sha256(const QByteArray& Bytes) {
+  return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// What an in-place write keeps beside its backup while the file changes.
+QByteArray RecordOf(const QString& Target, const struct stat& Old, const QByteArray& Bytes,
+                    const QString& Backup) {
+  QJsonObject Record;
+  Record[QStringLiteral("file")] = Target;
+  Record[QStringLiteral("backup")] = QFileInfo(Backup).fileName();
+  Record[QStringLiteral("size")] = qint64(Old.st_size);
+  Record[QStringLiteral("modified_ns")] = StampOf(Old).ModifiedNs;
+  Record[QStringLiteral("device")] = QString::number(quint64(Old.st_dev));
+  Record[QStringLiteral("inode")] = QString::number(quint64(Old.st_ino));
+  Record[QStringLiteral("new_size")] = qint64(Bytes.size());
+  Record[QStringLiteral("new_sha256")] = QString::fromLatin1(Sha256(Bytes));
+  Record[QStringLiteral("saved_at")] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  Record[QStringLiteral("process")] = ProcessTag();
+  return QJsonDocument(Record).toJson();
+}
+
+// Puts the old time of the last change back on a file whose old bytes were put back, so that
+// the file is as it was to every program that looks at it.
+void RestoreTime(int Fd, const struct stat& Old) {
+  const struct timespec Times[2] = {Old.st_atim, Old.st_mtim};
+  ::futimens(Fd, Times);
+}
+
+// The stamp a failed write leaves: the file as it is after its old bytes were put back.
+thread_local TFileStamp* RestoredStamp = nullptr;
+
 // Rewrites Target through the descriptor of the file itself, keeping a copy of its old bytes in
-// the cache until the new bytes are safe.
+// the cache until the new bytes are safe, with a record of the write beside it: a write cut off
+// by the end of the process leaves both, for the next start to find (InterruptedSaves).
 TFileStamp WriteInPlace(const QString& Target, const QByteArray& Bytes) {
   TDescriptor File(FileCalls().Open(Native(Target).constData(), O_RDWR | O_CLOEXEC, 0));
   if (File.Get() < 0) Fail(errno);
@@ -189,19 +316,33 @@ TFileStamp WriteInPlace(const QString& Target, const QByteArray& Bytes) {
   if (::fstat(File.Get(), &Info) != 0) Fail(errno);
   const off_t OldSize = Info.st_size;
 
-  QDir().mkpath(InPlaceBackupDir());
+  MakeFolder(InPlaceBackupDir());
   QString BackupName;
   TDescriptor Backup(CreateUnique(BackupPrefix(Target), S_IRUSR | S_IWUSR, BackupName));
-  if (Backup.Get() < 0) Fail(errno);
+  if (Backup.Get() < 0) {
+    const int Code = errno;
+    FailBecause(Code, QStringLiteral("the folder %1 cannot be written: %2")
+                          .arg(QDir::cleanPath(InPlaceBackupDir()), SystemReason(Code)));
+  }
   const QByteArray BackupNative = Native(BackupName);
+  const QString RecordName = BackupName + RecordSuffix;
+  const QByteArray RecordNative = Native(RecordName);
   try {
     CopyBytes(File.Get(), Backup.Get(), OldSize);
     Sync(Backup.Get());
     Backup.CheckedClose();
+    WriteSmallFile(RecordName, RecordOf(Target, Info, Bytes, BackupName));
+    SyncFolder(InPlaceBackupDir());
   } catch (...) {
+    FileCalls().Unlink(RecordNative.constData());
     FileCalls().Unlink(BackupNative.constData());
     throw;
   }
+  // The record goes first: a backup without a record is removed by the next start.
+  const auto Done = [&] {
+    FileCalls().Unlink(RecordNative.constData());
+    FileCalls().Unlink(BackupNative.constData());
+  };
 
   // From here on the file changes; any failure puts the old bytes back.
   TFileStamp Written;
@@ -215,6 +356,7 @@ TFileStamp WriteInPlace(const QString& Target, const QByteArray& Bytes) {
     Written = StampOfOpen(File.Get());
     File.CheckedClose();
   } catch (const TFailure& Failure) {
+    TFileStamp Restored;
     try {
       TDescriptor Old(FileCalls().Open(BackupNative.constData(), O_RDONLY | O_CLOEXEC, 0));
       if (Old.Get() < 0) Fail(errno);
@@ -223,15 +365,19 @@ TFileStamp WriteInPlace(const QString& Target, const QByteArray& Bytes) {
       CopyBytes(Old.Get(), Again.Get(), OldSize);
       if (FileCalls().Truncate(Again.Get(), OldSize) != 0) Fail(errno);
       Sync(Again.Get());
+      RestoreTime(Again.Get(), Info);
+      Restored = StampOfOpen(Again.Get());
       Again.CheckedClose();
     } catch (const TFailure&) {
+      // The record stays with the backup: the next start offers the old bytes again.
       Fail(Failure.Code, QStringLiteral("; its old contents are kept in %1")
                              .arg(QFileInfo(BackupName).absoluteFilePath()));
     }
-    FileCalls().Unlink(BackupNative.constData());
+    Done();
+    if (RestoredStamp) *RestoredStamp = Restored;
     throw;
   }
-  FileCalls().Unlink(BackupNative.constData());
+  Done();
   return Written;
 }
 
@@ -242,11 +388,15 @@ bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct st
   const QFileInfo Info(Target);
   const QString Folder = Info.absolutePath();
   QString TempName;
-  const int Fd = CreateUnique(
-      Folder + QStringLiteral("/.") + Info.fileName() + QStringLiteral(".zarn-"), 0666, TempName);
+  const int Fd =
+      CreateUnique(TemporaryPrefix(Target) + ProcessTag() + QLatin1Char('-'), 0666, TempName);
   if (Fd < 0) {
     const int Code = errno;
     if (Old && (Code == EACCES || Code == EPERM || Code == EROFS)) return false;
+    if (Code == EACCES || Code == EPERM || Code == EROFS)
+      FailBecause(
+          Code,
+          QStringLiteral("the folder %1 cannot be written: %2").arg(Folder, SystemReason(Code)));
     Fail(Code);
   }
   TDescriptor Temp(Fd);
@@ -276,7 +426,7 @@ bool WriteBeside(const QString& Target, const QByteArray& Bytes, const struct st
 
 QString CreateMessage(const QString& Path, const TFailure& Failure) {
   return QStringLiteral("Cannot create file %1: %2%3")
-      .arg(Path, Reason(Failure.Code), Failure.Extra);
+      .arg(Path, Failure.Reason.isEmpty() ? Reason(Failure.Code) : Failure.Reason, Failure.Extra);
 }
 
 }  // namespace
@@ -288,13 +438,201 @@ QString InPlaceBackupDir() {
          QStringLiteral("/zarn/in-place/");
 }
 
+// Removes the temporaries of atomic writes of Target that processes no longer running left:
+// the user's own regular files named as this layer names them.
+void RemoveStaleTemporaries(const QString& Path) {
+  if (Path.isEmpty()) return;
+  QString Target;
+  try {
+    Target = ResolveLinks(Path);
+  } catch (const TFailure&) {
+    return;
+  }
+  const QString Prefix = TemporaryPrefix(Target);
+  const QFileInfo PrefixInfo(Prefix);
+  const QDir Folder(PrefixInfo.absolutePath());
+  const QString NamePrefix = PrefixInfo.fileName();
+  // Compared by hand: the name may hold the characters of a wildcard.
+  const QStringList Names = Folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& Name : Names) {
+    if (!Name.startsWith(NamePrefix)) continue;
+    const QString Tag = Name.mid(NamePrefix.size()).section(QLatin1Char('-'), 0, 0);
+    if (Name.size() <= NamePrefix.size() + Tag.size() + 1 || ProcessTagAlive(Tag)) continue;
+    const QByteArray Path = Native(Folder.filePath(Name));
+    struct stat Info {};
+    if (::lstat(Path.constData(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        Info.st_uid != ::geteuid())
+      continue;
+    FileCalls().Unlink(Path.constData());
+  }
+}
+
+QString MakeFolders(const QString& Folder) {
+  try {
+    MakeFolder(Folder);
+  } catch (const TFailure& Failure) {
+    return Failure.Reason.isEmpty() ? SystemReason(Failure.Code) : Failure.Reason;
+  }
+  return {};
+}
+
+bool IsReadOnlyFile(const QString& Path) {
+  struct stat Info {};
+  return ::stat(Native(Path).constData(), &Info) == 0 && S_ISREG(Info.st_mode) &&
+         ReadOnlyMode(Info);
+}
+
+QString ProcessTag() {
+  // Made again in a child the process forked: the child is another process.
+  static thread_local pid_t Pid = 0;
+  static thread_local QString Tag;
+  if (Pid != ::getpid()) {
+    Pid = ::getpid();
+    Tag = QStringLiteral("%1.%2").arg(Pid).arg(ProcessStart(Pid));
+  }
+  return Tag;
+}
+
+bool ProcessTagAlive(const QString& Tag) {
+  const QStringList Parts = Tag.split(QLatin1Char('.'));
+  bool PidOk = false, StartOk = false;
+  const qint64 Pid = Parts.value(0).toLongLong(&PidOk);
+  const quint64 Start = Parts.value(1).toULongLong(&StartOk);
+  // A name not made by this layer is never taken for a stale one.
+  if (Parts.size() != 2 || !PidOk || !StartOk || Pid <= 0) return true;
+  if (::kill(static_cast<pid_t>(Pid), 0) != 0 && errno == ESRCH) return false;
+  // The number may have been given to another process since.
+  const quint64 Now = ProcessStart(Pid);
+  return Now == 0 || Now == Start;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interrupted in-place writes
+
+namespace {
+
+// The record's fields, or false when it is no record of this layer.
+bool ReadRecord(const QString& RecordPath, TInterruptedSave& Save) {
+  QByteArray Bytes;
+  try {
+    Bytes = ReadFileContents(RecordPath, 1 << 16);
+  } catch (const EFOpenError&) {
+    return false;
+  }
+  const QJsonObject Record = QJsonDocument::fromJson(Bytes).object();
+  Save.Record = RecordPath;
+  Save.File = Record.value(QStringLiteral("file")).toString();
+  const QString Backup = Record.value(QStringLiteral("backup")).toString();
+  Save.Backup = QFileInfo(RecordPath).absolutePath() + QLatin1Char('/') + Backup;
+  Save.Process = Record.value(QStringLiteral("process")).toString();
+  Save.OldSize = Record.value(QStringLiteral("size")).toInteger(-1);
+  Save.OldModifiedNs = Record.value(QStringLiteral("modified_ns")).toInteger(-1);
+  Save.OldInode = Record.value(QStringLiteral("inode")).toString().toULongLong();
+  Save.OldDevice = Record.value(QStringLiteral("device")).toString().toULongLong();
+  Save.NewSize = Record.value(QStringLiteral("new_size")).toInteger(-1);
+  Save.NewSha256 = Record.value(QStringLiteral("new_sha256")).toString().toLatin1();
+  Save.SavedAt =
+      QDateTime::fromString(Record.value(QStringLiteral("saved_at")).toString(), Qt::ISODateWithMs);
+  return !Save.File.isEmpty() && !Backup.isEmpty() && !Backup.contains(QLatin1Char('/')) &&
+         Save.Backup + RecordSuffix == RecordPath;
+}
+
+// Whether the file holds whole contents again: its old ones untouched, the new ones written to
+// the end, or the old ones put back.
+bool IsWholeAgain(const TInterruptedSave& Save) {
+  const TFileStamp Now = FileStampOf(Save.File);
+  if (!Now.Exists) return false;
+  if (Now.Size == Save.OldSize && Now.ModifiedNs == Save.OldModifiedNs &&
+      quint64(Now.Inode) == Save.OldInode)
+    return true;
+  try {
+    if (Now.Size == Save.NewSize &&
+        Sha256(ReadFileContents(Save.File, Save.NewSize)) == Save.NewSha256)
+      return true;
+    const TFileStamp Backup = FileStampOf(Save.Backup);
+    if (Backup.Exists && Now.Size == Backup.Size &&
+        ReadFileContents(Save.File, Now.Size) == ReadFileContents(Save.Backup, Backup.Size))
+      return true;
+  } catch (const EFOpenError&) {
+  }
+  return false;
+}
+
+void RemoveOwn(const QString& Path) {
+  const QByteArray Name = Native(Path);
+  struct stat Info {};
+  if (::lstat(Name.constData(), &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::geteuid())
+    FileCalls().Unlink(Name.constData());
+}
+
+}  // namespace
+
+std::vector<TInterruptedSave> InterruptedSaves(const QString& OnlyFile) {
+  std::vector<TInterruptedSave> Found;
+  const QDir Folder(InPlaceBackupDir());
+  if (!Folder.exists()) return Found;
+  const QString Only = OnlyFile.isEmpty() ? QString() : QFileInfo(OnlyFile).canonicalFilePath();
+  if (!OnlyFile.isEmpty() && Only.isEmpty()) return Found;
+  const TFileStamp OnlyStamp = FileStampOf(Only);
+  const QStringList Names = Folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QString& Name : Names) {
+    const QString Path = Folder.filePath(Name);
+    if (!Name.endsWith(RecordSuffix)) {
+      // A backup without its record: the write it belonged to ended or never began.
+      const QString Tag = Name.section(QLatin1Char('.'), -3, -2);
+      if (!QFileInfo::exists(Path + RecordSuffix) && !ProcessTagAlive(Tag)) RemoveOwn(Path);
+      continue;
+    }
+    TInterruptedSave Save;
+    if (!ReadRecord(Path, Save)) {
+      // Not readable as a record: left as it is, for its owner to look at.
+      continue;
+    }
+    if (ProcessTagAlive(Save.Process)) continue;  // a write under way in another instance
+    // The file under any of its names: a path to it, or a hard link (the write kept the inode).
+    if (!Only.isEmpty() && QFileInfo(Save.File).canonicalFilePath() != Only &&
+        !(quint64(OnlyStamp.Device) == Save.OldDevice && quint64(OnlyStamp.Inode) == Save.OldInode))
+      continue;
+    if (!QFileInfo::exists(Save.Backup) || IsWholeAgain(Save)) {
+      DiscardInterruptedSave(Save);
+      continue;
+    }
+    Found.push_back(Save);
+  }
+  return Found;
+}
+
+void RestoreInterruptedSave(const TInterruptedSave& Save) {
+  WriteFileContents(Save.File, ReadFileContents(Save.Backup));
+  DiscardInterruptedSave(Save);
+}
+
+void DiscardInterruptedSave(const TInterruptedSave& Save) {
+  RemoveOwn(Save.Record);
+  RemoveOwn(Save.Backup);
+}
+
 TFileStamp FileStampOf(const QString& Path) {
   struct stat Info {};
   if (Path.isEmpty() || ::stat(Native(Path).constData(), &Info) != 0) return {};
   return StampOf(Info);
 }
 
-TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes) {
+TFileStamp RegularFileStampOf(const QString& Path) {
+  struct stat Info {};
+  if (Path.isEmpty() || ::stat(Native(Path).constData(), &Info) != 0 || !S_ISREG(Info.st_mode))
+    return {};
+  return StampOf(Info);
+}
+
+TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes, TFileStamp* Restored) {
+  TFileStamp* const PreviousRestored = RestoredStamp;
+  RestoredStamp = Restored;
+  struct TReset {
+    TFileStamp* Previous;
+    ~TReset() { RestoredStamp = Previous; }
+  } Reset{PreviousRestored};
+  if (Restored) *Restored = {};
   try {
     if (Path.isEmpty()) Fail(ENOENT);
     const QString Target = ResolveLinks(Path);
@@ -304,6 +642,9 @@ TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes) {
     if (Exists && S_ISDIR(Old.st_mode)) Fail(EISDIR);
     if (Exists && !S_ISREG(Old.st_mode))
       Fail(EINVAL, QStringLiteral(" (it is not a regular file)"));
+    // A file its owner made read-only is not replaced, whoever writes (the superuser too).
+    if (Exists && ReadOnlyMode(Old)) FailBecause(EACCES, QStringLiteral("the file is read-only"));
+    RemoveStaleTemporaries(Path);
     const bool Shared = Exists && (Old.st_nlink > 1 || Old.st_uid != ::geteuid());
     TFileStamp Written;
     if (Shared || !WriteBeside(Target, Bytes, Exists ? &Old : nullptr, Written))
@@ -312,7 +653,7 @@ TFileStamp WriteFileContents(const QString& Path, const QByteArray& Bytes) {
   } catch (const TFailure& Failure) {
     throw EFCreateError(CreateMessage(Path, Failure));
   } catch (const std::bad_alloc&) {
-    throw EFCreateError(CreateMessage(Path, TFailure{ENOMEM, {}}));
+    throw EFCreateError(CreateMessage(Path, TFailure{ENOMEM, {}, {}}));
   }
 }
 

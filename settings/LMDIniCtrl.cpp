@@ -1,10 +1,13 @@
 #include "LMDIniCtrl.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -47,24 +50,61 @@ bool IsEmptyData(const QVariant& Value) {
   }
 }
 
+// The user's home folder as the platform defines it: $HOME, or the password database's entry
+// for the user when HOME is unset or empty.
+QString HomeFolder() {
+  const QString Home = qEnvironmentVariable("HOME");
+  if (!Home.isEmpty()) return Home;
+  if (const passwd* Entry = ::getpwuid(::geteuid()); Entry && Entry->pw_dir && *Entry->pw_dir)
+    return QFile::decodeName(Entry->pw_dir);
+  return QDir::rootPath();
+}
+
+// Says Text once per process in the log (the same text twice is said once).
+void LogOnce(const QString& Text) {
+  static QSet<QString> Said;
+  if (Said.contains(Text)) return;
+  Said.insert(Text);
+  qWarning("%s", qPrintable(Text));
+}
+
+QString TooLarge(const QString& File) {
+  return QStringLiteral("the settings file %1 is larger than %L2 bytes")
+      .arg(File)
+      .arg(TLMDIniCtrl::MaxFileSize);
+}
+
 }  // namespace
 
 TLMDIniCtrl::TLMDIniCtrl(QString RegPath) : FRegPath(std::move(RegPath)) {}
 
 QString TLMDIniCtrl::FileName() const {
   const QString Name = KeyName(FRegPath);
-  const QString Base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+  const QString Config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  const QString Base =
+      QDir::isAbsolutePath(Config) ? Config : QDir(HomeFolder()).filePath(".config");
   return QDir(Base).filePath(Name + QLatin1Char('/') + Name + QStringLiteral(".conf"));
 }
 
-bool TLMDIniCtrl::OpenKey() const {
+bool TLMDIniCtrl::OpenKey(QString* Why) const {
   const QString File = FileName();
   const QFileInfo Info(File);
-  if (Info.exists()) return !Info.isDir();
-  if (!QDir().mkpath(Info.absolutePath())) return false;
-  QFile Key(File);
-  // Append never truncates a file that appeared in the meantime.
-  return Key.open(QIODevice::WriteOnly | QIODevice::Append);
+  QString Reason;
+  if (Info.exists()) {
+    if (!Info.isDir()) return true;
+    Reason = QStringLiteral("%1 is a folder").arg(File);
+  } else {
+    Reason = MakeFolders(Info.absolutePath());
+    if (Reason.isEmpty()) {
+      QFile Key(File);
+      // Append never truncates a file that appeared in the meantime.
+      if (Key.open(QIODevice::WriteOnly | QIODevice::Append)) return true;
+      Reason = QStringLiteral("%1: %2").arg(File, Key.errorString());
+    }
+  }
+  if (Why) *Why = Reason;
+  return false;
 }
 
 QString TLMDIniCtrl::ReadText(const QString& Section, const QString& Name, bool& Found) const {
@@ -76,6 +116,12 @@ QString TLMDIniCtrl::ReadText(const QString& Section, const QString& Name, bool&
       return It->Text;
     }
   if (!OpenKey()) return QString();
+  // A file past the bound is not parsed (that would take seconds on every read): the defaults
+  // hold.
+  if (FileStampOf(FileName()).Size > MaxFileSize) {
+    LogOnce(QStringLiteral("Zarn: %1: not read, the defaults hold").arg(TooLarge(FileName())));
+    return QString();
+  }
   QSettings Settings(FileName(), QSettings::IniFormat);
   EnterSection(Settings, Section);
   const QVariant Value = Settings.value(Name);
@@ -97,22 +143,38 @@ void TLMDIniCtrl::WriteText(const QString& Section, const QString& Name, const Q
 
 void TLMDIniCtrl::Store(const std::vector<TValue>& Values) {
   if (Values.empty()) return;
-  if (!OpenKey()) throw ERegistryException(QStringLiteral("Failed to create key %1").arg(FRegPath));
-  const ERegistryException CannotSet(
-      QStringLiteral("Failed to set data for '%1'").arg(Values.front().Name));
+  QString Why;
+  if (!OpenKey(&Why))
+    throw ERegistryException(QStringLiteral("Failed to create key %1: %2").arg(FRegPath, Why));
+  // A settings file the user made read-only stays as it is; the settings of this run are lost.
+  if (IsReadOnlyFile(FileName())) {
+    LogOnce(QStringLiteral("Zarn: the settings file %1 is read-only: settings are not saved")
+                .arg(FileName()));
+    return;
+  }
+  const QString SetData = QStringLiteral("Failed to set data for '%1'").arg(Values.front().Name);
+  const auto CannotSetBecause = [&](const QString& Reason) {
+    return ERegistryException(QStringLiteral("%1: %2").arg(SetData, Reason));
+  };
+  // QSettings tells no reason when it cannot write its copy.
+  const auto CannotMake = [&](const QString& Copy) {
+    return CannotSetBecause(
+        QStringLiteral("%1: the new contents could not be made in %2").arg(FileName(), Copy));
+  };
   // The store's own format is made on a private copy, which must read back with the new values;
   // only then does the file layer replace the key's file, checking every step, so that a store
   // that cannot be written is never left empty or half written. The copy is scratch: only the
   // key's own file needs to reach the disk.
   try {
     QTemporaryDir Scratch;
-    if (!Scratch.isValid()) throw CannotSet;
+    if (!Scratch.isValid()) throw CannotSetBecause(Scratch.errorString());
     const QString Copy = Scratch.filePath(QStringLiteral("key.conf"));
     {
-      const QByteArray Old = ReadFileContents(FileName());
+      if (FileStampOf(FileName()).Size > MaxFileSize) throw CannotSetBecause(TooLarge(FileName()));
+      const QByteArray Old = ReadFileContents(FileName(), MaxFileSize);
       QFile File(Copy);
       if (!File.open(QIODevice::WriteOnly) || File.write(Old) != Old.size() || !File.flush())
-        throw CannotSet;
+        throw CannotSetBecause(QStringLiteral("%1: %2").arg(Copy, File.errorString()));
     }
     {
       QSettings Settings(Copy, QSettings::IniFormat);
@@ -122,11 +184,11 @@ void TLMDIniCtrl::Store(const std::vector<TValue>& Values) {
         while (!Settings.group().isEmpty()) Settings.endGroup();
       }
       Settings.sync();
-      if (Settings.status() != QSettings::NoError) throw CannotSet;
+      if (Settings.status() != QSettings::NoError) throw CannotMake(Copy);
     }
     {
       QSettings Check(Copy, QSettings::IniFormat);
-      if (Check.status() != QSettings::NoError) throw CannotSet;
+      if (Check.status() != QSettings::NoError) throw CannotMake(Copy);
       for (const TValue& Value : Values) {
         EnterSection(Check, Value.Section);
         const bool Stored = Check.value(Value.Name).toString() == Value.Text;
@@ -136,14 +198,14 @@ void TLMDIniCtrl::Store(const std::vector<TValue>& Values) {
             std::any_of(&Value + 1, Values.data() + Values.size(), [&Value](const TValue& Later) {
               return Later.Section == Value.Section && Later.Name == Value.Name;
             });
-        if (!Stored && !Overwritten) throw CannotSet;
+        if (!Stored && !Overwritten) throw CannotMake(Copy);
       }
     }
     WriteFileContents(FileName(), ReadFileContents(Copy));
-  } catch (const EFOpenError&) {
-    throw CannotSet;
-  } catch (const EFCreateError&) {
-    throw CannotSet;
+  } catch (const EFOpenError& E) {
+    throw CannotSetBecause(E.Message());
+  } catch (const EFCreateError& E) {
+    throw CannotSetBecause(E.Message());
   }
 }
 

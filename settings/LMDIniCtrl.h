@@ -10,9 +10,17 @@
 // key itself; any other section is a group inside it. Values are stored as decimal text.
 //
 // Every operation opens the key (creating it when missing), does its work and closes it again;
-// nothing is cached between calls.
+// nothing is cached between calls. Without XDG_CONFIG_HOME the folder is in the user's home,
+// which with HOME unset is the one the password database gives.
+//
+// A key file past MaxFileSize is never parsed: reads give the defaults, writes fail, and the
+// log says so once. A key file the user made read-only is never rewritten: writes store nothing
+// and the log says so once.
 class TLMDIniCtrl {
  public:
+  // The largest key file that is read: 16 MB.
+  static constexpr qint64 MaxFileSize = qint64(16) << 20;
+
   explicit TLMDIniCtrl(QString RegPath = QString());
 
   const QString& RegPath() const { return FRegPath; }
@@ -30,8 +38,9 @@ class TLMDIniCtrl {
   QString ReadString(const QString& Section, const QString& Name, const QString& Default) const;
 
   // Writing: a flag is stored as "1" or "0", an integer as its decimal text. Raises
-  // ERegistryException "Failed to create key <RegPath>" when the key cannot be opened and
-  // "Failed to set data for '<Name>'" when the value cannot be stored.
+  // ERegistryException "Failed to create key <RegPath>: <reason>" when the key cannot be opened
+  // and "Failed to set data for '<Name>': <reason>" when the value cannot be stored, the reason
+  // naming the file or folder and what the system said.
   void WriteBool(const QString& Section, const QString& Name, bool Value);
   void WriteInteger(const QString& Section, const QString& Name, int Value);
   void WriteString(const QString& Section, const QString& Name, const QString& Value);
@@ -58,7 +67,8 @@ class TLMDIniCtrl {
     QString Name;
     QString Text;
   };
-  bool OpenKey() const;
+  // Why: what went wrong, when it did.
+  bool OpenKey(QString* Why = nullptr) const;
   QString ReadText(const QString& Section, const QString& Name, bool& Found) const;
   void WriteText(const QString& Section, const QString& Name, const QString& Text);
   // Stores the values with one replacement of the key's file.

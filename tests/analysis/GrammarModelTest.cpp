@@ -2,13 +2,17 @@
 // reader most easily gets wrong, the lookups the window uses, every corpus file, bad input.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 
 #include "AnalysisTestSupport.h"
+#include "GrammarChecks.h"
 #include "GrammarModel.h"
 #include "GrammarOutline.h"
 #include "ModelDump.h"
+#include "RulePlaces.h"
 
 namespace {
 
@@ -276,6 +280,18 @@ void ExpectConsistent(const std::string& Name, std::string_view Text, const TGra
     ASSERT_GE(Fold.FirstLine, 1);
     ASSERT_LE(Fold.LastLine, Model.LineCount) << Name;
   }
+  // Every stretch of code the model keeps lies inside the text.
+  std::vector<TCodeSpan> Spans = Model.CodeBlocks;
+  Spans.insert(Spans.end(), Model.CodeLines.begin(), Model.CodeLines.end());
+  for (const TDeclaration& D : Model.Declarations)
+    Spans.insert(Spans.end(), D.Code.begin(), D.Code.end());
+  for (const TAction& Action : Model.Actions) Spans.push_back(Action.Code);
+  for (const TLexRule& Rule : Model.LexRules) Spans.push_back(Rule.Action);
+  if (Model.HasTail) Spans.push_back(Model.Tail);
+  for (const TCodeSpan& Span : Spans) {
+    ASSERT_LE(Span.Begin, Span.End) << Name;
+    ASSERT_LE(Span.End, Text.size()) << Name << ": a stretch of code past the text's end";
+  }
   const std::vector<TOutlineEntry> Outline = GrammarOutline(Model);
   for (size_t I = 1; I < Outline.size(); ++I)
     ASSERT_LE(std::make_pair(Outline[I - 1].Line, Outline[I - 1].Column),
@@ -349,6 +365,23 @@ TEST(GrammarBadInputTest, EachFaultIsReportedWhereItStarts) {
   // rules after an unterminated %{ that a %% line ends.
   EXPECT_EQ(ParseYaccGrammar("%token A B\n%left C\n").Declarations.size(), 2u);
   EXPECT_EQ(ParseLexScanner("%{\nvar x;\n%%\nx return(X);\n").LexRules.size(), 1u);
+}
+
+TEST(GrammarBadInputTest, AnActionCutOffByTheTextsEndStaysInsideIt) {
+  // "%%=" opens an old-style "= statement;" action on the text's last byte. The text is a heap
+  // block of exactly its bytes, with no NUL after it, so that AddressSanitizer sees a read past
+  // the end; the checks walk every action's code.
+  for (const std::string_view Source : {"%%=", "%%\na : A =", "%%\na : A = "}) {
+    const std::unique_ptr<char[]> Bytes(new char[Source.size()]);
+    std::memcpy(Bytes.get(), Source.data(), Source.size());
+    const std::string_view Text(Bytes.get(), Source.size());
+    const TGrammarModel Model = ParseYaccGrammar(Text);
+    ExpectConsistent(std::string(Source), Text, Model);
+    ASSERT_EQ(Model.Faults.size(), 1u) << Source;
+    EXPECT_EQ(Model.Faults[0].Text, "unterminated action: no closing ;");
+    CheckGrammar({Model, Text});
+    RulePlaces(Text);
+  }
 }
 
 TEST(GrammarBadInputTest, HugeLinesAndBinaryBytesAreReadInLinearTime) {

@@ -59,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"HighBytesAreLatin1",
                   QByteArray("caf\xE9\n\x80\xFF"),
                   {QStringLiteral("caf") + EAcute, QString(QChar(0x80)) + QChar(0xFF)},
-                  TTextEncoding::teLatin1}),
+                  TTextEncoding::teLatin1},
+        // Only a mark at the file's start is no part of the text (found by fuzzing).
+        TReadCase{"MarkOnALaterLineStays",
+                  QByteArray("\xEF\xBB\xBF"
+                             "a\n\xEF\xBB\xBF"),
+                  {"a", QString(QChar(0xFEFF))},
+                  TTextEncoding::teUtf8Bom}),
     [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });
 
 // The one-pass decoder gives the editor exactly the text of the designed read, however the
@@ -292,7 +298,7 @@ namespace {
 // ignores folder permissions), with a cache folder of that user's own; the child's exit code
 // says whether the write went through.
 void WriteAsUser(const QString& Path, const QStringList& Lines, bool ExpectSuccess,
-                 const QString& Cache) {
+                 const QString& Cache, const QString& Reason = "Permission denied") {
   EXPECT_EXIT(
       {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
@@ -301,7 +307,7 @@ void WriteAsUser(const QString& Path, const QStringList& Lines, bool ExpectSucce
           WriteSourceFile(Path, Lines, TTextEncoding::teUtf8);
           std::_Exit(0);
         } catch (const EFCreateError& E) {
-          std::_Exit(E.Message() == "Cannot create file " + Path + ": Permission denied" ? 1 : 2);
+          std::_Exit(E.Message() == "Cannot create file " + Path + ": " + Reason ? 1 : 2);
         }
       },
       testing::ExitedWithCode(ExpectSuccess ? 0 : 1), "");
@@ -331,7 +337,7 @@ TEST(SourceFileDisk, ReadOnlyFolderWritesInPlaceOrFailsLeavingTheOldFile) {
   WriteAsUser(Writable, {"new", "text"}, true, Cache);
   EXPECT_EQ(ReadBytes(Writable), QByteArray("new\r\ntext"));
   // Neither the folder nor the file can be written: the old file stays whole.
-  WriteAsUser(Locked, {"new"}, false, Cache);
+  WriteAsUser(Locked, {"new"}, false, Cache, "the file is read-only");
   EXPECT_EQ(ReadBytes(Locked), QByteArray("old text"));
   QFile::setPermissions(Folder, All | QFile::WriteOwner | QFile::ExeOwner);
 }

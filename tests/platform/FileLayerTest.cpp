@@ -101,8 +101,11 @@ TEST_F(FileLayer, EveryFailingCallKeepsTheOldBytesWhole) {
           WriteFileContents(File, S.New);
         } catch (const EFCreateError& E) {
           Failed = true;
-          EXPECT_EQ(E.Message(), "Cannot create file " + File + ": " +
-                                     QString::fromLocal8Bit(strerror(Fault.Code)));
+          // The reason is the system's; a step on the backup names the cache's folder first.
+          EXPECT_TRUE(E.Message().startsWith("Cannot create file " + File + ": "))
+              << E.Message().toStdString();
+          EXPECT_TRUE(E.Message().endsWith(QString::fromLocal8Bit(strerror(Fault.Code))))
+              << E.Message().toStdString();
         }
         EXPECT_TRUE(Calls.Fired());
         Calls.Reset();

@@ -273,8 +273,8 @@ TEST_F(EditorSettingsTest, AFailedWriteAtCloseIsReportedAndTheCloseGoesOn) {
   Script.AnswerMessage(mrOk);
   Close();
   qputenv("XDG_CONFIG_HOME", OldHome);
-  EXPECT_EQ(Script.MessageTexts(),
-            QStringList{QStringLiteral("Failed to create key Software\\Zarn.")});
+  EXPECT_EQ(Script.MessageTexts(), QStringList{"Failed to create key Software\\Zarn: the folder " +
+                                               Home.path() + "/Zarn cannot be made: File exists."});
 }
 
 }  // namespace

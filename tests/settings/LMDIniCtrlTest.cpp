@@ -1,6 +1,11 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -141,7 +146,8 @@ TEST_F(StoreTest, AKeyThatCannotBeCreatedFailsWritesAndDefaultsReads) {
     Ini.WriteBool(Root, QStringLiteral("Highlighting"), true);
     ADD_FAILURE() << "no error";
   } catch (const ERegistryException& E) {
-    EXPECT_EQ(E.Message(), QStringLiteral("Failed to create key Software\\Zarn"));
+    EXPECT_EQ(E.Message(), "Failed to create key Software\\Zarn: the folder " + Home.path() +
+                               "/Zarn cannot be made: File exists");
   }
 }
 
@@ -162,7 +168,9 @@ TEST_F(StoreTest, DataThatCannotBeStoredFailsTheWrite) {
   }
   setrlimit(RLIMIT_FSIZE, &Old);
   signal(SIGXFSZ, OldHandler);
-  EXPECT_EQ(Message, QStringLiteral("Failed to set data for 'TabSize'"));
+  EXPECT_TRUE(Message.startsWith("Failed to set data for 'TabSize': " + Ini.FileName() +
+                                 ": the new contents could not be made in "))
+      << Message.toStdString();
 }
 
 TEST_F(StoreTest, AWriteTheDiskFailsLeavesTheStoreWhole) {
@@ -179,7 +187,8 @@ TEST_F(StoreTest, AWriteTheDiskFailsLeavesTheStoreWhole) {
       Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
       ADD_FAILURE() << "sync " << N << " failed unnoticed";
     } catch (const ERegistryException& E) {
-      EXPECT_EQ(E.Message(), QStringLiteral("Failed to set data for 'TabSize'"));
+      EXPECT_EQ(E.Message(), "Failed to set data for 'TabSize': Cannot create file " +
+                                 Ini.FileName() + ": No space left on device");
     }
     EXPECT_EQ(StoreBytes(), Stored);
   }
@@ -244,7 +253,8 @@ TEST_F(StoreTest, ABatchStoresAllItsValuesWithOneReplacementOrNone) {
       WriteAll(Batch);
       ADD_FAILURE() << "no error";
     } catch (const ERegistryException& E) {
-      EXPECT_EQ(E.Message(), QStringLiteral("Failed to set data for 'Recent1'"));
+      EXPECT_EQ(E.Message(), "Failed to set data for 'Recent1': Cannot create file " +
+                                 Ini.FileName() + ": Input/output error");
     }
   }
   EXPECT_EQ(StoreBytes(), Stored);
@@ -254,4 +264,134 @@ TEST_F(StoreTest, ABatchStoresAllItsValuesWithOneReplacementOrNone) {
   }
   EXPECT_EQ(StoreBytes(), Stored);
   EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 4);
+}
+
+namespace {
+
+// The log's lines while it lives.
+class TLogCapture {
+ public:
+  TLogCapture() { FPrevious = qInstallMessageHandler(&TLogCapture::Handle); }
+  ~TLogCapture() { qInstallMessageHandler(FPrevious); }
+  static QStringList& Lines() {
+    static QStringList All;
+    return All;
+  }
+
+ private:
+  static void Handle(QtMsgType, const QMessageLogContext&, const QString& Text) { Lines() << Text; }
+  QtMessageHandler FPrevious;
+};
+
+}  // namespace
+
+// A settings file the user made read-only is not rewritten (the superuser's writes included):
+// the writes store nothing, raise nothing, and the log says so once.
+TEST_F(StoreTest, AReadOnlySettingsFileStaysAsItIs) {
+  const QByteArray Stored = "[General]\nTabSize=4\n";
+  PrepareStore(Stored);
+  ASSERT_TRUE(QFile::setPermissions(StorePath(), QFile::ReadOwner | QFile::ReadGroup));
+  TLogCapture Log;
+  TLogCapture::Lines().clear();
+  Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+  {
+    TLMDIniCtrl::TBatch Batch(Ini);
+    Ini.WriteBool(Root, QStringLiteral("Highlighting"), false);
+    Batch.Commit();
+  }
+  EXPECT_EQ(StoreBytes(), Stored);
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 4);
+  EXPECT_EQ(TLogCapture::Lines(), QStringList{"Zarn: the settings file " + StorePath() +
+                                              " is read-only: settings are not saved"});
+  struct stat Info {};
+  ASSERT_EQ(::stat(QFile::encodeName(StorePath()).constData(), &Info), 0);
+  EXPECT_EQ(Info.st_mode & 0777, 0440u);
+  QFile::setPermissions(StorePath(), QFile::ReadOwner | QFile::WriteOwner);
+
+  if (geteuid() != 0) GTEST_SKIP() << "the part as another user needs root";
+  // The same for a user without privileges, whose own settings file it is.
+  QTemporaryDir Home;
+  ASSERT_TRUE(Home.isValid());
+  const QString Own = Home.filePath("Zarn/Zarn.conf");
+  ASSERT_TRUE(QDir().mkpath(Home.filePath("Zarn")));
+  WriteBytes(Own, Stored);
+  for (const QString& Path : {Home.path(), Home.filePath("Zarn"), Own})
+    ASSERT_EQ(::chown(QFile::encodeName(Path).constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(Own).constData(), 0444), 0);
+  const pid_t Child = fork();
+  if (Child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(99);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.path()));
+    try {
+      TLMDIniCtrl(QStringLiteral("Software\\Zarn"))
+          .WriteInteger(Root, QStringLiteral("TabSize"), 7);
+    } catch (const ERegistryException&) {
+      std::_Exit(1);
+    }
+    std::_Exit(0);
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  EXPECT_EQ(ReadBytes(Own), Stored);
+}
+
+// A settings file past the bound is refused, not parsed: reads give the defaults (the log says
+// so once), writes fail naming the file, and the file stays.
+TEST_F(StoreTest, ASettingsFilePastTheBoundIsRefused) {
+  QByteArray Huge = "[General]\nTabSize=4\n";
+  Huge += QByteArray(int(TLMDIniCtrl::MaxFileSize), ';');
+  PrepareStore(Huge);
+  TLogCapture Log;
+  TLogCapture::Lines().clear();
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 2);
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 3), 3);
+  const QString Bound = QStringLiteral("%L1").arg(TLMDIniCtrl::MaxFileSize);
+  EXPECT_EQ(TLogCapture::Lines(),
+            QStringList{"Zarn: the settings file " + StorePath() + " is larger than " + Bound +
+                        " bytes: not read, the defaults hold"});
+  try {
+    Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException& E) {
+    EXPECT_EQ(E.Message(), "Failed to set data for 'TabSize': the settings file " + StorePath() +
+                               " is larger than " + Bound + " bytes");
+  }
+  EXPECT_EQ(QFileInfo(StorePath()).size(), Huge.size());
+  // At the bound it is read.
+  PrepareStore(Huge.left(TLMDIniCtrl::MaxFileSize));
+  EXPECT_EQ(Ini.ReadInteger(Root, QStringLiteral("TabSize"), 2), 4);
+}
+
+// Where the settings live without the variables that usually say: the home folder the password
+// database gives, never "/.config".
+TEST_F(StoreTest, WithoutHomeTheSettingsAreInThePasswordDatabasesHome) {
+  const QByteArray OldHome = qgetenv("HOME"), OldConfig = qgetenv("XDG_CONFIG_HOME");
+  qunsetenv("HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+  const QString Unset = Ini.FileName();
+  qputenv("XDG_CONFIG_HOME", "relative/config");  // not absolute: ignored
+  qputenv("HOME", "");
+  const QString Relative = Ini.FileName();
+  qputenv("HOME", OldHome);
+  qputenv("XDG_CONFIG_HOME", OldConfig);
+  const passwd* Entry = getpwuid(geteuid());
+  ASSERT_NE(Entry, nullptr);
+  const QString Expected =
+      QDir(QFile::decodeName(Entry->pw_dir)).filePath(".config/Zarn/Zarn.conf");
+  EXPECT_EQ(Unset, Expected);
+  EXPECT_EQ(Relative, Expected);
+}
+
+// The reasons a key cannot be opened name the file or folder in the way.
+TEST_F(StoreTest, AKeyThatIsAFolderIsNamed) {
+  RemoveStore();
+  ASSERT_TRUE(QDir().mkpath(StorePath()));
+  try {
+    Ini.WriteInteger(Root, QStringLiteral("TabSize"), 7);
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException& E) {
+    EXPECT_EQ(E.Message(), "Failed to create key Software\\Zarn: " + StorePath() + " is a folder");
+  }
+  QDir(StorePath()).removeRecursively();
 }
