@@ -1,6 +1,8 @@
 // zarn-bench: the colouring scanners from the command line.
 //
 //   zarn-bench colour FILE...   throughput of the scanner beside a floor loop on the same lines
+//                               and, when flex was found at build time, beside a flex -Cf
+//                               scanner of the same tokens (ReferenceScanners.h)
 //   zarn-bench kinds FILE       the end state and the kind of every byte, one line per line
 //
 // A file ending in ".l" goes through TLexParser, any other through TYaccParser.
@@ -17,6 +19,9 @@
 #include "LexColorParse.h"
 #include "LineSplit.h"
 #include "YaccColorParse.h"
+#if ZARN_FLEX_REFERENCE
+#include "ReferenceScanners.h"
+#endif
 
 namespace {
 
@@ -56,6 +61,10 @@ struct TSource {
   std::vector<std::string_view> Lines;
   std::unique_ptr<TSimpleParser> Parser;
   size_t Bytes = 0;  // bytes of the lines, breaks not counted
+  bool Lex = false;
+  // For the reference: the text up to its first NUL, followed by two NULs, and its kinds.
+  std::string Padded;
+  std::vector<uint8_t> Kinds;
 };
 
 using TClock = std::chrono::steady_clock;
@@ -95,6 +104,60 @@ double FloorPass(std::vector<TSource>& Sources, std::vector<uint8_t>& ColorData,
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
+#if ZARN_FLEX_REFERENCE
+// One pass of the flex reference over every whole text, with its colours zeroed first.
+double ReferencePass(std::vector<TSource>& Sources, uint64_t& Check) {
+  const TClock::time_point Start = TClock::now();
+  for (TSource& Source : Sources) {
+    const size_t Size = Source.Padded.size() - 2;
+    std::memset(Source.Kinds.data(), 0, Size);
+    (Source.Lex ? LexReferenceScan : YaccReferenceScan)(Source.Padded.data(), Size,
+                                                        Source.Kinds.data());
+    Check += Size ? Source.Kinds[Size - 1] : 0;
+  }
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+// Whether the reference colours every byte as the scanner does; says where they first differ.
+void CompareWithReference(std::vector<TSource>& Sources) {
+  size_t Differ = 0;
+  std::string First;
+  for (TSource& Source : Sources) {
+    const size_t Size = Source.Padded.size() - 2;
+    std::vector<uint8_t> Ours(Size, 0);
+    int32_t State = 0, Index = 0;
+    for (std::string_view Line : Source.Lines) {
+      const size_t Offset = static_cast<size_t>(Line.data() - Source.Contents.data());
+      Source.Parser->SetLineIndex(Index++);
+      State = Source.Parser->ParseLine(Line, State, Ours.data() + Offset);
+    }
+    std::memset(Source.Kinds.data(), 0, Size);
+    (Source.Lex ? LexReferenceScan : YaccReferenceScan)(Source.Padded.data(), Size,
+                                                        Source.Kinds.data());
+    for (size_t I = 0; I < Size; ++I) {
+      if (Ours[I] == Source.Kinds[I]) continue;
+      if (Differ++ == 0) {
+        const size_t LineNumber = std::count(Source.Contents.begin(),
+                                             Source.Contents.begin() + static_cast<long>(I), '\n');
+        First = Source.Name + " line " + std::to_string(LineNumber + 1) + ", byte " +
+                std::to_string(I) + ": scanner " + std::to_string(Ours[I]) + ", reference " +
+                std::to_string(Source.Kinds[I]);
+      }
+    }
+  }
+  if (Differ == 0)
+    std::printf("reference colours every byte as the scanner does\n");
+  else
+    std::printf("reference differs in %zu bytes, first at %s\n", Differ, First.c_str());
+}
+#endif
+
+double MedianOf(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  const size_t N = Values.size();
+  return N % 2 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+}
+
 int Colour(const std::vector<std::string>& Names) {
   std::vector<TSource> Sources;
   size_t Bytes = 0, Lines = 0, Longest = 0;
@@ -104,6 +167,10 @@ int Colour(const std::vector<std::string>& Names) {
     Source.Contents = ReadBenchFile(Name);
     Source.Lines = SplitLines(Source.Contents);
     Source.Parser = ParserFor(Name);
+    Source.Lex = IsLexFile(Name);
+    Source.Padded = Source.Contents.substr(0, Source.Contents.find('\0'));
+    Source.Kinds.assign(Source.Padded.size(), 0);
+    Source.Padded.append(2, '\0');
     for (std::string_view Line : Source.Lines) {
       Source.Bytes += Line.size();
       Longest = std::max(Longest, Line.size());
@@ -118,16 +185,25 @@ int Colour(const std::vector<std::string>& Names) {
   }
   std::vector<uint8_t> ColorData(Longest + 1);
 
-  // Alternate the two loops and keep each one's best pass; at least 5 passes of each and
-  // about a second in all.
+  // Alternate the loops and keep each one's best pass and the median of the rounds' ratios;
+  // at least 7 rounds and about a second in all.
   uint64_t Check = 0;
   double BestScan = 1e30, BestFloor = 1e30, Spent = 0;
-  for (int Pass = 0; Pass < 5 || (Spent < 1.0 && Pass < 1000); ++Pass) {
+  std::vector<double> ScanTimes;
+  [[maybe_unused]] double BestReference = 1e30;
+  [[maybe_unused]] std::vector<double> ToReference;
+  for (int Pass = 0; Pass < 7 || (Spent < 1.0 && Pass < 1000); ++Pass) {
     const double Scan = ScanPass(Sources, ColorData, Check);
     const double Floor = FloorPass(Sources, ColorData, Check);
     BestScan = std::min(BestScan, Scan);
     BestFloor = std::min(BestFloor, Floor);
     Spent += Scan + Floor;
+#if ZARN_FLEX_REFERENCE
+    const double Reference = ReferencePass(Sources, Check);
+    BestReference = std::min(BestReference, Reference);
+    ToReference.push_back(Scan / Reference);
+    Spent += Reference;
+#endif
   }
   const double ScanMBs = Bytes / BestScan / 1e6;
   const double FloorMBs = Bytes / BestFloor / 1e6;
@@ -136,6 +212,16 @@ int Colour(const std::vector<std::string>& Names) {
   std::printf("scanner  %9.1f MB/s\n", ScanMBs);
   std::printf("floor    %9.1f MB/s\n", FloorMBs);
   std::printf("ratio    %9.3f (scanner / floor)\n", ScanMBs / FloorMBs);
+#if ZARN_FLEX_REFERENCE
+  std::sort(ToReference.begin(), ToReference.end());
+  std::printf("flex -Cf %9.1f MB/s (the same tokens, whole text at once)\n",
+              Bytes / BestReference / 1e6);
+  std::printf("time     %9.3f (scanner / flex, median of %zu rounds; %.3f-%.3f)\n",
+              MedianOf(ToReference), ToReference.size(), ToReference.front(), ToReference.back());
+  CompareWithReference(Sources);
+#else
+  std::printf("(no flex at build time: no reference row)\n");
+#endif
   std::fprintf(stderr, "(check %llu)\n", static_cast<unsigned long long>(Check));
   return 0;
 }
