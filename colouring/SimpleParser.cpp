@@ -1,9 +1,13 @@
 #include "SimpleParser.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -15,36 +19,54 @@ std::string FoldedKey(std::string_view Word) {
   return Key;
 }
 
-// Packs the first 16 bytes of Bytes (zero-padded) into two numbers that compare like them.
-template <class TByte>
-[[gnu::always_inline]] inline void PackKey(const TByte* Bytes, size_t Size, uint64_t& High,
-                                           uint64_t& Low) {
-  uint8_t Padded[16] = {};
-  const size_t Count = Size < 16 ? Size : 16;
-  for (size_t I = 0; I < Count; ++I) Padded[I] = FoldCase(static_cast<uint8_t>(Bytes[I]));
-  std::memcpy(&High, Padded, 8);
-  std::memcpy(&Low, Padded + 8, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    High = __builtin_bswap64(High);
-    Low = __builtin_bswap64(Low);
+// The slot a key of Length bytes, with the folded first and last bytes First and Last, hashes
+// to among 2^(32 - Shift) slots.
+inline uint32_t SlotOf(uint8_t First, uint8_t Last, size_t Length, unsigned Shift) {
+  const uint32_t Mixed = First | uint32_t{Last} << 8 | static_cast<uint32_t>(Length) << 16;
+  return (Mixed * 0x9E3779B1u) >> Shift;
+}
+
+// Whether Word, folded, is Key (already folded, of the same length).
+inline bool EqualsFolded(std::string_view Word, std::string_view Key) {
+  for (size_t I = 0; I < Key.size(); ++I)
+    if (FoldCase(static_cast<uint8_t>(Word[I])) != static_cast<uint8_t>(Key[I])) return false;
+  return true;
+}
+
+// The length of the run of IdentChars at Chars, which is followed by a NUL and then by at least
+// 16 more readable bytes.
+inline size_t IdentRun(const uint8_t* Chars) {
+#if defined(__SSE2__)
+  const __m128i LowerBit = _mm_set1_epi8(0x20);
+  const __m128i ToLetters = _mm_set1_epi8(static_cast<char>(128 - 'a'));
+  const __m128i Letters = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i ToDigits = _mm_set1_epi8(static_cast<char>(128 - '0'));
+  const __m128i Digits = _mm_set1_epi8(static_cast<char>(-128 + 10));
+  const __m128i Underscore = _mm_set1_epi8('_');
+  size_t Length = 0;
+  for (;;) {
+    // Unsigned range tests as signed ones, moved by 128.
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Chars + Length));
+    const __m128i Lower = _mm_or_si128(Bytes, LowerBit);
+    const __m128i Letter = _mm_cmplt_epi8(_mm_add_epi8(Lower, ToLetters), Letters);
+    const __m128i Digit = _mm_cmplt_epi8(_mm_add_epi8(Bytes, ToDigits), Digits);
+    const __m128i Ident =
+        _mm_or_si128(_mm_or_si128(Letter, Digit), _mm_cmpeq_epi8(Bytes, Underscore));
+    const unsigned Others = ~static_cast<unsigned>(_mm_movemask_epi8(Ident)) & 0xFFFF;
+    if (Others) return Length + static_cast<size_t>(__builtin_ctz(Others));
+    Length += 16;
   }
+#else
+  size_t Length = 0;
+  while (IdentChars.Contains(Chars[Length])) ++Length;
+  return Length;
+#endif
 }
 
 std::string_view TrimBlanks(std::string_view Word) {
   while (!Word.empty() && static_cast<uint8_t>(Word.front()) <= ' ') Word.remove_prefix(1);
   while (!Word.empty() && static_cast<uint8_t>(Word.back()) <= ' ') Word.remove_suffix(1);
   return Word;
-}
-
-// Compares Word, folded, with Key beyond their first 16 bytes (which are known to agree).
-int CompareTail(std::string_view Word, std::string_view Key) {
-  const size_t Common = std::min(Word.size(), Key.size());
-  for (size_t I = 16; I < Common; ++I) {
-    const uint8_t A = FoldCase(static_cast<uint8_t>(Word[I]));
-    const uint8_t B = static_cast<uint8_t>(Key[I]);
-    if (A != B) return A < B ? -1 : 1;
-  }
-  return Word.size() < Key.size() ? -1 : Word.size() > Key.size() ? 1 : 0;
 }
 
 // Sets Count (at least 1) bytes to Kind; tokens are mostly short, so the short ones are done
@@ -80,6 +102,18 @@ const void* TSimpleParser::StyleOverride(int) const { return nullptr; }
 // ---- TCustomDCParser ----
 
 const TCustomDCParser::THandlerTable TCustomDCParser::EmptyTable{};
+const TCustomDCParser::TDispatchTable TCustomDCParser::EmptyDispatch = [] {
+  TDispatchTable Table{};  // dsSkip
+  Table[0] = dsEnd;
+  return Table;
+}();
+
+TCustomDCParser::TDispatch TCustomDCParser::DispatchOf(TTokenHandler Handler) {
+  if (!Handler) return dsSkip;
+  if (Handler == &TCustomDCParser::ScanDelimiter) return dsDelimiter;
+  if (Handler == &TCustomDCParser::ScanIdentifier) return dsIdentifier;
+  return dsCall;
+}
 
 TCustomDCParser::TCustomDCParser() = default;
 TCustomDCParser::~TCustomDCParser() = default;
@@ -88,10 +122,19 @@ void TCustomDCParser::AddTokenHandler(std::initializer_list<int32_t> States, TTo
                                       const TCharSet& Chars) {
   for (int32_t S : States) {
     if (S < 0) continue;
-    if (static_cast<size_t>(S) >= Tables.size()) Tables.resize(S + 1, EmptyTable);
+    if (static_cast<size_t>(S) >= Tables.size()) {
+      Tables.resize(S + 1, EmptyTable);
+      Dispatch.resize(S + 1, EmptyDispatch);
+    }
     THandlerTable& Table = Tables[S];
-    for (unsigned C = 0; C < 256; ++C)
-      if (Chars.Contains(static_cast<uint8_t>(C))) Table[C] = Handler;
+    TDispatchTable& Codes = Dispatch[S];
+    // The NUL ends the line whatever is registered for it.
+    for (unsigned C = 1; C < 256; ++C)
+      if (Chars.Contains(static_cast<uint8_t>(C))) {
+        Table[C] = Handler;
+        Codes[C] = DispatchOf(Handler);
+      }
+    if (Chars.Contains(0)) Table[0] = Handler;
   }
 }
 
@@ -107,16 +150,66 @@ void TCustomDCParser::AddLineBreakHandlers(int32_t S) {
 
 int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, uint8_t* ColorData) {
   if (Line.empty()) return StartState;
-  // The handlers read up to a terminating NUL; the editor's line need not have one.
-  Buffer.assign(Line);
-  Text = reinterpret_cast<const uint8_t*>(Buffer.data());
+  // The handlers read up to a terminating NUL; the editor's line need not have one. The loop
+  // below reads up to 16 bytes past it.
+  if (Line.size() + 17 > BufferSize) {
+    BufferSize = std::max(Line.size() + 17, 2 * BufferSize);
+    Buffer = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
+  }
+  uint8_t* const Chars = Buffer.get();
+  std::memcpy(Chars, Line.data(), Line.size());
+  std::memset(Chars + Line.size(), 0, 17);
+  Text = Chars;
   State = StartState;
   Position = TokenStart = LineStart = 0;
-  LastTokenKind = tkNone;
-  while (const int Kind = NextToken()) {
-    assert(Position > TokenStart && Position <= Line.size());
-    FillKind(ColorData + TokenStart, Position - TokenStart, static_cast<uint8_t>(Kind));
+  // NextToken's loop with the tokens of the two commonest handlers made here; the members the
+  // handlers see are set before each call and after the line.
+  int Last = tkNone;
+  const TDispatchTable* Codes = &DispatchTableOf(State);
+  size_t Next = 0;
+  for (;;) {
+    const uint8_t C = Chars[Next];
+    switch ((*Codes)[C]) {
+      case dsSkip:
+        while ((*Codes)[Chars[++Next]] == dsSkip) {
+        }
+        continue;
+      case dsDelimiter:  // ScanDelimiter
+        do ColorData[Next++] = tkDelimiter;
+        while ((*Codes)[Chars[Next]] == dsDelimiter);
+        Last = tkDelimiter;
+        continue;
+      case dsIdentifier: {  // ScanIdentifier
+        const size_t Start = Next;
+        Next += 1 + IdentRun(Chars + Next + 1);
+        TokenStart = Start;
+        Position = Next;
+        LastTokenKind = Last;
+        const std::string_view Word(reinterpret_cast<const char*>(Chars) + Start, Next - Start);
+        Last = IsReservedWord(Word) ? tkReservedWord : tkIdentifier;
+        FillKind(ColorData + Start, Next - Start, static_cast<uint8_t>(Last));
+        continue;
+      }
+      case dsCall: {
+        TokenStart = Position = Next;
+        LastTokenKind = Last;
+        const int Kind = (this->*TableOf(State)[C])();
+        if (Kind != tkNone) {
+          assert(Position > TokenStart && Position <= Line.size());
+          FillKind(ColorData + TokenStart, Position - TokenStart, static_cast<uint8_t>(Kind));
+          Last = Kind;
+        }
+        Next = Position;
+        Codes = &DispatchTableOf(State);
+        continue;
+      }
+      default:  // dsEnd
+        break;
+    }
+    break;
   }
+  TokenStart = Position = Next;
+  LastTokenKind = Last;
   Text = nullptr;
   return State;
 }
@@ -267,50 +360,41 @@ void TStringsParser::ReservedWordsChanged() {
 
   Sorted.clear();
   SortedKeys.clear();
-  PackedKeys.clear();
   LongestKey = 0;
   for (TEntry& Entry : Entries) {
     LongestKey = std::max(LongestKey, Entry.Key.size());
-    TPackedKey& Packed = PackedKeys.emplace_back();
-    PackKey(Entry.Key.data(), Entry.Key.size(), Packed.High, Packed.Low);
     SortedKeys.push_back(std::move(Entry.Key));
     Sorted.push_back(std::move(Entry.Word));
   }
-  size_t Index = 0;
-  for (unsigned B = 0; B < 256; ++B) {
-    KeyStart[B] = static_cast<uint32_t>(Index);
-    while (Index < SortedKeys.size() && static_cast<uint8_t>(SortedKeys[Index][0]) == B) ++Index;
+  // At least four slots a key, and at least 64.
+  unsigned Bits = 6;
+  while ((size_t{1} << Bits) < 4 * SortedKeys.size()) ++Bits;
+  SlotShift = 32 - Bits;
+  Slots.assign(size_t{1} << Bits, 0);
+  const size_t Mask = Slots.size() - 1;
+  for (size_t Index = 0; Index < SortedKeys.size(); ++Index) {
+    const std::string& Key = SortedKeys[Index];
+    size_t Slot = SlotOf(static_cast<uint8_t>(Key.front()), static_cast<uint8_t>(Key.back()),
+                         Key.size(), SlotShift);
+    while (Slots[Slot] != 0) Slot = (Slot + 1) & Mask;
+    Slots[Slot] = static_cast<uint32_t>(Index + 1);
   }
-  KeyStart[256] = static_cast<uint32_t>(Index);
 
   if (OnChange) OnChange();
 }
 
 bool TStringsParser::IsReservedWord(std::string_view Word) const {
   if (Word.empty() || Word.size() > LongestKey) return false;
-  // Binary search among the keys that share the (folded) first byte.
-  const uint8_t First = FoldCase(static_cast<uint8_t>(Word[0]));
-  size_t Low = KeyStart[First], High = KeyStart[First + 1];
-  if (Low == High) return false;
-  TPackedKey Key;
-  PackKey(Word.data(), Word.size(), Key.High, Key.Low);
-  while (Low < High) {
-    const size_t Middle = (Low + High) / 2;
-    const TPackedKey& Other = PackedKeys[Middle];
-    int Order;
-    if (Key.High != Other.High)
-      Order = Key.High < Other.High ? -1 : 1;
-    else if (Key.Low != Other.Low)
-      Order = Key.Low < Other.Low ? -1 : 1;
-    else
-      Order = CompareTail(Word, SortedKeys[Middle]);
-    if (Order == 0) return !CaseSensitive || Sorted[Middle] == Word;
-    if (Order < 0)
-      High = Middle;
-    else
-      Low = Middle + 1;
+  const size_t Mask = Slots.size() - 1;
+  size_t Slot = SlotOf(FoldCase(static_cast<uint8_t>(Word.front())),
+                       FoldCase(static_cast<uint8_t>(Word.back())), Word.size(), SlotShift);
+  for (;; Slot = (Slot + 1) & Mask) {
+    const uint32_t Entry = Slots[Slot];
+    if (Entry == 0) return false;
+    const std::string& Key = SortedKeys[Entry - 1];
+    if (Key.size() == Word.size() && EqualsFolded(Word, Key))
+      return !CaseSensitive || Sorted[Entry - 1] == Word;
   }
-  return false;
 }
 
 int TCustomDCParser::ScanPercentRun() {

@@ -3,7 +3,14 @@
 //
 //   TSimpleParser    what the editor sees: the line index, the style override, ParseLine
 //   TCustomDCParser  handler tables, NextToken, ParseLine, the shared handlers
-//   TStringsParser   the reserved words and their sorted lookup copy
+//   TStringsParser   the reserved words, their sorted copy and a hashed lookup
+//
+// ParseLine dispatches each character through the table of the state in force, as NextToken
+// does. Beside each table it keeps what the table's handlers are: a character without one, the
+// end of the line, and the two shared handlers that make most tokens (ScanDelimiter and
+// ScanIdentifier) are scanned in the dispatch loop itself, with the members set as the
+// handler would have left them before anything else looks at them (IsReservedWord, the next
+// handler, the caller); every other handler is called.
 #pragma once
 
 #include <array>
@@ -11,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,7 +120,6 @@ class TCustomDCParser : public TSimpleParser {
     return EmptyTable;
   }
 
-  std::vector<THandlerTable> Tables;
   int32_t State = 0;
   // The characters of the current line, followed by a NUL.
   const uint8_t* Text = nullptr;
@@ -122,8 +129,23 @@ class TCustomDCParser : public TSimpleParser {
   int LastTokenKind = tkNone;
 
  private:
+  // What ParseLine does with a character in a state.
+  enum TDispatch : uint8_t { dsSkip, dsEnd, dsCall, dsDelimiter, dsIdentifier };
+  using TDispatchTable = std::array<uint8_t, 256>;
+  static TDispatch DispatchOf(TTokenHandler Handler);
+  const TDispatchTable& DispatchTableOf(int32_t S) const {
+    if (static_cast<uint32_t>(S) < Dispatch.size()) return Dispatch[S];
+    return EmptyDispatch;
+  }
+
+  // Written only by AddTokenHandler, which keeps Dispatch in step.
+  std::vector<THandlerTable> Tables;
+  std::vector<TDispatchTable> Dispatch;
   static const THandlerTable EmptyTable;
-  std::string Buffer;  // the NUL-terminated copy of the line being scanned
+  static const TDispatchTable EmptyDispatch;
+  // The copy of the line being scanned, then a NUL and 16 more.
+  std::unique_ptr<uint8_t[]> Buffer;
+  size_t BufferSize = 0;
 };
 
 class TStringsParser : public TCustomDCParser {
@@ -144,17 +166,11 @@ class TStringsParser : public TCustomDCParser {
  private:
   void ReservedWordsChanged();
 
-  // A key's first 16 bytes as two big-endian numbers, zero-padded: comparing two of them
-  // compares the keys' beginnings as strings.
-  struct TPackedKey {
-    uint64_t High = 0;
-    uint64_t Low = 0;
-  };
-
   std::vector<std::string> Sorted;
   std::vector<std::string> SortedKeys;  // Sorted with ASCII letters folded to lower case
-  std::vector<TPackedKey> PackedKeys;   // the same, packed
-  // The keys beginning with byte B are SortedKeys[KeyStart[B]] .. SortedKeys[KeyStart[B + 1] - 1].
-  std::array<uint32_t, 257> KeyStart{};
+  // An open-addressed hash of the keys on their length and (folded) first and last bytes:
+  // 1 + the key's index, or 0 for a free slot; at most a quarter of the slots are taken.
+  std::vector<uint32_t> Slots;
+  unsigned SlotShift = 32;  // a hash's slot: its top bits
   size_t LongestKey = 0;
 };
