@@ -19,11 +19,14 @@ std::string FoldedKey(std::string_view Word) {
   return Key;
 }
 
-// The slot a key of Length bytes, with the folded first and last bytes First and Last, hashes
-// to among 2^(32 - Shift) slots.
-inline uint32_t SlotOf(uint8_t First, uint8_t Last, size_t Length, unsigned Shift) {
-  const uint32_t Mixed = First | uint32_t{Last} << 8 | static_cast<uint32_t>(Length) << 16;
-  return (Mixed * 0x9E3779B1u) >> Shift;
+// What the hash of the reserved words knows of a key of Length bytes whose folded first and
+// last bytes are First and Last (never 0), and the slot that puts it in among 2^(32 - Shift).
+inline uint32_t SignatureOf(uint8_t First, uint8_t Last, size_t Length) {
+  return First | uint32_t{Last} << 8 |
+         static_cast<uint32_t>(std::min<size_t>(Length, 0xFFFF)) << 16;
+}
+inline uint32_t SlotOf(uint32_t Signature, unsigned Shift) {
+  return (Signature * 0x9E3779B1u) >> Shift;
 }
 
 // Whether Word, folded, is Key (already folded, of the same length).
@@ -360,41 +363,47 @@ void TStringsParser::ReservedWordsChanged() {
 
   Sorted.clear();
   SortedKeys.clear();
-  LongestKey = 0;
   for (TEntry& Entry : Entries) {
-    LongestKey = std::max(LongestKey, Entry.Key.size());
     SortedKeys.push_back(std::move(Entry.Key));
     Sorted.push_back(std::move(Entry.Word));
   }
-  // At least four slots a key, and at least 64.
+  // At least eight slots a key, so that most words that are none find a free slot at once.
   unsigned Bits = 6;
-  while ((size_t{1} << Bits) < 4 * SortedKeys.size()) ++Bits;
+  while ((size_t{1} << Bits) < 8 * SortedKeys.size()) ++Bits;
   SlotShift = 32 - Bits;
-  Slots.assign(size_t{1} << Bits, 0);
+  Slots.assign(size_t{1} << Bits, TSlot{});
   const size_t Mask = Slots.size() - 1;
   for (size_t Index = 0; Index < SortedKeys.size(); ++Index) {
     const std::string& Key = SortedKeys[Index];
-    size_t Slot = SlotOf(static_cast<uint8_t>(Key.front()), static_cast<uint8_t>(Key.back()),
-                         Key.size(), SlotShift);
-    while (Slots[Slot] != 0) Slot = (Slot + 1) & Mask;
-    Slots[Slot] = static_cast<uint32_t>(Index + 1);
+    const uint32_t Signature = SignatureOf(static_cast<uint8_t>(Key.front()),
+                                           static_cast<uint8_t>(Key.back()), Key.size());
+    size_t Slot = SlotOf(Signature, SlotShift);
+    while (Slots[Slot].Signature != 0) Slot = (Slot + 1) & Mask;
+    Slots[Slot] = {Signature, static_cast<uint32_t>(Index)};
   }
 
   if (OnChange) OnChange();
 }
 
 bool TStringsParser::IsReservedWord(std::string_view Word) const {
-  if (Word.empty() || Word.size() > LongestKey) return false;
+  if (Word.empty()) return false;
+  const uint32_t Signature = SignatureOf(FoldCase(static_cast<uint8_t>(Word.front())),
+                                         FoldCase(static_cast<uint8_t>(Word.back())), Word.size());
   const size_t Mask = Slots.size() - 1;
-  size_t Slot = SlotOf(FoldCase(static_cast<uint8_t>(Word.front())),
-                       FoldCase(static_cast<uint8_t>(Word.back())), Word.size(), SlotShift);
-  for (;; Slot = (Slot + 1) & Mask) {
-    const uint32_t Entry = Slots[Slot];
-    if (Entry == 0) return false;
-    const std::string& Key = SortedKeys[Entry - 1];
-    if (Key.size() == Word.size() && EqualsFolded(Word, Key))
-      return !CaseSensitive || Sorted[Entry - 1] == Word;
+  for (size_t Slot = SlotOf(Signature, SlotShift);; Slot = (Slot + 1) & Mask) {
+    const TSlot& Entry = Slots[Slot];
+    if (Entry.Signature == Signature) {
+      if (IsKey(Word, Entry.Index)) return true;
+    } else if (Entry.Signature == 0) {
+      return false;
+    }
   }
+}
+
+bool TStringsParser::IsKey(std::string_view Word, uint32_t Index) const {
+  const std::string& Key = SortedKeys[Index];
+  if (Key.size() != Word.size() || !EqualsFolded(Word, Key)) return false;
+  return !CaseSensitive || Sorted[Index] == Word;
 }
 
 int TCustomDCParser::ScanPercentRun() {

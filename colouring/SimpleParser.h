@@ -168,9 +168,14 @@ class TStringsParser : public TCustomDCParser {
 
   std::vector<std::string> Sorted;
   std::vector<std::string> SortedKeys;  // Sorted with ASCII letters folded to lower case
-  // An open-addressed hash of the keys on their length and (folded) first and last bytes:
-  // 1 + the key's index, or 0 for a free slot; at most a quarter of the slots are taken.
-  std::vector<uint32_t> Slots;
-  unsigned SlotShift = 32;  // a hash's slot: its top bits
-  size_t LongestKey = 0;
+  // An open-addressed hash of the keys on their length and (folded) first and last bytes; at
+  // most an eighth of the slots are taken. A free slot's signature is 0.
+  struct TSlot {
+    uint32_t Signature = 0;
+    uint32_t Index = 0;  // in SortedKeys
+  };
+  // Whether Word is the key at Index (the signatures agree).
+  [[gnu::noinline]] bool IsKey(std::string_view Word, uint32_t Index) const;
+  std::vector<TSlot> Slots;
+  unsigned SlotShift = 32;  // a signature's slot: the top bits of its hash
 };
