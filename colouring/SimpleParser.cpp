@@ -11,29 +11,12 @@
 
 namespace {
 
-constexpr uint8_t FoldCase(uint8_t C) { return (C >= 'A' && C <= 'Z') ? C | 0x20 : C; }
+constexpr uint8_t FoldCase(uint8_t C) { return TWordHash::Fold(C); }
 
 std::string FoldedKey(std::string_view Word) {
   std::string Key(Word);
   for (char& C : Key) C = static_cast<char>(FoldCase(static_cast<uint8_t>(C)));
   return Key;
-}
-
-// What the hash of the reserved words knows of a key of Length bytes whose folded first and
-// last bytes are First and Last (never 0), and the slot that puts it in among 2^(32 - Shift).
-inline uint32_t SignatureOf(uint8_t First, uint8_t Last, size_t Length) {
-  return First | uint32_t{Last} << 8 |
-         static_cast<uint32_t>(std::min<size_t>(Length, 0xFFFF)) << 16;
-}
-inline uint32_t SlotOf(uint32_t Signature, unsigned Shift) {
-  return (Signature * 0x9E3779B1u) >> Shift;
-}
-
-// Whether Word, folded, is Key (already folded, of the same length).
-inline bool EqualsFolded(std::string_view Word, std::string_view Key) {
-  for (size_t I = 0; I < Key.size(); ++I)
-    if (FoldCase(static_cast<uint8_t>(Word[I])) != static_cast<uint8_t>(Key[I])) return false;
-  return true;
 }
 
 // The length of the run of IdentChars at Chars, which is followed by a NUL and then by at least
@@ -189,7 +172,8 @@ int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, ui
         Position = Next;
         LastTokenKind = Last;
         const std::string_view Word(reinterpret_cast<const char*>(Chars) + Start, Next - Start);
-        Last = IsReservedWord(Word) ? tkReservedWord : tkIdentifier;
+        const bool Reserved = WordHash ? WordHash->Contains(Word) : IsReservedWord(Word);
+        Last = Reserved ? tkReservedWord : tkIdentifier;
         FillKind(ColorData + Start, Next - Start, static_cast<uint8_t>(Last));
         continue;
       }
@@ -339,6 +323,7 @@ int TCustomDCParser::ScanCommentBody(uint8_t Closing) {
 // ---- TStringsParser ----
 
 TStringsParser::TStringsParser() {
+  WordHash = &Hash;
   ReservedWords.OnChange = [this] { ReservedWordsChanged(); };
   ReservedWordsChanged();
 }
@@ -361,50 +346,17 @@ void TStringsParser::ReservedWordsChanged() {
                             [](const TEntry& A, const TEntry& B) { return A.Key == B.Key; }),
                 Entries.end());
 
+  std::vector<std::string> Keys;
   Sorted.clear();
-  SortedKeys.clear();
   for (TEntry& Entry : Entries) {
-    SortedKeys.push_back(std::move(Entry.Key));
+    Keys.push_back(std::move(Entry.Key));
     Sorted.push_back(std::move(Entry.Word));
   }
-  // At least eight slots a key, so that most words that are none find a free slot at once.
-  unsigned Bits = 6;
-  while ((size_t{1} << Bits) < 8 * SortedKeys.size()) ++Bits;
-  SlotShift = 32 - Bits;
-  Slots.assign(size_t{1} << Bits, TSlot{});
-  const size_t Mask = Slots.size() - 1;
-  for (size_t Index = 0; Index < SortedKeys.size(); ++Index) {
-    const std::string& Key = SortedKeys[Index];
-    const uint32_t Signature = SignatureOf(static_cast<uint8_t>(Key.front()),
-                                           static_cast<uint8_t>(Key.back()), Key.size());
-    size_t Slot = SlotOf(Signature, SlotShift);
-    while (Slots[Slot].Signature != 0) Slot = (Slot + 1) & Mask;
-    Slots[Slot] = {Signature, static_cast<uint32_t>(Index)};
-  }
-
+  Hash.Assign(std::move(Keys), Sorted);
   if (OnChange) OnChange();
 }
 
-bool TStringsParser::IsReservedWord(std::string_view Word) const {
-  if (Word.empty()) return false;
-  const uint32_t Signature = SignatureOf(FoldCase(static_cast<uint8_t>(Word.front())),
-                                         FoldCase(static_cast<uint8_t>(Word.back())), Word.size());
-  const size_t Mask = Slots.size() - 1;
-  for (size_t Slot = SlotOf(Signature, SlotShift);; Slot = (Slot + 1) & Mask) {
-    const TSlot& Entry = Slots[Slot];
-    if (Entry.Signature == Signature) {
-      if (IsKey(Word, Entry.Index)) return true;
-    } else if (Entry.Signature == 0) {
-      return false;
-    }
-  }
-}
-
-bool TStringsParser::IsKey(std::string_view Word, uint32_t Index) const {
-  const std::string& Key = SortedKeys[Index];
-  if (Key.size() != Word.size() || !EqualsFolded(Word, Key)) return false;
-  return !CaseSensitive || Sorted[Index] == Word;
-}
+bool TStringsParser::IsReservedWord(std::string_view Word) const { return Hash.Contains(Word); }
 
 int TCustomDCParser::ScanPercentRun() {
   ++Position;

@@ -3,7 +3,7 @@
 //
 //   TSimpleParser    what the editor sees: the line index, the style override, ParseLine
 //   TCustomDCParser  handler tables, NextToken, ParseLine, the shared handlers
-//   TStringsParser   the reserved words, their sorted copy and a hashed lookup
+//   TStringsParser   the reserved words, their sorted copy and their hash (WordHash.h)
 //
 // ParseLine dispatches each character through the table of the state in force, as NextToken
 // does. Beside each table it keeps what the table's handlers are: a character without one, the
@@ -25,6 +25,7 @@
 
 #include "CharClasses.h"
 #include "TokenKinds.h"
+#include "WordHash.h"
 #include "WordList.h"
 
 class TSimpleParser {
@@ -127,6 +128,9 @@ class TCustomDCParser : public TSimpleParser {
   size_t TokenStart = 0;
   size_t LineStart = 0;
   int LastTokenKind = tkNone;
+  // Set by a scanner whose IsReservedWord is a look-up in this hash: the dispatch loop looks
+  // identifiers up there without the call.
+  const TWordHash* WordHash = nullptr;
 
  private:
   // What ParseLine does with a character in a state.
@@ -158,7 +162,9 @@ class TStringsParser : public TCustomDCParser {
   // Trimmed of blanks and control characters, empty entries left out, duplicates (without
   // regard to case) dropped, sorted without regard to case.
   const std::vector<std::string>& SortedReservedWords() const { return Sorted; }
-  bool IsReservedWord(std::string_view Text) const override;
+  // Final: ParseLine looks identifiers up in the hash itself (a scanner with another rule
+  // derives from TCustomDCParser).
+  bool IsReservedWord(std::string_view Text) const final;
 
   // When set, a word matches only with its exact letter case.
   bool CaseSensitive = false;
@@ -167,15 +173,5 @@ class TStringsParser : public TCustomDCParser {
   void ReservedWordsChanged();
 
   std::vector<std::string> Sorted;
-  std::vector<std::string> SortedKeys;  // Sorted with ASCII letters folded to lower case
-  // An open-addressed hash of the keys on their length and (folded) first and last bytes; at
-  // most an eighth of the slots are taken. A free slot's signature is 0.
-  struct TSlot {
-    uint32_t Signature = 0;
-    uint32_t Index = 0;  // in SortedKeys
-  };
-  // Whether Word is the key at Index (the signatures agree).
-  [[gnu::noinline]] bool IsKey(std::string_view Word, uint32_t Index) const;
-  std::vector<TSlot> Slots;
-  unsigned SlotShift = 32;  // a signature's slot: the top bits of its hash
+  TWordHash Hash{CaseSensitive};
 };
