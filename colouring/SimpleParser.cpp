@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t FoldCase(uint8_t C) { return TWordHash::Fold(C); }
-
 std::string FoldedKey(std::string_view Word) {
   std::string Key(Word);
   for (char& C : Key) C = static_cast<char>(FoldCase(static_cast<uint8_t>(C)));
@@ -53,6 +51,40 @@ std::string_view TrimBlanks(std::string_view Word) {
   while (!Word.empty() && static_cast<uint8_t>(Word.front()) <= ' ') Word.remove_prefix(1);
   while (!Word.empty() && static_cast<uint8_t>(Word.back()) <= ' ') Word.remove_suffix(1);
   return Word;
+}
+
+// Copies Size (at least 1) bytes from Line to Out and puts 17 NULs behind them; a short line
+// with a few overlapping stores instead of calls. Reads nothing outside the line.
+inline void CopyLine(uint8_t* Out, const uint8_t* Line, size_t Size) {
+  const uint64_t Zero = 0;
+  std::memcpy(Out + Size, &Zero, 8);
+  std::memcpy(Out + Size + 8, &Zero, 8);
+  Out[Size + 16] = 0;
+  if (Size > 32) {
+    std::memcpy(Out, Line, Size);
+  } else if (Size >= 16) {
+    uint8_t Head[16], Tail[16];
+    std::memcpy(Head, Line, 16);
+    std::memcpy(Tail, Line + Size - 16, 16);
+    std::memcpy(Out, Head, 16);
+    std::memcpy(Out + Size - 16, Tail, 16);
+  } else if (Size >= 8) {
+    uint64_t Head, Tail;
+    std::memcpy(&Head, Line, 8);
+    std::memcpy(&Tail, Line + Size - 8, 8);
+    std::memcpy(Out, &Head, 8);
+    std::memcpy(Out + Size - 8, &Tail, 8);
+  } else if (Size >= 4) {
+    uint32_t Head, Tail;
+    std::memcpy(&Head, Line, 4);
+    std::memcpy(&Tail, Line + Size - 4, 4);
+    std::memcpy(Out, &Head, 4);
+    std::memcpy(Out + Size - 4, &Tail, 4);
+  } else {
+    Out[0] = Line[0];
+    Out[Size - 1] = Line[Size - 1];
+    Out[Size / 2] = Line[Size / 2];
+  }
 }
 
 // Sets Count (at least 1) bytes to Kind; tokens are mostly short, so the short ones are done
@@ -143,8 +175,7 @@ int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, ui
     Buffer = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
   }
   uint8_t* const Chars = Buffer.get();
-  std::memcpy(Chars, Line.data(), Line.size());
-  std::memset(Chars + Line.size(), 0, 17);
+  CopyLine(Chars, reinterpret_cast<const uint8_t*>(Line.data()), Line.size());
   Text = Chars;
   State = StartState;
   Position = TokenStart = LineStart = 0;
@@ -152,6 +183,9 @@ int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, ui
   // handlers see are set before each call and after the line.
   int Last = tkNone;
   const TDispatchTable* Codes = &DispatchTableOf(State);
+  // Taken again after each handler call, which might change the words.
+  TWordHash::TProbe Words;
+  if (WordHash) Words = WordHash->Probe();
   size_t Next = 0;
   for (;;) {
     const uint8_t C = Chars[Next];
@@ -164,17 +198,25 @@ int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, ui
         do ColorData[Next++] = tkDelimiter;
         while ((*Codes)[Chars[Next]] == dsDelimiter);
         Last = tkDelimiter;
+        // The blanks that mostly follow a token are passed over here, not after a dispatch.
+        while ((*Codes)[Chars[Next]] == dsSkip) ++Next;
         continue;
       case dsIdentifier: {  // ScanIdentifier
         const size_t Start = Next;
         Next += 1 + IdentRun(Chars + Next + 1);
-        TokenStart = Start;
-        Position = Next;
-        LastTokenKind = Last;
         const std::string_view Word(reinterpret_cast<const char*>(Chars) + Start, Next - Start);
-        const bool Reserved = WordHash ? WordHash->Contains(Word) : IsReservedWord(Word);
+        bool Reserved;
+        if (WordHash) {
+          Reserved = Words.Contains(Word);
+        } else {
+          TokenStart = Start;
+          Position = Next;
+          LastTokenKind = Last;
+          Reserved = IsReservedWord(Word);
+        }
         Last = Reserved ? tkReservedWord : tkIdentifier;
         FillKind(ColorData + Start, Next - Start, static_cast<uint8_t>(Last));
+        while ((*Codes)[Chars[Next]] == dsSkip) ++Next;
         continue;
       }
       case dsCall: {
@@ -188,6 +230,7 @@ int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, ui
         }
         Next = Position;
         Codes = &DispatchTableOf(State);
+        if (WordHash) Words = WordHash->Probe();
         continue;
       }
       default:  // dsEnd

@@ -24,6 +24,6 @@ bool TWordHash::IsKey(std::string_view Word, uint32_t Index) const {
   const std::string& Key = Keys[Index];
   if (Key.size() != Word.size()) return false;
   for (size_t I = 0; I < Key.size(); ++I)
-    if (Fold(static_cast<uint8_t>(Word[I])) != static_cast<uint8_t>(Key[I])) return false;
+    if (FoldCase(static_cast<uint8_t>(Word[I])) != static_cast<uint8_t>(Key[I])) return false;
   return !CaseSensitive || Words[Index] == Word;
 }

@@ -4,10 +4,19 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// ASCII letters to lower case, every other byte as it is.
+inline constexpr uint8_t FoldCase(uint8_t C) { return (C >= 'A' && C <= 'Z') ? C | 0x20 : C; }
+inline constexpr std::array<uint8_t, 256> FoldCaseTable = [] {
+  std::array<uint8_t, 256> Table{};
+  for (unsigned C = 0; C < 256; ++C) Table[C] = FoldCase(static_cast<uint8_t>(C));
+  return Table;
+}();
 
 class TWordHash {
  public:
@@ -18,22 +27,48 @@ class TWordHash {
   // was added.
   void Assign(std::vector<std::string> Keys, std::vector<std::string> Words);
 
-  bool Contains(std::string_view Word) const {
-    if (Word.empty()) return false;
-    const uint32_t Signature = SignatureOf(Fold(static_cast<uint8_t>(Word.front())),
-                                           Fold(static_cast<uint8_t>(Word.back())), Word.size());
-    const size_t Mask = Slots.size() - 1;
-    for (size_t Slot = SlotOf(Signature);; Slot = (Slot + 1) & Mask) {
-      const TSlot& Entry = Slots[Slot];
-      if (Entry.Signature == Signature) {
-        if (IsKey(Word, Entry.Index)) return true;
-      } else if (Entry.Signature == 0) {
-        return false;
+  bool Contains(std::string_view Word) const { return Probe().Contains(Word); }
+
+ private:
+  struct TSlot {
+    uint32_t Signature = 0;
+    uint32_t Index = 0;  // in Keys
+  };
+
+ public:
+  // The look-up with the table's place and size held in locals: valid until the next Assign.
+  class TProbe {
+   public:
+    bool Contains(std::string_view Word) const {
+      if (Word.empty()) return false;
+      const uint32_t Signature =
+          SignatureOf(FoldCaseTable[static_cast<uint8_t>(Word.front())],
+                      FoldCaseTable[static_cast<uint8_t>(Word.back())], Word.size());
+      for (uint32_t Slot = (Signature * 0x9E3779B1u) >> Shift;; Slot = (Slot + 1) & Mask) {
+        const TSlot& Entry = Slots[Slot];
+        if (Entry.Signature == Signature) {
+          if (Hash->IsKey(Word, Entry.Index)) return true;
+        } else if (Entry.Signature == 0) {
+          return false;
+        }
       }
     }
-  }
 
-  static constexpr uint8_t Fold(uint8_t C) { return (C >= 'A' && C <= 'Z') ? C | 0x20 : C; }
+   private:
+    friend class TWordHash;
+    const TWordHash* Hash;
+    const TSlot* Slots;
+    uint32_t Mask;
+    unsigned Shift;
+  };
+  TProbe Probe() const {
+    TProbe P;
+    P.Hash = this;
+    P.Slots = Slots.data();
+    P.Mask = static_cast<uint32_t>(Slots.size() - 1);
+    P.Shift = SlotShift;
+    return P;
+  }
 
  private:
   // What the hash knows of a key of Length bytes whose folded first and last bytes are First
@@ -46,10 +81,6 @@ class TWordHash {
   // Whether Word is the key at Index (the signatures agree).
   bool IsKey(std::string_view Word, uint32_t Index) const;
 
-  struct TSlot {
-    uint32_t Signature = 0;
-    uint32_t Index = 0;  // in Keys
-  };
   const bool& CaseSensitive;
   std::vector<std::string> Keys;
   std::vector<std::string> Words;
