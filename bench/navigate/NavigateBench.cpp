@@ -181,10 +181,9 @@ int Bench(int Argc, char** Argv) {
   const TOccurrence Use =
       Now->Model.Occurrences[static_cast<size_t>(Now->OccurrencesOf(Busiest).back())];
   // A symbol used once: its list stands before each first press of the busiest one.
-  const auto Once = std::find_if(Now->Model.Occurrences.begin(), Now->Model.Occurrences.end(),
-                                 [&Now](const TOccurrence& O) {
-                                   return Now->OccurrencesOf(O.Symbol).size() == 1;
-                                 });
+  const auto Once = std::find_if(
+      Now->Model.Occurrences.begin(), Now->Model.Occurrences.end(),
+      [&Now](const TOccurrence& O) { return Now->OccurrencesOf(O.Symbol).size() == 1; });
   const TOccurrence Rare = Once != Now->Model.Occurrences.end() ? *Once : Use;
   std::vector<double> Fresh, Stale, References, Again, Fold, Unfold;
   for (int Round = 0; Round < Rounds; ++Round) {
