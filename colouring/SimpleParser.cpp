@@ -107,6 +107,25 @@ inline void FillKind(uint8_t* Out, size_t Count, uint8_t Kind) {
   }
 }
 
+// FillKind for a token at Start of Count bytes in colours of Size bytes, which the tokens fill
+// from left to right: a token of at most 16 bytes with 16 bytes of room is written with one
+// store, its kind and then zeros over the bytes after it (which are zero, and which the tokens
+// after it write again).
+inline void FillToken(uint8_t* Colours, size_t Size, size_t Start, size_t Count, uint8_t Kind) {
+#if defined(__SSE2__)
+  if (Count <= 16 && Start + 16 <= Size) {
+    const __m128i Index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i Inside = _mm_cmplt_epi8(Index, _mm_set1_epi8(static_cast<char>(Count)));
+    const __m128i Kinds = _mm_and_si128(Inside, _mm_set1_epi8(static_cast<char>(Kind)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Colours + Start), Kinds);
+    return;
+  }
+#else
+  (void)Size;
+#endif
+  FillKind(Colours + Start, Count, Kind);
+}
+
 }  // namespace
 
 // ---- TSimpleParser ----
@@ -215,7 +234,7 @@ int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, ui
           Reserved = IsReservedWord(Word);
         }
         Last = Reserved ? tkReservedWord : tkIdentifier;
-        FillKind(ColorData + Start, Next - Start, static_cast<uint8_t>(Last));
+        FillToken(ColorData, Line.size(), Start, Next - Start, static_cast<uint8_t>(Last));
         while ((*Codes)[Chars[Next]] == dsSkip) ++Next;
         continue;
       }
@@ -225,7 +244,8 @@ int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, ui
         const int Kind = (this->*TableOf(State)[C])();
         if (Kind != tkNone) {
           assert(Position > TokenStart && Position <= Line.size());
-          FillKind(ColorData + TokenStart, Position - TokenStart, static_cast<uint8_t>(Kind));
+          FillToken(ColorData, Line.size(), TokenStart, Position - TokenStart,
+                    static_cast<uint8_t>(Kind));
           Last = Kind;
         }
         Next = Position;
