@@ -118,30 +118,52 @@ double ReferencePass(std::vector<TSource>& Sources, uint64_t& Check) {
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
-// Whether the reference colours every byte as the scanner does; says where they first differ.
+// One pass of the flex reference line by line, as ScanPass does it.
+double ReferenceLinePass(std::vector<TSource>& Sources, std::vector<uint8_t>& ColorData,
+                         uint64_t& Check) {
+  const TClock::time_point Start = TClock::now();
+  for (TSource& Source : Sources) {
+    const auto Line = Source.Lex ? LexReferenceLine : YaccReferenceLine;
+    int32_t State = 0;
+    for (std::string_view Text : Source.Lines) {
+      std::memset(ColorData.data(), 0, Text.size());
+      State = Line(Text, State, ColorData.data());
+      Check += State + (Text.empty() ? 0 : ColorData[Text.size() - 1]);
+    }
+  }
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+// Whether both ways of the reference colour every byte as the scanner does, and end each line
+// in the scanner's state; says where they first differ.
 void CompareWithReference(std::vector<TSource>& Sources) {
   size_t Differ = 0;
   std::string First;
   for (TSource& Source : Sources) {
     const size_t Size = Source.Padded.size() - 2;
-    std::vector<uint8_t> Ours(Size, 0);
-    int32_t State = 0, Index = 0;
+    std::vector<uint8_t> Ours(Size, 0), ByLine(Size, 0);
+    int32_t State = 0, LineState = 0, Index = 0;
     for (std::string_view Line : Source.Lines) {
       const size_t Offset = static_cast<size_t>(Line.data() - Source.Contents.data());
       Source.Parser->SetLineIndex(Index++);
       State = Source.Parser->ParseLine(Line, State, Ours.data() + Offset);
+      LineState = (Source.Lex ? LexReferenceLine : YaccReferenceLine)(Line, LineState,
+                                                                      ByLine.data() + Offset);
+      if (LineState != State && Differ++ == 0)
+        First = Source.Name + " line " + std::to_string(Index) + ": scanner ends in state " +
+                std::to_string(State) + ", reference line by line in " + std::to_string(LineState);
     }
     std::memset(Source.Kinds.data(), 0, Size);
     (Source.Lex ? LexReferenceScan : YaccReferenceScan)(Source.Padded.data(), Size,
                                                         Source.Kinds.data());
     for (size_t I = 0; I < Size; ++I) {
-      if (Ours[I] == Source.Kinds[I]) continue;
+      if (Ours[I] == Source.Kinds[I] && Ours[I] == ByLine[I]) continue;
       if (Differ++ == 0) {
         const size_t LineNumber = std::count(Source.Contents.begin(),
                                              Source.Contents.begin() + static_cast<long>(I), '\n');
         First = Source.Name + " line " + std::to_string(LineNumber + 1) + ", byte " +
                 std::to_string(I) + ": scanner " + std::to_string(Ours[I]) + ", reference " +
-                std::to_string(Source.Kinds[I]);
+                std::to_string(Source.Kinds[I]) + ", line by line " + std::to_string(ByLine[I]);
       }
     }
   }
@@ -190,8 +212,8 @@ int Colour(const std::vector<std::string>& Names) {
   uint64_t Check = 0;
   double BestScan = 1e30, BestFloor = 1e30, Spent = 0;
   std::vector<double> ScanTimes;
-  [[maybe_unused]] double BestReference = 1e30;
-  [[maybe_unused]] std::vector<double> ToReference;
+  [[maybe_unused]] double BestReference = 1e30, BestLines = 1e30;
+  [[maybe_unused]] std::vector<double> ToReference, ToLines;
   for (int Pass = 0; Pass < 7 || (Spent < 1.0 && Pass < 1000); ++Pass) {
     const double Scan = ScanPass(Sources, ColorData, Check);
     const double Floor = FloorPass(Sources, ColorData, Check);
@@ -202,7 +224,10 @@ int Colour(const std::vector<std::string>& Names) {
     const double Reference = ReferencePass(Sources, Check);
     BestReference = std::min(BestReference, Reference);
     ToReference.push_back(Scan / Reference);
-    Spent += Reference;
+    const double ByLine = ReferenceLinePass(Sources, ColorData, Check);
+    BestLines = std::min(BestLines, ByLine);
+    ToLines.push_back(Scan / ByLine);
+    Spent += Reference + ByLine;
 #endif
   }
   const double ScanMBs = Bytes / BestScan / 1e6;
@@ -213,11 +238,17 @@ int Colour(const std::vector<std::string>& Names) {
   std::printf("floor    %9.1f MB/s\n", FloorMBs);
   std::printf("ratio    %9.3f (scanner / floor)\n", ScanMBs / FloorMBs);
 #if ZARN_FLEX_REFERENCE
-  std::sort(ToReference.begin(), ToReference.end());
-  std::printf("flex -Cf %9.1f MB/s (the same tokens, whole text at once)\n",
+  const auto Ratio = [](const char* Case, std::vector<double>& Ratios) {
+    std::sort(Ratios.begin(), Ratios.end());
+    std::printf("time     %9.3f (scanner / flex %s, median of %zu rounds; %.3f-%.3f)\n",
+                MedianOf(Ratios), Case, Ratios.size(), Ratios.front(), Ratios.back());
+  };
+  std::printf("flex -Cf %9.1f MB/s (the same tokens, the whole text in one call)\n",
               Bytes / BestReference / 1e6);
-  std::printf("time     %9.3f (scanner / flex, median of %zu rounds; %.3f-%.3f)\n",
-              MedianOf(ToReference), ToReference.size(), ToReference.front(), ToReference.back());
+  std::printf("flex -Cf %9.1f MB/s (the same, line by line as the editor calls the scanner)\n",
+              Bytes / BestLines / 1e6);
+  Ratio("whole text", ToReference);
+  Ratio("line by line", ToLines);
   CompareWithReference(Sources);
 #else
   std::printf("(no flex at build time: no reference row)\n");
