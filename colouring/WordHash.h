@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,11 +11,6 @@
 
 // ASCII letters to lower case, every other byte as it is.
 inline constexpr uint8_t FoldCase(uint8_t C) { return (C >= 'A' && C <= 'Z') ? C | 0x20 : C; }
-inline constexpr std::array<uint8_t, 256> FoldCaseTable = [] {
-  std::array<uint8_t, 256> Table{};
-  for (unsigned C = 0; C < 256; ++C) Table[C] = FoldCase(static_cast<uint8_t>(C));
-  return Table;
-}();
 
 class TWordHash {
  public:
@@ -41,9 +35,8 @@ class TWordHash {
    public:
     bool Contains(std::string_view Word) const {
       if (Word.empty()) return false;
-      const uint32_t Signature =
-          SignatureOf(FoldCaseTable[static_cast<uint8_t>(Word.front())],
-                      FoldCaseTable[static_cast<uint8_t>(Word.back())], Word.size());
+      const uint32_t Signature = SignatureOf(static_cast<uint8_t>(Word.front()),
+                                             static_cast<uint8_t>(Word.back()), Word.size());
       for (uint32_t Slot = (Signature * 0x9E3779B1u) >> Shift;; Slot = (Slot + 1) & Mask) {
         const TSlot& Entry = Slots[Slot];
         if (Entry.Signature == Signature) {
@@ -71,11 +64,11 @@ class TWordHash {
   }
 
  private:
-  // What the hash knows of a key of Length bytes whose folded first and last bytes are First
-  // and Last (never 0, a free slot's signature), and its first slot.
+  // What the hash knows of a key of Length bytes with the first and last bytes First and Last:
+  // never 0 (a free slot's). The bytes are folded coarsely (each with its 0x20 bit set), which
+  // keeps together two words that fold alike.
   static uint32_t SignatureOf(uint8_t First, uint8_t Last, size_t Length) {
-    return First | uint32_t{Last} << 8 |
-           static_cast<uint32_t>(std::min<size_t>(Length, 0xFFFF)) << 16;
+    return (First | 0x20u) | (Last | 0x20u) << 8 | static_cast<uint32_t>(Length) << 16;
   }
   uint32_t SlotOf(uint32_t Signature) const { return (Signature * 0x9E3779B1u) >> SlotShift; }
   // Whether Word is the key at Index (the signatures agree).
