@@ -1,13 +1,15 @@
 #include "SimpleParser.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
-
-constexpr uint8_t FoldCase(uint8_t C) { return (C >= 'A' && C <= 'Z') ? C | 0x20 : C; }
 
 std::string FoldedKey(std::string_view Word) {
   std::string Key(Word);
@@ -15,19 +17,34 @@ std::string FoldedKey(std::string_view Word) {
   return Key;
 }
 
-// Packs the first 16 bytes of Bytes (zero-padded) into two numbers that compare like them.
-template <class TByte>
-[[gnu::always_inline]] inline void PackKey(const TByte* Bytes, size_t Size, uint64_t& High,
-                                           uint64_t& Low) {
-  uint8_t Padded[16] = {};
-  const size_t Count = Size < 16 ? Size : 16;
-  for (size_t I = 0; I < Count; ++I) Padded[I] = FoldCase(static_cast<uint8_t>(Bytes[I]));
-  std::memcpy(&High, Padded, 8);
-  std::memcpy(&Low, Padded + 8, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    High = __builtin_bswap64(High);
-    Low = __builtin_bswap64(Low);
+// The length of the run of IdentChars at Chars, which is followed by a NUL and then by at least
+// 16 more readable bytes.
+inline size_t IdentRun(const uint8_t* Chars) {
+#if defined(__SSE2__)
+  const __m128i LowerBit = _mm_set1_epi8(0x20);
+  const __m128i ToLetters = _mm_set1_epi8(static_cast<char>(128 - 'a'));
+  const __m128i Letters = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i ToDigits = _mm_set1_epi8(static_cast<char>(128 - '0'));
+  const __m128i Digits = _mm_set1_epi8(static_cast<char>(-128 + 10));
+  const __m128i Underscore = _mm_set1_epi8('_');
+  size_t Length = 0;
+  for (;;) {
+    // Unsigned range tests as signed ones, moved by 128.
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Chars + Length));
+    const __m128i Lower = _mm_or_si128(Bytes, LowerBit);
+    const __m128i Letter = _mm_cmplt_epi8(_mm_add_epi8(Lower, ToLetters), Letters);
+    const __m128i Digit = _mm_cmplt_epi8(_mm_add_epi8(Bytes, ToDigits), Digits);
+    const __m128i Ident =
+        _mm_or_si128(_mm_or_si128(Letter, Digit), _mm_cmpeq_epi8(Bytes, Underscore));
+    const unsigned Others = ~static_cast<unsigned>(_mm_movemask_epi8(Ident)) & 0xFFFF;
+    if (Others) return Length + static_cast<size_t>(__builtin_ctz(Others));
+    Length += 16;
   }
+#else
+  size_t Length = 0;
+  while (IdentChars.Contains(Chars[Length])) ++Length;
+  return Length;
+#endif
 }
 
 std::string_view TrimBlanks(std::string_view Word) {
@@ -36,15 +53,38 @@ std::string_view TrimBlanks(std::string_view Word) {
   return Word;
 }
 
-// Compares Word, folded, with Key beyond their first 16 bytes (which are known to agree).
-int CompareTail(std::string_view Word, std::string_view Key) {
-  const size_t Common = std::min(Word.size(), Key.size());
-  for (size_t I = 16; I < Common; ++I) {
-    const uint8_t A = FoldCase(static_cast<uint8_t>(Word[I]));
-    const uint8_t B = static_cast<uint8_t>(Key[I]);
-    if (A != B) return A < B ? -1 : 1;
+// Copies Size (at least 1) bytes from Line to Out and puts 17 NULs behind them; a short line
+// with a few overlapping stores instead of calls. Reads nothing outside the line.
+inline void CopyLine(uint8_t* Out, const uint8_t* Line, size_t Size) {
+  const uint64_t Zero = 0;
+  std::memcpy(Out + Size, &Zero, 8);
+  std::memcpy(Out + Size + 8, &Zero, 8);
+  Out[Size + 16] = 0;
+  if (Size > 32) {
+    std::memcpy(Out, Line, Size);
+  } else if (Size >= 16) {
+    uint8_t Head[16], Tail[16];
+    std::memcpy(Head, Line, 16);
+    std::memcpy(Tail, Line + Size - 16, 16);
+    std::memcpy(Out, Head, 16);
+    std::memcpy(Out + Size - 16, Tail, 16);
+  } else if (Size >= 8) {
+    uint64_t Head, Tail;
+    std::memcpy(&Head, Line, 8);
+    std::memcpy(&Tail, Line + Size - 8, 8);
+    std::memcpy(Out, &Head, 8);
+    std::memcpy(Out + Size - 8, &Tail, 8);
+  } else if (Size >= 4) {
+    uint32_t Head, Tail;
+    std::memcpy(&Head, Line, 4);
+    std::memcpy(&Tail, Line + Size - 4, 4);
+    std::memcpy(Out, &Head, 4);
+    std::memcpy(Out + Size - 4, &Tail, 4);
+  } else {
+    Out[0] = Line[0];
+    Out[Size - 1] = Line[Size - 1];
+    Out[Size / 2] = Line[Size / 2];
   }
-  return Word.size() < Key.size() ? -1 : Word.size() > Key.size() ? 1 : 0;
 }
 
 // Sets Count (at least 1) bytes to Kind; tokens are mostly short, so the short ones are done
@@ -67,6 +107,25 @@ inline void FillKind(uint8_t* Out, size_t Count, uint8_t Kind) {
   }
 }
 
+// FillKind for a token at Start of Count bytes in colours of Size bytes, which the tokens fill
+// from left to right: a token of at most 16 bytes with 16 bytes of room is written with one
+// store, its kind and then zeros over the bytes after it (which are zero, and which the tokens
+// after it write again).
+inline void FillToken(uint8_t* Colours, size_t Size, size_t Start, size_t Count, uint8_t Kind) {
+#if defined(__SSE2__)
+  if (Count <= 16 && Start + 16 <= Size) {
+    const __m128i Index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i Inside = _mm_cmplt_epi8(Index, _mm_set1_epi8(static_cast<char>(Count)));
+    const __m128i Kinds = _mm_and_si128(Inside, _mm_set1_epi8(static_cast<char>(Kind)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Colours + Start), Kinds);
+    return;
+  }
+#else
+  (void)Size;
+#endif
+  FillKind(Colours + Start, Count, Kind);
+}
+
 }  // namespace
 
 // ---- TSimpleParser ----
@@ -80,6 +139,18 @@ const void* TSimpleParser::StyleOverride(int) const { return nullptr; }
 // ---- TCustomDCParser ----
 
 const TCustomDCParser::THandlerTable TCustomDCParser::EmptyTable{};
+const TCustomDCParser::TDispatchTable TCustomDCParser::EmptyDispatch = [] {
+  TDispatchTable Table{};  // dsSkip
+  Table[0] = dsEnd;
+  return Table;
+}();
+
+TCustomDCParser::TDispatch TCustomDCParser::DispatchOf(TTokenHandler Handler) {
+  if (!Handler) return dsSkip;
+  if (Handler == &TCustomDCParser::ScanDelimiter) return dsDelimiter;
+  if (Handler == &TCustomDCParser::ScanIdentifier) return dsIdentifier;
+  return dsCall;
+}
 
 TCustomDCParser::TCustomDCParser() = default;
 TCustomDCParser::~TCustomDCParser() = default;
@@ -88,10 +159,19 @@ void TCustomDCParser::AddTokenHandler(std::initializer_list<int32_t> States, TTo
                                       const TCharSet& Chars) {
   for (int32_t S : States) {
     if (S < 0) continue;
-    if (static_cast<size_t>(S) >= Tables.size()) Tables.resize(S + 1, EmptyTable);
+    if (static_cast<size_t>(S) >= Tables.size()) {
+      Tables.resize(S + 1, EmptyTable);
+      Dispatch.resize(S + 1, EmptyDispatch);
+    }
     THandlerTable& Table = Tables[S];
-    for (unsigned C = 0; C < 256; ++C)
-      if (Chars.Contains(static_cast<uint8_t>(C))) Table[C] = Handler;
+    TDispatchTable& Codes = Dispatch[S];
+    // The NUL ends the line whatever is registered for it.
+    for (unsigned C = 1; C < 256; ++C)
+      if (Chars.Contains(static_cast<uint8_t>(C))) {
+        Table[C] = Handler;
+        Codes[C] = DispatchOf(Handler);
+      }
+    if (Chars.Contains(0)) Table[0] = Handler;
   }
 }
 
@@ -107,16 +187,79 @@ void TCustomDCParser::AddLineBreakHandlers(int32_t S) {
 
 int32_t TCustomDCParser::ParseLine(std::string_view Line, int32_t StartState, uint8_t* ColorData) {
   if (Line.empty()) return StartState;
-  // The handlers read up to a terminating NUL; the editor's line need not have one.
-  Buffer.assign(Line);
-  Text = reinterpret_cast<const uint8_t*>(Buffer.data());
+  // The handlers read up to a terminating NUL; the editor's line need not have one. The loop
+  // below reads up to 16 bytes past it.
+  if (Line.size() + 17 > BufferSize) {
+    BufferSize = std::max(Line.size() + 17, 2 * BufferSize);
+    Buffer = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
+  }
+  uint8_t* const Chars = Buffer.get();
+  CopyLine(Chars, reinterpret_cast<const uint8_t*>(Line.data()), Line.size());
+  Text = Chars;
   State = StartState;
   Position = TokenStart = LineStart = 0;
-  LastTokenKind = tkNone;
-  while (const int Kind = NextToken()) {
-    assert(Position > TokenStart && Position <= Line.size());
-    FillKind(ColorData + TokenStart, Position - TokenStart, static_cast<uint8_t>(Kind));
+  // NextToken's loop with the tokens of the two commonest handlers made here; the members the
+  // handlers see are set before each call and after the line.
+  int Last = tkNone;
+  const TDispatchTable* Codes = &DispatchTableOf(State);
+  // Taken again after each handler call, which might change the words.
+  TWordHash::TProbe Words;
+  if (WordHash) Words = WordHash->Probe();
+  size_t Next = 0;
+  for (;;) {
+    const uint8_t C = Chars[Next];
+    switch ((*Codes)[C]) {
+      case dsSkip:
+        while ((*Codes)[Chars[++Next]] == dsSkip) {
+        }
+        continue;
+      case dsDelimiter:  // ScanDelimiter
+        do ColorData[Next++] = tkDelimiter;
+        while ((*Codes)[Chars[Next]] == dsDelimiter);
+        Last = tkDelimiter;
+        // The blanks that mostly follow a token are passed over here, not after a dispatch.
+        while ((*Codes)[Chars[Next]] == dsSkip) ++Next;
+        continue;
+      case dsIdentifier: {  // ScanIdentifier
+        const size_t Start = Next;
+        Next += 1 + IdentRun(Chars + Next + 1);
+        const std::string_view Word(reinterpret_cast<const char*>(Chars) + Start, Next - Start);
+        bool Reserved;
+        if (WordHash) {
+          Reserved = Words.Contains(Word);
+        } else {
+          TokenStart = Start;
+          Position = Next;
+          LastTokenKind = Last;
+          Reserved = IsReservedWord(Word);
+        }
+        Last = Reserved ? tkReservedWord : tkIdentifier;
+        FillToken(ColorData, Line.size(), Start, Next - Start, static_cast<uint8_t>(Last));
+        while ((*Codes)[Chars[Next]] == dsSkip) ++Next;
+        continue;
+      }
+      case dsCall: {
+        TokenStart = Position = Next;
+        LastTokenKind = Last;
+        const int Kind = (this->*TableOf(State)[C])();
+        if (Kind != tkNone) {
+          assert(Position > TokenStart && Position <= Line.size());
+          FillToken(ColorData, Line.size(), TokenStart, Position - TokenStart,
+                    static_cast<uint8_t>(Kind));
+          Last = Kind;
+        }
+        Next = Position;
+        Codes = &DispatchTableOf(State);
+        if (WordHash) Words = WordHash->Probe();
+        continue;
+      }
+      default:  // dsEnd
+        break;
+    }
+    break;
   }
+  TokenStart = Position = Next;
+  LastTokenKind = Last;
   Text = nullptr;
   return State;
 }
@@ -243,6 +386,7 @@ int TCustomDCParser::ScanCommentBody(uint8_t Closing) {
 // ---- TStringsParser ----
 
 TStringsParser::TStringsParser() {
+  WordHash = &Hash;
   ReservedWords.OnChange = [this] { ReservedWordsChanged(); };
   ReservedWordsChanged();
 }
@@ -265,53 +409,17 @@ void TStringsParser::ReservedWordsChanged() {
                             [](const TEntry& A, const TEntry& B) { return A.Key == B.Key; }),
                 Entries.end());
 
+  std::vector<std::string> Keys;
   Sorted.clear();
-  SortedKeys.clear();
-  PackedKeys.clear();
-  LongestKey = 0;
   for (TEntry& Entry : Entries) {
-    LongestKey = std::max(LongestKey, Entry.Key.size());
-    TPackedKey& Packed = PackedKeys.emplace_back();
-    PackKey(Entry.Key.data(), Entry.Key.size(), Packed.High, Packed.Low);
-    SortedKeys.push_back(std::move(Entry.Key));
+    Keys.push_back(std::move(Entry.Key));
     Sorted.push_back(std::move(Entry.Word));
   }
-  size_t Index = 0;
-  for (unsigned B = 0; B < 256; ++B) {
-    KeyStart[B] = static_cast<uint32_t>(Index);
-    while (Index < SortedKeys.size() && static_cast<uint8_t>(SortedKeys[Index][0]) == B) ++Index;
-  }
-  KeyStart[256] = static_cast<uint32_t>(Index);
-
+  Hash.Assign(std::move(Keys), Sorted);
   if (OnChange) OnChange();
 }
 
-bool TStringsParser::IsReservedWord(std::string_view Word) const {
-  if (Word.empty() || Word.size() > LongestKey) return false;
-  // Binary search among the keys that share the (folded) first byte.
-  const uint8_t First = FoldCase(static_cast<uint8_t>(Word[0]));
-  size_t Low = KeyStart[First], High = KeyStart[First + 1];
-  if (Low == High) return false;
-  TPackedKey Key;
-  PackKey(Word.data(), Word.size(), Key.High, Key.Low);
-  while (Low < High) {
-    const size_t Middle = (Low + High) / 2;
-    const TPackedKey& Other = PackedKeys[Middle];
-    int Order;
-    if (Key.High != Other.High)
-      Order = Key.High < Other.High ? -1 : 1;
-    else if (Key.Low != Other.Low)
-      Order = Key.Low < Other.Low ? -1 : 1;
-    else
-      Order = CompareTail(Word, SortedKeys[Middle]);
-    if (Order == 0) return !CaseSensitive || Sorted[Middle] == Word;
-    if (Order < 0)
-      High = Middle;
-    else
-      Low = Middle + 1;
-  }
-  return false;
-}
+bool TStringsParser::IsReservedWord(std::string_view Word) const { return Hash.Contains(Word); }
 
 int TCustomDCParser::ScanPercentRun() {
   ++Position;

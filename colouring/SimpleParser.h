@@ -3,7 +3,14 @@
 //
 //   TSimpleParser    what the editor sees: the line index, the style override, ParseLine
 //   TCustomDCParser  handler tables, NextToken, ParseLine, the shared handlers
-//   TStringsParser   the reserved words and their sorted lookup copy
+//   TStringsParser   the reserved words, their sorted copy and their hash (WordHash.h)
+//
+// ParseLine dispatches each character through the table of the state in force, as NextToken
+// does. Beside each table it keeps what the table's handlers are: a character without one, the
+// end of the line, and the two shared handlers that make most tokens (ScanDelimiter and
+// ScanIdentifier) are scanned in the dispatch loop itself, with the members set as the
+// handler would have left them before anything else looks at them (IsReservedWord, the next
+// handler, the caller); every other handler is called.
 #pragma once
 
 #include <array>
@@ -11,12 +18,14 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CharClasses.h"
 #include "TokenKinds.h"
+#include "WordHash.h"
 #include "WordList.h"
 
 class TSimpleParser {
@@ -112,7 +121,6 @@ class TCustomDCParser : public TSimpleParser {
     return EmptyTable;
   }
 
-  std::vector<THandlerTable> Tables;
   int32_t State = 0;
   // The characters of the current line, followed by a NUL.
   const uint8_t* Text = nullptr;
@@ -120,10 +128,28 @@ class TCustomDCParser : public TSimpleParser {
   size_t TokenStart = 0;
   size_t LineStart = 0;
   int LastTokenKind = tkNone;
+  // Set by a scanner whose IsReservedWord is a look-up in this hash: the dispatch loop looks
+  // identifiers up there without the call.
+  const TWordHash* WordHash = nullptr;
 
  private:
+  // What ParseLine does with a character in a state.
+  enum TDispatch : uint8_t { dsSkip, dsEnd, dsCall, dsDelimiter, dsIdentifier };
+  using TDispatchTable = std::array<uint8_t, 256>;
+  static TDispatch DispatchOf(TTokenHandler Handler);
+  const TDispatchTable& DispatchTableOf(int32_t S) const {
+    if (static_cast<uint32_t>(S) < Dispatch.size()) return Dispatch[S];
+    return EmptyDispatch;
+  }
+
+  // Written only by AddTokenHandler, which keeps Dispatch in step.
+  std::vector<THandlerTable> Tables;
+  std::vector<TDispatchTable> Dispatch;
   static const THandlerTable EmptyTable;
-  std::string Buffer;  // the NUL-terminated copy of the line being scanned
+  static const TDispatchTable EmptyDispatch;
+  // The copy of the line being scanned, then a NUL and 16 more.
+  std::unique_ptr<uint8_t[]> Buffer;
+  size_t BufferSize = 0;
 };
 
 class TStringsParser : public TCustomDCParser {
@@ -136,7 +162,9 @@ class TStringsParser : public TCustomDCParser {
   // Trimmed of blanks and control characters, empty entries left out, duplicates (without
   // regard to case) dropped, sorted without regard to case.
   const std::vector<std::string>& SortedReservedWords() const { return Sorted; }
-  bool IsReservedWord(std::string_view Text) const override;
+  // Final: ParseLine looks identifiers up in the hash itself (a scanner with another rule
+  // derives from TCustomDCParser).
+  bool IsReservedWord(std::string_view Text) const final;
 
   // When set, a word matches only with its exact letter case.
   bool CaseSensitive = false;
@@ -144,17 +172,6 @@ class TStringsParser : public TCustomDCParser {
  private:
   void ReservedWordsChanged();
 
-  // A key's first 16 bytes as two big-endian numbers, zero-padded: comparing two of them
-  // compares the keys' beginnings as strings.
-  struct TPackedKey {
-    uint64_t High = 0;
-    uint64_t Low = 0;
-  };
-
   std::vector<std::string> Sorted;
-  std::vector<std::string> SortedKeys;  // Sorted with ASCII letters folded to lower case
-  std::vector<TPackedKey> PackedKeys;   // the same, packed
-  // The keys beginning with byte B are SortedKeys[KeyStart[B]] .. SortedKeys[KeyStart[B + 1] - 1].
-  std::array<uint32_t, 257> KeyStart{};
-  size_t LongestKey = 0;
+  TWordHash Hash{CaseSensitive};
 };

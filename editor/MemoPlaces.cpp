@@ -12,14 +12,25 @@ using SB = QsciScintillaBase;
 
 TMemoPlaces::TMemoPlaces(TDCMemo& Editor) : QObject(&Editor), FEditor(Editor) {
   FEditor.SendScintilla(SB::SCI_MARKERDEFINE, Marker, SB::SC_MARK_EMPTY);
+  FEditor.SendScintilla(SB::SCI_MARKERDEFINE, ListMarker, SB::SC_MARK_EMPTY);
   // Markers of the old text are gone, and the new text's handles count from the start again.
   connect(&FEditor, &TDCMemo::TextReplaced, this, [this] { ++FGeneration; });
 }
 
-TMemoPlaces::TPlace TMemoPlaces::Add(int Line, int Index) {
+TMemoPlaces::TPlace TMemoPlaces::Add(int Line, int Index) { return AddWith(Marker, Line, Index); }
+
+TMemoPlaces::TPlace TMemoPlaces::AddToList(int Line, int Index) {
+  return AddWith(ListMarker, Line, Index);
+}
+
+void TMemoPlaces::RemoveList() {
+  FEditor.SendScintilla(SB::SCI_MARKERDELETEALL, static_cast<unsigned long>(ListMarker));
+}
+
+TMemoPlaces::TPlace TMemoPlaces::AddWith(int Number, int Line, int Index) {
   TPlace Place;
   Place.Handle = static_cast<int>(
-      FEditor.SendScintilla(SB::SCI_MARKERADD, static_cast<unsigned long>(Line), Marker));
+      FEditor.SendScintilla(SB::SCI_MARKERADD, static_cast<unsigned long>(Line), Number));
   Place.Generation = FGeneration;
   Place.Index = Index;
   return Place;

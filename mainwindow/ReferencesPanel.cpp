@@ -24,12 +24,17 @@ TReferencesPanel::TReferencesPanel(QWidget* Parent)
 void TReferencesPanel::Show(const QString& Name, const QList<TReference>& References) {
   for (const QMetaObject::Connection& Watch : FWatches) disconnect(Watch);
   FWatches.clear();
-  for (const TReference& R : FReferences) R.Slot->Memo->Places().Remove(R.Mark);
+  QList<const TDocumentSlot*> Listed;  // the old rows' places go page by page, in one call each
+  for (const TReference& R : FReferences)
+    if (!Listed.contains(R.Slot)) {
+      Listed.append(R.Slot);
+      R.Slot->Memo->Places().RemoveList();
+    }
   FName = Name;
   FReferences = References;
   QList<const TDocumentSlot*> Watched;
   for (TReference& R : FReferences) {
-    R.Mark = R.Slot->Memo->Places().Add(R.Line, R.Index);
+    R.Mark = R.Slot->Memo->Places().AddToList(R.Line, R.Index);
     if (Watched.contains(R.Slot)) continue;
     Watched.append(R.Slot);
     const TDocumentSlot* Slot = R.Slot;

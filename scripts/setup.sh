@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  fp-utils fp-compiler libx11-dev
+  fp-utils fp-compiler libx11-dev flex
 )
 if [ "$mode" = test ]; then
   packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev)

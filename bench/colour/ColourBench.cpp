@@ -1,6 +1,8 @@
 // zarn-bench: the colouring scanners from the command line.
 //
 //   zarn-bench colour FILE...   throughput of the scanner beside a floor loop on the same lines
+//                               and, when flex was found at build time, beside a flex -Cf
+//                               scanner of the same tokens (ReferenceScanners.h)
 //   zarn-bench kinds FILE       the end state and the kind of every byte, one line per line
 //
 // A file ending in ".l" goes through TLexParser, any other through TYaccParser.
@@ -17,6 +19,9 @@
 #include "LexColorParse.h"
 #include "LineSplit.h"
 #include "YaccColorParse.h"
+#if ZARN_FLEX_REFERENCE
+#include "ReferenceScanners.h"
+#endif
 
 namespace {
 
@@ -56,6 +61,10 @@ struct TSource {
   std::vector<std::string_view> Lines;
   std::unique_ptr<TSimpleParser> Parser;
   size_t Bytes = 0;  // bytes of the lines, breaks not counted
+  bool Lex = false;
+  // For the reference: the text up to its first NUL, followed by two NULs, and its kinds.
+  std::string Padded;
+  std::vector<uint8_t> Kinds;
 };
 
 using TClock = std::chrono::steady_clock;
@@ -95,6 +104,82 @@ double FloorPass(std::vector<TSource>& Sources, std::vector<uint8_t>& ColorData,
   return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
+#if ZARN_FLEX_REFERENCE
+// One pass of the flex reference over every whole text, with its colours zeroed first.
+double ReferencePass(std::vector<TSource>& Sources, uint64_t& Check) {
+  const TClock::time_point Start = TClock::now();
+  for (TSource& Source : Sources) {
+    const size_t Size = Source.Padded.size() - 2;
+    std::memset(Source.Kinds.data(), 0, Size);
+    (Source.Lex ? LexReferenceScan : YaccReferenceScan)(Source.Padded.data(), Size,
+                                                        Source.Kinds.data());
+    Check += Size ? Source.Kinds[Size - 1] : 0;
+  }
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+// One pass of the flex reference line by line, as ScanPass does it.
+double ReferenceLinePass(std::vector<TSource>& Sources, std::vector<uint8_t>& ColorData,
+                         uint64_t& Check) {
+  const TClock::time_point Start = TClock::now();
+  for (TSource& Source : Sources) {
+    const auto Line = Source.Lex ? LexReferenceLine : YaccReferenceLine;
+    int32_t State = 0;
+    for (std::string_view Text : Source.Lines) {
+      std::memset(ColorData.data(), 0, Text.size());
+      State = Line(Text, State, ColorData.data());
+      Check += State + (Text.empty() ? 0 : ColorData[Text.size() - 1]);
+    }
+  }
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
+// Whether both ways of the reference colour every byte as the scanner does, and end each line
+// in the scanner's state; says where they first differ.
+void CompareWithReference(std::vector<TSource>& Sources) {
+  size_t Differ = 0;
+  std::string First;
+  for (TSource& Source : Sources) {
+    const size_t Size = Source.Padded.size() - 2;
+    std::vector<uint8_t> Ours(Size, 0), ByLine(Size, 0);
+    int32_t State = 0, LineState = 0, Index = 0;
+    for (std::string_view Line : Source.Lines) {
+      const size_t Offset = static_cast<size_t>(Line.data() - Source.Contents.data());
+      Source.Parser->SetLineIndex(Index++);
+      State = Source.Parser->ParseLine(Line, State, Ours.data() + Offset);
+      LineState = (Source.Lex ? LexReferenceLine : YaccReferenceLine)(Line, LineState,
+                                                                      ByLine.data() + Offset);
+      if (LineState != State && Differ++ == 0)
+        First = Source.Name + " line " + std::to_string(Index) + ": scanner ends in state " +
+                std::to_string(State) + ", reference line by line in " + std::to_string(LineState);
+    }
+    std::memset(Source.Kinds.data(), 0, Size);
+    (Source.Lex ? LexReferenceScan : YaccReferenceScan)(Source.Padded.data(), Size,
+                                                        Source.Kinds.data());
+    for (size_t I = 0; I < Size; ++I) {
+      if (Ours[I] == Source.Kinds[I] && Ours[I] == ByLine[I]) continue;
+      if (Differ++ == 0) {
+        const size_t LineNumber = std::count(Source.Contents.begin(),
+                                             Source.Contents.begin() + static_cast<long>(I), '\n');
+        First = Source.Name + " line " + std::to_string(LineNumber + 1) + ", byte " +
+                std::to_string(I) + ": scanner " + std::to_string(Ours[I]) + ", reference " +
+                std::to_string(Source.Kinds[I]) + ", line by line " + std::to_string(ByLine[I]);
+      }
+    }
+  }
+  if (Differ == 0)
+    std::printf("reference colours every byte as the scanner does\n");
+  else
+    std::printf("reference differs in %zu bytes, first at %s\n", Differ, First.c_str());
+}
+#endif
+
+double MedianOf(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  const size_t N = Values.size();
+  return N % 2 ? Values[N / 2] : (Values[N / 2 - 1] + Values[N / 2]) / 2;
+}
+
 int Colour(const std::vector<std::string>& Names) {
   std::vector<TSource> Sources;
   size_t Bytes = 0, Lines = 0, Longest = 0;
@@ -104,6 +189,10 @@ int Colour(const std::vector<std::string>& Names) {
     Source.Contents = ReadBenchFile(Name);
     Source.Lines = SplitLines(Source.Contents);
     Source.Parser = ParserFor(Name);
+    Source.Lex = IsLexFile(Name);
+    Source.Padded = Source.Contents.substr(0, Source.Contents.find('\0'));
+    Source.Kinds.assign(Source.Padded.size(), 0);
+    Source.Padded.append(2, '\0');
     for (std::string_view Line : Source.Lines) {
       Source.Bytes += Line.size();
       Longest = std::max(Longest, Line.size());
@@ -118,16 +207,28 @@ int Colour(const std::vector<std::string>& Names) {
   }
   std::vector<uint8_t> ColorData(Longest + 1);
 
-  // Alternate the two loops and keep each one's best pass; at least 5 passes of each and
-  // about a second in all.
+  // Alternate the loops and keep each one's best pass and the median of the rounds' ratios;
+  // at least 7 rounds and about a second in all.
   uint64_t Check = 0;
   double BestScan = 1e30, BestFloor = 1e30, Spent = 0;
-  for (int Pass = 0; Pass < 5 || (Spent < 1.0 && Pass < 1000); ++Pass) {
+  std::vector<double> ScanTimes;
+  [[maybe_unused]] double BestReference = 1e30, BestLines = 1e30;
+  [[maybe_unused]] std::vector<double> ToReference, ToLines;
+  for (int Pass = 0; Pass < 7 || (Spent < 1.0 && Pass < 1000); ++Pass) {
     const double Scan = ScanPass(Sources, ColorData, Check);
     const double Floor = FloorPass(Sources, ColorData, Check);
     BestScan = std::min(BestScan, Scan);
     BestFloor = std::min(BestFloor, Floor);
     Spent += Scan + Floor;
+#if ZARN_FLEX_REFERENCE
+    const double Reference = ReferencePass(Sources, Check);
+    BestReference = std::min(BestReference, Reference);
+    ToReference.push_back(Scan / Reference);
+    const double ByLine = ReferenceLinePass(Sources, ColorData, Check);
+    BestLines = std::min(BestLines, ByLine);
+    ToLines.push_back(Scan / ByLine);
+    Spent += Reference + ByLine;
+#endif
   }
   const double ScanMBs = Bytes / BestScan / 1e6;
   const double FloorMBs = Bytes / BestFloor / 1e6;
@@ -136,6 +237,22 @@ int Colour(const std::vector<std::string>& Names) {
   std::printf("scanner  %9.1f MB/s\n", ScanMBs);
   std::printf("floor    %9.1f MB/s\n", FloorMBs);
   std::printf("ratio    %9.3f (scanner / floor)\n", ScanMBs / FloorMBs);
+#if ZARN_FLEX_REFERENCE
+  const auto Ratio = [](const char* Case, std::vector<double>& Ratios) {
+    std::sort(Ratios.begin(), Ratios.end());
+    std::printf("time     %9.3f (scanner / flex %s, median of %zu rounds; %.3f-%.3f)\n",
+                MedianOf(Ratios), Case, Ratios.size(), Ratios.front(), Ratios.back());
+  };
+  std::printf("flex -Cf %9.1f MB/s (the same tokens, the whole text in one call)\n",
+              Bytes / BestReference / 1e6);
+  std::printf("flex -Cf %9.1f MB/s (the same, line by line as the editor calls the scanner)\n",
+              Bytes / BestLines / 1e6);
+  Ratio("whole text", ToReference);
+  Ratio("line by line", ToLines);
+  CompareWithReference(Sources);
+#else
+  std::printf("(no flex at build time: no reference row)\n");
+#endif
   std::fprintf(stderr, "(check %llu)\n", static_cast<unsigned long long>(Check));
   return 0;
 }

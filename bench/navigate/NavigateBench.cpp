@@ -6,7 +6,8 @@
 //     and the fold ranges in) against the build's own time on its thread, with the Outline
 //     panel hidden and shown;
 //  3. go to definition with the model current, and right after an edit (the model is read on
-//     the spot), find references of a much-used token, Fold All and Unfold All, each beside
+//     the spot), find references of a much-used nonterminal (first pressed after another
+//     symbol's list, and pressed again over its own), Fold All and Unfold All, each beside
 //     the build's own time.
 //
 //   zarn-navigate-bench [--lines N] [--rounds N] [GRAMMAR]
@@ -179,15 +180,23 @@ int Bench(int Argc, char** Argv) {
     }
   const TOccurrence Use =
       Now->Model.Occurrences[static_cast<size_t>(Now->OccurrencesOf(Busiest).back())];
-  std::vector<double> Fresh, Stale, References, Fold, Unfold;
+  // A symbol used once: its list stands before each first press of the busiest one.
+  const auto Once = std::find_if(
+      Now->Model.Occurrences.begin(), Now->Model.Occurrences.end(),
+      [&Now](const TOccurrence& O) { return Now->OccurrencesOf(O.Symbol).size() == 1; });
+  const TOccurrence Rare = Once != Now->Model.Occurrences.end() ? *Once : Use;
+  std::vector<double> Fresh, Stale, References, Again, Fold, Unfold;
   for (int Round = 0; Round < Rounds; ++Round) {
     Memo.setCursorPosition(Use.Line - 1, Use.Column - 1);
     Fresh.push_back(Timed([&] { Navigator.GoToDefinition(Form.YaccSlot); }));
     Memo.setCursorPosition(Use.Line - 1, Use.Column - 1);
     Memo.SendScintilla(SB::SCI_INSERTTEXT, 0UL, " ");
     Stale.push_back(Timed([&] { Navigator.GoToDefinition(Form.YaccSlot); }));
+    Memo.setCursorPosition(Rare.Line - 1, Rare.Column);
+    Navigator.FindReferences(Form.YaccSlot);
     Memo.setCursorPosition(Use.Line - 1, Use.Column);
     References.push_back(Timed([&] { Navigator.FindReferences(Form.YaccSlot); }));
+    Again.push_back(Timed([&] { Navigator.FindReferences(Form.YaccSlot); }));
     Fold.push_back(Timed([&] { Navigator.FoldAll(Form.YaccSlot); }));
     Unfold.push_back(Timed([&] { Navigator.UnfoldAll(Form.YaccSlot); }));
     WaitIdle(Models);
@@ -196,8 +205,10 @@ int Bench(int Argc, char** Argv) {
   Row("go to definition right after an edit (model read at once)", Median(Stale),
       "the build on its own thread", BuildMs);
   char Name[96];
-  std::snprintf(Name, sizeof Name, "find references (%zu occurrences)", Most);
+  std::snprintf(Name, sizeof Name, "find references (%zu occurrences), first press", Most);
   Row(Name, Median(References), "the build on its own thread", BuildMs);
+  std::snprintf(Name, sizeof Name, "find references (%zu occurrences), pressed again", Most);
+  Row(Name, Median(Again), "the build on its own thread", BuildMs);
   Row("fold all", Median(Fold), "the build on its own thread", BuildMs);
   Row("unfold all", Median(Unfold), "the build on its own thread", BuildMs);
   Row("copying the text for a build", Median(Copy), "keystroke during the pause", Median(Quiet));
