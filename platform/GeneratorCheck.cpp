@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "ProcessGuard.h"
+
 namespace {
 
 // A tool that prints without end is not kept in memory: the output and the listing keep at
@@ -55,8 +57,11 @@ class TGeneratorCheck::TRun : public QObject {
     FResult.Tag = Request.Tag;
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.setStandardInputFile(QProcess::nullDevice());
-    // Its own process group: ending the check ends the script, the tool and all they started.
-    FProcess.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Ending the check ends the script, the tool and all they started, wherever they went;
+    // they end with the workbench too.
+    FGuard.Prepare(FProcess);
+    FProcess.setChildProcessModifier(
+        [Parent = TProcessGuard::Parent()] { TProcessGuard::InChild(Parent); });
   }
   ~TRun() override { Kill(); }
 
@@ -93,7 +98,7 @@ class TGeneratorCheck::TRun : public QObject {
     FProcess.setArguments(QStringList{FName} + FRequest.Switches);
     FProcess.start();
     if (!FProcess.waitForStarted(-1)) return NotStarted(FProcess.errorString());
-    FGroup = static_cast<pid_t>(FProcess.processId());
+    FGuard.Started(FProcess.processId());
     return true;
   }
 
@@ -166,10 +171,10 @@ class TGeneratorCheck::TRun : public QObject {
     FDone(FResult);
   }
 
-  // Ends the tool's whole process group, if it still runs.
+  // Ends the tool and everything it started, if it still runs.
   void Kill() {
     if (FProcess.state() == QProcess::NotRunning) return;
-    if (FGroup > 0) ::kill(-FGroup, SIGKILL);
+    FGuard.End();
     FProcess.waitForFinished(-1);
   }
 
@@ -185,8 +190,8 @@ class TGeneratorCheck::TRun : public QObject {
   void End() {
     FTimer.stop();
     Collect();
-    // Whatever the tool left running in its group goes with it, before its folder does.
-    if (FGroup > 0) ::kill(-FGroup, SIGKILL);
+    // Whatever the tool left running goes with it, before its folder does.
+    FGuard.End();
     if (FProcess.exitStatus() == QProcess::CrashExit) {
       FResult.Status = TCheckResult::csCrashed;
     } else {
@@ -212,7 +217,7 @@ class TGeneratorCheck::TRun : public QObject {
   std::unique_ptr<QTemporaryDir> FFolder;
   QString FName;
   QProcess FProcess;
-  pid_t FGroup = 0;  // the tool's process group, the script's process id
+  TProcessGuard FGuard;
   QTimer FTimer;
   std::function<void(const TCheckResult&)> FDone;
   bool FAbandoned = false;

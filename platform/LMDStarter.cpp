@@ -11,6 +11,7 @@
 
 #include "BusyDialog.h"
 #include "Dialogs.h"
+#include "ProcessGuard.h"
 
 namespace {
 
@@ -68,8 +69,15 @@ void TLMDStarter::Execute() {
     FStandardError += More.left(std::max<qsizetype>(0, StandardErrorLimit - FStandardError.size()));
   };
   QObject::connect(&Process, &QProcess::readyReadStandardError, &Process, TakeStandardError);
-  // Its own process group, so that Cancel can end the interpreter and all it started.
-  Process.setChildProcessModifier([] { ::setpgid(0, 0); });
+  // Cancel, and the end of the run, end the interpreter and all it started, wherever it went;
+  // the interpreter ends with the workbench.
+  // A start that is not waited for is the user's to end.
+  TProcessGuard Guard;
+  if (Wait) {
+    Guard.Prepare(Process);
+    Process.setChildProcessModifier(
+        [Parent = TProcessGuard::Parent()] { TProcessGuard::InChild(Parent); });
+  }
 
   const auto FailedStart = [this] {
     FErrorCode = QFileInfo::exists(Command) ? AccessDenied : FileNotFound;
@@ -85,6 +93,7 @@ void TLMDStarter::Execute() {
     FailedStart();
     return;
   }
+  Guard.Started(Process.processId());
 
   // A short run ends here: the window paints, user input waits until the run is over.
   if (!Process.waitForFinished(0)) {
@@ -100,11 +109,12 @@ void TLMDStarter::Execute() {
     Dialogs().ExecModal(Busy);
     if (Process.state() != QProcess::NotRunning && !Process.waitForFinished(0)) {
       FCancelled = true;
-      const qint64 Group = Process.processId();
-      if (Group > 0) ::kill(-static_cast<pid_t>(Group), SIGKILL);
+      Guard.End();
       Process.waitForFinished(-1);
     }
   }
+  // What the interpreter left running (a generator it put in the background) ends with it.
+  Guard.End();
 
   TakeStandardError();
   if (FCancelled) return;

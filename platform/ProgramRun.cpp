@@ -88,7 +88,7 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
   if (FProcess) return false;
   FResult = TRunResult{};
   FStopping = false;
-  FGroup = 0;
+  FGuard = std::make_unique<TProcessGuard>();
   FInput = Input;
 
   FProcess = new QProcess(this);
@@ -102,8 +102,9 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
   if (ErrorSlave >= 0) FProcess->setStandardErrorFile(QProcess::nullDevice());
   // A process group of its own, so that Stop reaches everything the program starts; the
   // terminals in place of the streams.
-  FProcess->setChildProcessModifier([OutputSlave, ErrorSlave] {
-    ::setpgid(0, 0);
+  FGuard->Prepare(*FProcess);
+  FProcess->setChildProcessModifier([OutputSlave, ErrorSlave, Parent = TProcessGuard::Parent()] {
+    TProcessGuard::InChild(Parent);
     if (OutputSlave >= 0) ::dup2(OutputSlave, STDOUT_FILENO);
     if (ErrorSlave >= 0) ::dup2(ErrorSlave, STDERR_FILENO);
   });
@@ -120,7 +121,7 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
   connect(FProcess, &QProcess::readyReadStandardOutput, this, [this] { Read(stOutput); });
   connect(FProcess, &QProcess::readyReadStandardError, this, [this] { Read(stError); });
   connect(FProcess, &QProcess::started, this, [this] {
-    FGroup = FProcess->processId();
+    FGuard->Started(FProcess->processId());
     // The sample, then the end of input: a program that reads to the end of its input ends.
     FProcess->write(FInput);
     FProcess->closeWriteChannel();
@@ -158,7 +159,7 @@ void TProgramRun::Stop() {
 }
 
 void TProgramRun::EndGroup() {
-  if (FGroup > 0) ::kill(-static_cast<pid_t>(FGroup), SIGKILL);
+  if (FGuard) FGuard->End();
 }
 
 void TProgramRun::Read(TStream Stream) {
@@ -229,7 +230,7 @@ void TProgramRun::Done(int ExitCode, bool Crashed) {
   }
   FProcess->deleteLater();
   FProcess = nullptr;
-  FGroup = 0;
+  FGuard.reset();
   Q_EMIT Finished(FResult);
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "ProcessGuard.h"
+
 class QProcess;
 
 // What one run of a program came to.
@@ -29,8 +31,9 @@ struct TRunResult {
 // One program run without ever blocking the caller's thread: the program starts in a process
 // group of its own with Input on its standard input, followed by the end of input; what it
 // writes to standard output and standard error is delivered as it comes, up to ShownLimit
-// bytes of both together (the rest is only counted). Stop, and the end of the program, end
-// everything still running in its process group.
+// bytes of both together (the rest is only counted). Stop, the end of the program and the
+// end of the run object end everything the program started, also what left its process group
+// or session (TProcessGuard); the program ends with the workbench.
 // Standard output and standard error are each a pseudo-terminal of their own (a pipe where
 // the system gives none): run-time libraries write to a terminal line by line but keep a
 // pipe's output until their buffer fills or the program ends, so a program stopped in a loop
@@ -84,7 +87,7 @@ class TProgramRun : public QObject {
   struct TTerminal;
   std::unique_ptr<TTerminal> FTerminals[2];  // by TStream; null: the stream is a pipe
   QProcess* FProcess = nullptr;
-  qint64 FGroup = 0;
+  std::unique_ptr<TProcessGuard> FGuard;
   QByteArray FInput;
   QElapsedTimer FClock;
   TRunResult FResult;

@@ -1,0 +1,211 @@
+#include "ProcessGuard.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// A file of /proc read whole (a bounded amount); empty when it cannot be read.
+QByteArray ReadProc(const char* Path, qsizetype Most = 1 << 20) {
+  const int Fd = ::open(Path, O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return {};
+  QByteArray Bytes;
+  char Buffer[16384];
+  while (Bytes.size() < Most) {
+    const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got <= 0) break;
+    Bytes.append(Buffer, Got);
+  }
+  ::close(Fd);
+  return Bytes;
+}
+
+// The start time of a process (field 22 of its stat, after the command's closing parenthesis);
+// empty when it does not run.
+QByteArray StartTime(pid_t Pid) {
+  const QByteArray Stat = ReadProc(QByteArray("/proc/" + QByteArray::number(Pid) + "/stat"));
+  const qsizetype Close = Stat.lastIndexOf(')');
+  if (Close < 0) return {};
+  const QList<QByteArray> Fields = Stat.mid(Close + 2).split(' ');
+  // Fields[0] is the state (field 3): the start time is field 22.
+  return Fields.size() > 19 ? Fields[19] : QByteArray();
+}
+
+// The value of the mark in an environment block; empty when it holds none.
+QByteArray MarkIn(const QByteArray& Environment) {
+  const QByteArray Name = QByteArray(TProcessGuard::Variable) + '=';
+  for (qsizetype At = 0; At < Environment.size();) {
+    qsizetype End = Environment.indexOf('\0', At);
+    if (End < 0) End = Environment.size();
+    if (End - At > Name.size() && Environment.mid(At, Name.size()) == Name)
+      return Environment.mid(At + Name.size(), End - At - Name.size());
+    At = End + 1;
+  }
+  return {};
+}
+
+// Calls Each(pid, mark) for every process of the user's that carries a mark, this one aside.
+template <typename TEach>
+void ForEachMarked(TEach Each) {
+  DIR* Proc = ::opendir("/proc");
+  if (!Proc) return;
+  const pid_t Self = ::getpid();
+  while (const dirent* Entry = ::readdir(Proc)) {
+    char* End = nullptr;
+    const long Pid = std::strtol(Entry->d_name, &End, 10);
+    if (Pid <= 0 || *End != '\0' || Pid == Self) continue;
+    const QByteArray Mark =
+        MarkIn(ReadProc(QByteArray("/proc/" + QByteArray::number(Pid) + "/environ")));
+    if (!Mark.isEmpty()) Each(static_cast<pid_t>(Pid), Mark);
+  }
+  ::closedir(Proc);
+}
+
+// Processes killed here that may come to this process to be reaped (an orphan of a run whose
+// parent was the subreaper, or becomes one when its parent ends). Only these are waited for:
+// every other child belongs to whoever started it.
+std::mutex GReapLock;
+std::set<pid_t> GToReap;
+
+void ReapKilled();
+
+void ReapLater(int Tries) {
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App || QThread::currentThread() != App->thread() || Tries <= 0) return;
+  QTimer::singleShot(100, App, [Tries] {
+    ReapKilled();
+    const std::lock_guard Lock(GReapLock);
+    if (!GToReap.empty()) ReapLater(Tries - 1);
+  });
+}
+
+// Reaps the killed processes that have come here; true when none is left to wait for.
+bool ReapPass() {
+  const std::lock_guard Lock(GReapLock);
+  for (auto It = GToReap.begin(); It != GToReap.end();) {
+    int Status = 0;
+    const pid_t Got = ::waitpid(*It, &Status, WNOHANG);
+    const bool Done =
+        Got == *It || (Got < 0 && errno == ECHILD && ::kill(*It, 0) != 0 && errno == ESRCH);
+    It = Done ? GToReap.erase(It) : std::next(It);
+  }
+  return GToReap.empty();
+}
+
+void ReapKilled() {
+  // A killed process ends within moments; a parent that ends hands its children over.
+  for (int I = 0; I < 100 && !ReapPass(); ++I) {
+    const timespec Pause{0, 2'000'000};
+    ::nanosleep(&Pause, nullptr);
+  }
+  bool Left = false;
+  {
+    const std::lock_guard Lock(GReapLock);
+    Left = !GToReap.empty();
+  }
+  if (Left) ReapLater(50);
+}
+
+void KillMarked(const QList<pid_t>& Pids) {
+  const std::lock_guard Lock(GReapLock);
+  for (const pid_t Pid : Pids) {
+    ::kill(Pid, SIGKILL);
+    GToReap.insert(Pid);
+  }
+}
+
+std::once_flag GFirstGuard;
+
+}  // namespace
+
+TProcessGuard::TProcessGuard() {
+  static std::atomic<quint64> Serial{0};
+  FToken = ProcessStamp() + '.' + QByteArray::number(++Serial);
+}
+
+QByteArray TProcessGuard::ProcessStamp() {
+  static const QByteArray Stamp =
+      QByteArray::number(::getpid()) + '.' + StartTime(::getpid());
+  return Stamp;
+}
+
+bool TProcessGuard::StampAlive(const QByteArray& Stamp) {
+  const QList<QByteArray> Parts = Stamp.split('.');
+  if (Parts.size() < 2) return false;
+  bool Number = false;
+  const long Pid = Parts[0].toLong(&Number);
+  if (!Number || Pid <= 0) return false;
+  const QByteArray Started = StartTime(static_cast<pid_t>(Pid));
+  return !Started.isEmpty() && Started == Parts[1];
+}
+
+pid_t TProcessGuard::Parent() { return ::getpid(); }
+
+void TProcessGuard::Prepare(QProcess& Process) {
+  std::call_once(GFirstGuard, [] {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    EndLeftovers();
+  });
+  QProcessEnvironment Environment = Process.processEnvironment();
+  if (Environment.isEmpty()) Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert(QLatin1String(Variable), QString::fromLatin1(FToken));
+  Process.setProcessEnvironment(Environment);
+}
+
+void TProcessGuard::InChild(pid_t Parent) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The workbench died between the fork and the line above: nobody would end this one.
+  if (::getppid() != Parent) ::_exit(127);
+}
+
+QList<pid_t> TProcessGuard::Carrying(const QByteArray& Token) {
+  QList<pid_t> Found;
+  ForEachMarked([&](pid_t Pid, const QByteArray& Mark) {
+    if (Mark == Token) Found << Pid;
+  });
+  return Found;
+}
+
+int TProcessGuard::EndLeftovers() {
+  QList<pid_t> Stale;
+  ForEachMarked([&](pid_t Pid, const QByteArray& Mark) {
+    // "<pid>.<start time>.<serial>": the workbench that started it, and whether it still runs.
+    const qsizetype Last = Mark.lastIndexOf('.');
+    if (Last > 0 && !StampAlive(Mark.left(Last))) Stale << Pid;
+  });
+  KillMarked(Stale);
+  if (!Stale.isEmpty()) ReapKilled();
+  return static_cast<int>(Stale.size());
+}
+
+void TProcessGuard::End() {
+  if (FRoot > 0) ::kill(-FRoot, SIGKILL);
+  // Rounds until nothing carries the mark: a process killed while it forked leaves a child
+  // that the next round finds. A killed process shows no environment once it has ended.
+  for (int Round = 0; Round < 200; ++Round) {
+    QList<pid_t> Found = Carrying(FToken);
+    if (Found.isEmpty()) break;
+    Found.removeAll(FRoot);  // the root is its starter's to reap
+    if (FRoot > 0) ::kill(FRoot, SIGKILL);
+    KillMarked(Found);
+    const timespec Pause{0, 1'000'000};
+    ::nanosleep(&Pause, nullptr);
+  }
+  ReapKilled();
+}
