@@ -12,6 +12,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "ProcessGuard.h"
 
@@ -23,6 +24,8 @@ constexpr qsizetype OutputLimit = 16 * 1024 * 1024;
 
 // The script's status when it cannot find the generator it runs (the shell's "not found").
 constexpr int GeneratorNotFound = 127;
+
+constexpr const char* CheckFolderPrefix = "/zarn-check-";
 
 // A name the tool can take as it is: one plain file name that does not look like an option.
 // Any other name (a path, "..", a leading "-", a NUL) becomes "source" with its extension.
@@ -45,6 +48,33 @@ QString BaseName(const QString& Name) {
 QString LastLine(const QByteArray& Output) {
   const QList<QByteArray> Lines = Output.trimmed().split('\n');
   return Lines.isEmpty() ? QString() : QString::fromLocal8Bit(Lines.last().trimmed());
+}
+
+}  // namespace
+
+int RemoveLeftCheckFolders(const QString& TempDir) {
+  int Removed = 0;
+  const QFileInfoList Found =
+      QDir(TempDir).entryInfoList({QLatin1String(CheckFolderPrefix).mid(1) + QLatin1Char('*')},
+                                  QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+  for (const QFileInfo& Folder : Found) {
+    // "zarn-check-<pid>.<start time>-XXXXXX": the process that made it, which must be gone.
+    const QString Name = Folder.fileName().mid(QLatin1String(CheckFolderPrefix).size() - 1);
+    const qsizetype Dash = Name.lastIndexOf(QLatin1Char('-'));
+    if (Dash <= 0 || !Name.left(Dash).contains(QLatin1Char('.'))) continue;  // not named so
+    if (Folder.ownerId() != ::getuid()) continue;
+    if (TProcessGuard::StampAlive(Name.left(Dash).toLatin1())) continue;
+    if (QDir(Folder.absoluteFilePath()).removeRecursively()) ++Removed;
+  }
+  return Removed;
+}
+
+namespace {
+
+// Once a process, at its first check.
+void RemoveLeftFolders() {
+  static std::once_flag Once;
+  std::call_once(Once, [] { RemoveLeftCheckFolders(QDir::tempPath()); });
 }
 
 }  // namespace
@@ -83,8 +113,10 @@ class TGeneratorCheck::TRun : public QObject {
       return false;
     }
 
-    FFolder =
-        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zarn-check-XXXXXX"));
+    RemoveLeftFolders();
+    FFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String(CheckFolderPrefix) +
+                                              QString::fromLatin1(TProcessGuard::ProcessStamp()) +
+                                              QStringLiteral("-XXXXXX"));
     FName = PrivateName(FRequest.SourceName);
     if (!FFolder->isValid()) return NotStarted(FFolder->errorString());
     QFile Source(FFolder->filePath(FName));

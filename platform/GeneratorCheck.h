@@ -64,6 +64,12 @@ class TGeneratorCheck : public QObject {
 
 Q_DECLARE_METATYPE(TCheckResult)
 
+// The private folders are named "zarn-check-<pid>.<start time>-XXXXXX" after the process that
+// made them. Removes those in TempDir of the user's that a process no longer running left
+// (killed during a check); the first check of a process does so in the temporary folder.
+// Returns how many were removed.
+int RemoveLeftCheckFolders(const QString& TempDir);
+
 // The folders that may hold the generator scripts for a program directory (with its trailing
 // "/"): "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" (cleaned), in that order.
 QStringList GeneratorDirCandidates(const QString& ProgramDir);

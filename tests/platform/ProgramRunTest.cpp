@@ -133,3 +133,50 @@ TEST_F(ProgramRun, AProgramThatCannotStartIsReportedFromTheEventLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Programs that leave the run's process group: a child in a session of its own (setsid), and
+// an orphan whose parent ended (a subshell that started it and left). Each of Stop, the
+// program's own end and the end of the run object ends them all.
+TEST_F(ProgramRun, WhatLeftTheGroupOrWasOrphanedEndsWithTheRun) {
+  enum TEnding { Stop, ProgramEnds, RunGoes };
+  for (const TEnding Ending : {Stop, ProgramEnds, RunGoes}) {
+    SCOPED_TRACE(static_cast<int>(Ending));
+    Got = {};
+    auto Own = std::make_unique<TProgramRun>();
+    QObject::connect(Own.get(), &TProgramRun::Output,
+                     [this](TProgramRun::TStream, QByteArray B) { Got.Output += B; });
+    QObject::connect(Own.get(), &TProgramRun::Finished, [this](const TRunResult& R) {
+      Got.Result = R;
+      Got.Finished = true;
+    });
+    // Each writes its process id on a line of its own; the program then waits for the run to
+    // end it, or ends by itself a moment later.
+    const QString Script =
+        QStringLiteral(
+            "setsid sh -c 'echo $$; exec sleep 1000' </dev/null & "
+            "(sh -c 'echo $$; exec sleep 1000' </dev/null &) ; %1")
+            .arg(Ending == ProgramEnds ? QStringLiteral("sleep 0.2") : QStringLiteral("sleep 1000"));
+    ASSERT_TRUE(Own->Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Script}, QString(),
+                           {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Got.Output.count('\n') >= 2; }, 30000))
+        << Got.Output.toStdString();
+    QList<qint64> Pids;
+    for (const QByteArray& Line : Got.Output.trimmed().split('\n'))
+      Pids << Line.trimmed().toLongLong();
+    ASSERT_EQ(Pids.size(), 2);
+    for (const qint64 Pid : Pids) ASSERT_FALSE(Ended(Pid)) << Pid;
+    if (Ending == Stop) Own->Stop();
+    if (Ending == RunGoes) {
+      Own.reset();
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Got.Finished; }, 30000));
+    }
+    for (const qint64 Pid : Pids)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Ended(Pid); }, 5000))
+          << "the process " << Pid << " outlived the run";
+  }
+}
+
+}  // namespace
