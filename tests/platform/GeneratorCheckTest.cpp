@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "GeneratorCheck.h"
 #include "GeneratorFixture.h"
 #include "GeneratorOutput.h"
+#include "ProcessGuard.h"
 #include "TestFiles.h"
 
 namespace {
@@ -248,6 +250,68 @@ TEST_F(GeneratorCheck, AMissingGeneratorSaysWhatToInstall) {
   EXPECT_EQ(Result.Status, TCheckResult::csGeneratorMissing);
   EXPECT_TRUE(Result.Problem.startsWith(QStringLiteral("yacc: "))) << Result.Problem.toStdString();
   EXPECT_EQ(Entries(Path(QStringLiteral("tmp"))), QStringList());
+}
+
+// The workbench killed in the middle of a check (kill -9 of a real zarn-check): the generator
+// ends with it, and the private folder it left is removed by the next start, while the folders
+// of a process that still runs, and those not named after a process, stay.
+TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
+  const QString Checker =
+      QDir(qEnvironmentVariable("ZARN_TEST_BIN")).filePath(QStringLiteral("zarn-check"));
+  ASSERT_TRUE(QFileInfo(Checker).isExecutable()) << Checker.toStdString();
+  const QString Grammar = Path(QStringLiteral("src/calc.y"));
+  WriteBytes(Grammar, CleanGrammar);
+  const QString Temp = Path(QStringLiteral("tmp"));
+  const QString Living = Temp + QStringLiteral("/zarn-check-") +
+                         QString::fromLatin1(TProcessGuard::ProcessStamp()) +
+                         QStringLiteral("-living");
+  const QString Unnamed = Temp + QStringLiteral("/zarn-check-AbCdEf");
+  ASSERT_TRUE(QDir().mkpath(Living) && QDir().mkpath(Unnamed));
+
+  const auto Start = [&](const char* Mode) {
+    auto Process = std::make_unique<QProcess>();
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("ZARN_YACC"), FakeGenPath());
+    Environment.insert(QStringLiteral("ZARN_FAKEGEN"), QString::fromLatin1(Mode));
+    Process->setProcessEnvironment(Environment);
+    Process->start(Checker, {Grammar});
+    return Process;
+  };
+  const auto Folders = [&] {
+    QStringList Found = Entries(Temp);
+    Found.removeAll(QFileInfo(Living).fileName());
+    Found.removeAll(QFileInfo(Unnamed).fileName());
+    return Found;
+  };
+
+  std::unique_ptr<QProcess> Killed = Start("hang");
+  ASSERT_TRUE(Killed->waitForStarted());
+  // The hanging generator writes its process id in its private folder.
+  QString PidFile;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList Found = Folders();
+        if (Found.size() != 1) return false;
+        PidFile = Temp + QLatin1Char('/') + Found[0] + QStringLiteral("/fakegen.pid");
+        QFile File(PidFile);
+        return File.open(QIODevice::ReadOnly) && File.readAll().endsWith('\n');
+      },
+      30000));
+  QFile File(PidFile);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Generator = File.readAll().trimmed();
+  ASSERT_FALSE(ProcessGone(Generator));
+  ::kill(static_cast<pid_t>(Killed->processId()), SIGKILL);
+  ASSERT_TRUE(Killed->waitForFinished());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Generator); }, 5000))
+      << "the generator outlived the killed checker";
+  ASSERT_EQ(Folders().size(), 1) << "a crash leaves its folder";
+
+  std::unique_ptr<QProcess> Next = Start("unit");
+  ASSERT_TRUE(Next->waitForFinished(30000));
+  EXPECT_EQ(Folders(), QStringList()) << "the next start removes the folder left";
+  EXPECT_TRUE(QFileInfo(Living).isDir());
+  EXPECT_TRUE(QFileInfo(Unnamed).isDir());
 }
 
 TEST(GeneratorDir, TheFirstOfTheTwoFoldersThatExists) {
