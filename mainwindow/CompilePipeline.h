@@ -37,7 +37,8 @@ using TRunStep = std::function<void(const QString&, bool, bool)>;
 //   0. refuse to run (EInOutError naming the folders) when the starter has no folder of
 //   generator scripts;
 //   1. make the folder current and take its compile lock (TCompileLock: a compile of another
-//   window waits; when the user gives up waiting, nothing happens); 2. clear the message pane;
+//   window waits; when the user gives up waiting, nothing happens; a lock that cannot be
+//   taken raises EInOutError and nothing runs); 2. clear the message pane;
 //   3. derive the base name B and the source directory D from the document's file name;
 //   4. write the editor text to a fresh "$B.l" ("$B.y") as Save writes a document (without a
 //   byte order mark, and in UTF-8 when the document's Latin-1 cannot hold it); remove

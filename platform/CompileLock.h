@@ -4,12 +4,13 @@
 
 class QWidget;
 
-// One compile at a time in a compile folder, across every program instance and window of the
-// user: an exclusive lock (flock) on the file ".zarn-compile.lock" in the folder, held from
-// before the temporary source is written until the results are copied.
+// One compile (or build) at a time in a folder, across every program instance and window of
+// the user: an exclusive lock (flock) on a file of the per-user state folder
+// ("$XDG_STATE_HOME/zarn/locks/", by default "~/.local/state/zarn/locks/") named after the
+// folder, held from before the first file is written until the results are taken. Nothing is
+// written beside the folder's files.
 class TCompileLock {
  public:
-  static constexpr const char* FileName = ".zarn-compile.lock";
   static constexpr int PollMs = 100;
 
   TCompileLock() = default;
@@ -17,11 +18,19 @@ class TCompileLock {
   TCompileLock(const TCompileLock&) = delete;
   TCompileLock& operator=(const TCompileLock&) = delete;
 
-  // Takes the lock of Folder (with its trailing "/"). While another compile holds it, the
-  // "Compiling..." indicator (through Dialogs().ExecModal) says that this one waits for it,
-  // until it is free (true) or the user cancels (false). A lock file that cannot be opened at
-  // all locks nothing: the compile goes on and meets the folder's trouble itself.
-  bool Acquire(const QString& Folder, QWidget* Owner);
+  // The per-user folder of the lock files, with its trailing "/".
+  static QString LockFolder();
+  // The lock file of Folder (with its trailing "/"; the folder need not exist).
+  static QString LockPath(const QString& Folder);
+
+  // Takes the lock of Folder. While another holds it, an indicator (through
+  // Dialogs().ExecModal) titled Title says Waiting, until it is free (true) or the user
+  // cancels (false). A lock that cannot be taken at all (its folder cannot be made or
+  // written, a folder or a link in its place) raises EInOutError naming the lock file and the
+  // system's reason: nothing runs unlocked.
+  bool Acquire(const QString& Folder, QWidget* Owner,
+               const QString& Title = QStringLiteral("Compiling..."),
+               const QString& Waiting = QStringLiteral("Waiting for another compile to finish..."));
   void Release();
   bool Held() const { return FFd >= 0; }
 

@@ -139,8 +139,7 @@ TProcessGuard::TProcessGuard() {
 }
 
 QByteArray TProcessGuard::ProcessStamp() {
-  static const QByteArray Stamp =
-      QByteArray::number(::getpid()) + '.' + StartTime(::getpid());
+  static const QByteArray Stamp = QByteArray::number(::getpid()) + '.' + StartTime(::getpid());
   return Stamp;
 }
 

@@ -54,8 +54,9 @@ TEST_F(CompileFaults, TwoProgramsCompilingAtOnceEachGetTheirOwnResults) {
 class TOtherCompile {
  public:
   explicit TOtherCompile(const QString& Folder) {
-    FFd = ::open(QFile::encodeName(Folder + QLatin1String(TCompileLock::FileName)).constData(),
-                 O_RDWR | O_CREAT, 0666);
+    QDir().mkpath(TCompileLock::LockFolder());
+    FFd = ::open(QFile::encodeName(TCompileLock::LockPath(Folder)).constData(), O_RDWR | O_CREAT,
+                 0666);
     EXPECT_EQ(::flock(FFd, LOCK_EX), 0);
   }
   ~TOtherCompile() { End(); }
@@ -102,6 +103,63 @@ TEST_F(CompileFaults, ACompileWaitsForAnotherOneAndCancelGivesUp) {
   EXPECT_EQ(Text, QStringLiteral("Waiting for another compile to finish..."));
   EXPECT_EQ(Form->MemoLexMsg->Lines().first(), QStringLiteral("fakegen: compiling $calc.l"));
   EXPECT_EQ(ReadBytes(InSource(QStringLiteral("calc.pas"))), QByteArray("text"));
+}
+
+// A lock that cannot be taken stops the compile with the lock's name and the reason; nothing
+// runs unlocked. The lock lives in the per-user state folder, never beside the program.
+TEST_F(CompileFaults, ALockThatCannotBeTakenStopsTheCompile) {
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
+  MakeForm();
+  const QString Lock = TCompileLock::LockPath(ProgramDir);
+  EXPECT_TRUE(Lock.startsWith(qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/zarn/")))
+      << Lock.toStdString();
+  const QString Elsewhere = Tmp.path() + QStringLiteral("/elsewhere");
+  WriteBytes(Elsewhere, "not a lock");
+  const QString State = qEnvironmentVariable("XDG_STATE_HOME");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Put;
+    QString Said;
+  };
+  const std::vector<TCase> Cases{
+      {"a folder in its place", [&] { ASSERT_TRUE(QDir().mkpath(Lock)); },
+       QStringLiteral("Cannot take the compile lock %1: Is a directory.").arg(Lock)},
+      {"a link in its place",
+       [&] {
+         QDir().mkpath(TCompileLock::LockFolder());
+         ASSERT_TRUE(QFile::link(Elsewhere, Lock));
+       },
+       QStringLiteral("Cannot take the compile lock %1: Too many levels of symbolic links.")
+           .arg(Lock)},
+      {"a file in place of its folder",
+       [&] {
+         QDir(State).removeRecursively();
+         WriteBytes(State, "not a folder");
+       },
+       QStringLiteral("Cannot take the compile lock %1: Not a directory.").arg(Lock)},
+  };
+  SetDocument(Form->LexSlot, InSource(QStringLiteral("calc.l")), {QStringLiteral("text")});
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    QDir(State).removeRecursively();
+    QFile::remove(State);
+    Case.Put();
+    Form->MemoLexMsg->SetLines({QStringLiteral("report of the last compile")});
+    Script.Clear();
+    Script.AnswerMessage(mrOk);
+    Form->CompileLexButton->click();
+    EXPECT_EQ(Script.MessageTexts(), QStringList{Case.Said});
+    EXPECT_EQ(Form->MemoLexMsg->Lines(), QStringList{QStringLiteral("report of the last compile")});
+    EXPECT_TRUE(Form->CommandExec->Parameters.isEmpty()) << "the generator ran";
+    EXPECT_TRUE(ProgramFiles().isEmpty()) << ProgramFiles().join(' ').toStdString();
+    EXPECT_EQ(ReadBytes(Elsewhere), QByteArray("not a lock"));
+  }
+  QFile::remove(State);
+  QDir(State).removeRecursively();
+  Form->CompileLexButton->click();
+  EXPECT_EQ(Form->MemoLexMsg->Lines().first(), QStringLiteral("fakegen: compiling $calc.l"));
+  EXPECT_TRUE(QFileInfo(Lock).isFile());
+  EXPECT_EQ(ProgramFiles(), QStringList{QStringLiteral("output.txt")});
 }
 
 TEST_F(CompileFaults, AFailingGeneratorsStandardErrorAndExitStatusFollowTheOutput) {

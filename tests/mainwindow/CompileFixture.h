@@ -64,11 +64,10 @@ class CompileFixture : public testing::Test {
 
   QString InProgram(const QString& Name) const { return ProgramDir + Name; }
   QString InSource(const QString& Name) const { return SourceDir + Name; }
-  // The files a compile left in the program directory, but for the compile lock's file.
+  // The files a compile left in the program directory (its lock lives elsewhere).
   QStringList ProgramFiles() const {
     QStringList Files =
         QDir(ProgramDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    Files.removeAll(QLatin1String(TCompileLock::FileName));
     Files.sort();
     return Files;
   }

@@ -153,13 +153,13 @@ TEST_F(ProgramRun, WhatLeftTheGroupOrWasOrphanedEndsWithTheRun) {
     });
     // Each writes its process id on a line of its own; the program then waits for the run to
     // end it, or ends by itself a moment later.
-    const QString Script =
-        QStringLiteral(
-            "setsid sh -c 'echo $$; exec sleep 1000' </dev/null & "
-            "(sh -c 'echo $$; exec sleep 1000' </dev/null &) ; %1")
-            .arg(Ending == ProgramEnds ? QStringLiteral("sleep 0.2") : QStringLiteral("sleep 1000"));
-    ASSERT_TRUE(Own->Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Script}, QString(),
-                           {}));
+    const QString Script = QStringLiteral(
+                               "setsid sh -c 'echo $$; exec sleep 1000' </dev/null & "
+                               "(sh -c 'echo $$; exec sleep 1000' </dev/null &) ; %1")
+                               .arg(Ending == ProgramEnds ? QStringLiteral("sleep 0.2")
+                                                          : QStringLiteral("sleep 1000"));
+    ASSERT_TRUE(
+        Own->Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Script}, QString(), {}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Got.Output.count('\n') >= 2; }, 30000))
         << Got.Output.toStdString();
     QList<qint64> Pids;
