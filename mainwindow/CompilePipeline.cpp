@@ -69,13 +69,16 @@ QStringList RunReport(const TLMDStarter& Starter, const TGeneratorKind& Kind) {
 
 void CheckGeneratorScripts(const TLMDStarter& Starter, const TGeneratorKind& Kind,
                            const QString& ProgramDir) {
-  if (!Starter.SearchDir.isEmpty()) return;
+  // The scripts are put first on the interpreter's PATH: a folder without this one would let
+  // the shell find the system's own lex or yacc.
+  if (HoldsGeneratorScript(Starter.SearchDir, Kind.Tool)) return;
   const QStringList Folders = GeneratorDirCandidates(ProgramDir);
   throw EInOutError(
       QStringLiteral("Cannot run %1: the folder of the generator scripts is missing (%2)")
-          .arg(Kind.Tool, Folders.isEmpty() ? QStringLiteral("the program's folder is not known")
-                                            : QStringLiteral("neither %1 nor %2 exists")
-                                                  .arg(Folders.value(0), Folders.value(1))));
+          .arg(Kind.Tool, Folders.isEmpty()
+                              ? QStringLiteral("the program's folder is not known")
+                              : QStringLiteral("neither %1 nor %2 holds the %3 script")
+                                    .arg(Folders.value(0), Folders.value(1), Kind.Tool)));
 }
 
 }  // namespace

@@ -296,10 +296,20 @@ QStringList GeneratorDirCandidates(const QString& ProgramDir) {
           QDir::cleanPath(ProgramDir + QStringLiteral("../libexec/zarn")) + QLatin1Char('/')};
 }
 
+bool HoldsGeneratorScript(const QString& Dir, const QString& Tool) {
+  if (Dir.isEmpty() || Tool.isEmpty() || Tool.contains(QLatin1Char('/'))) return false;
+  const QFileInfo Script(QDir(Dir).filePath(Tool));
+  return Script.isFile() && Script.isExecutable();
+}
+
 QString FindGeneratorDir(const QString& ProgramDir) {
   for (const QString& Candidate : GeneratorDirCandidates(ProgramDir)) {
     const QFileInfo Info(Candidate);
-    if (Info.isDir()) return QDir::cleanPath(Info.absoluteFilePath());
+    // A folder without the scripts is no folder of them: the generators on the PATH are
+    // someone else's.
+    if (Info.isDir() && HoldsGeneratorScript(Candidate, QStringLiteral("lex")) &&
+        HoldsGeneratorScript(Candidate, QStringLiteral("yacc")))
+      return QDir::cleanPath(Info.absoluteFilePath());
   }
   return {};
 }

@@ -73,5 +73,8 @@ int RemoveLeftCheckFolders(const QString& TempDir);
 // The folders that may hold the generator scripts for a program directory (with its trailing
 // "/"): "<ProgramDir>generators/" and "<ProgramDir>../libexec/zarn/" (cleaned), in that order.
 QStringList GeneratorDirCandidates(const QString& ProgramDir);
-// The first of those that exists, as a clean absolute path; empty when neither does.
+// Whether Dir holds the generator script Tool ("lex" or "yacc"), a program that can run.
+bool HoldsGeneratorScript(const QString& Dir, const QString& Tool);
+// The first of those that holds both scripts, as a clean absolute path; empty when neither
+// does.
 QString FindGeneratorDir(const QString& ProgramDir);

@@ -181,24 +181,48 @@ TEST_F(CompileFaults, AFailingGeneratorsStandardErrorAndExitStatusFollowTheOutpu
   EXPECT_TRUE(Script.Shown().empty());
 }
 
+// No folder of the scripts, or one without them (an empty one, one that holds only the other
+// script): the same error, and nothing from the PATH runs in their place.
 TEST_F(CompileFaults, WithoutTheGeneratorScriptsNothingRunsAndTheFolderIsNamed) {
   // A "lex" on the PATH that must not be run in their place.
   const QString OnPath = Tmp.path() + QStringLiteral("/path");
   ASSERT_TRUE(LinkFakeGenerators(OnPath));
   TEnvVar Path("PATH", (OnPath + QLatin1Char(':')).toLocal8Bit() + qgetenv("PATH"));
-  MakeForm(gNone);
-  SetDocument(Form->LexSlot, InSource(QStringLiteral("calc.l")), {QStringLiteral("text")});
-  Form->MemoLexMsg->SetLines({QStringLiteral("report of the last compile")});
-  Script.AnswerMessage(mrOk);
-  Form->CompileLexButton->click();
-  EXPECT_EQ(
-      Script.MessageTexts(),
-      QStringList{QStringLiteral("Cannot run lex: the folder of the generator scripts is "
-                                 "missing (neither %1generators/ nor %2/libexec/zarn/ exists)")
-                      .arg(ProgramDir, Tmp.path())});
-  EXPECT_EQ(Form->MemoLexMsg->Lines(), QStringList{QStringLiteral("report of the last compile")});
-  EXPECT_TRUE(ProgramFiles().isEmpty());
-  EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("calc.pas"))));
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
+  const QString Scripts = ProgramDir + QStringLiteral("generators");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Put;
+  };
+  const std::vector<TCase> Cases{
+      {"no folder", [] {}},
+      {"an empty folder", [&] { ASSERT_TRUE(QDir().mkpath(Scripts)); }},
+      {"only the yacc script",
+       [&] {
+         ASSERT_TRUE(LinkFakeGenerators(Scripts));
+         ASSERT_TRUE(QFile::remove(Scripts + QStringLiteral("/lex")));
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Form.reset();
+    QDir(Scripts).removeRecursively();
+    Case.Put();
+    MakeForm(gNone);
+    SetDocument(Form->LexSlot, InSource(QStringLiteral("calc.l")), {QStringLiteral("text")});
+    Form->MemoLexMsg->SetLines({QStringLiteral("report of the last compile")});
+    Script.Clear();
+    Script.AnswerMessage(mrOk);
+    Form->CompileLexButton->click();
+    EXPECT_EQ(Script.MessageTexts(),
+              QStringList{QStringLiteral("Cannot run lex: the folder of the generator scripts is "
+                                         "missing (neither %1generators/ nor %2/libexec/zarn/ "
+                                         "holds the lex script)")
+                              .arg(ProgramDir, Tmp.path())});
+    EXPECT_EQ(Form->MemoLexMsg->Lines(), QStringList{QStringLiteral("report of the last compile")});
+    EXPECT_TRUE(ProgramFiles().isEmpty());
+    EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("calc.pas"))));
+  }
 }
 
 TEST_F(CompileFaults, ASymbolicLinkAtTheTemporaryNameIsReplacedNotFollowed) {

@@ -314,17 +314,26 @@ TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
   EXPECT_TRUE(QFileInfo(Unnamed).isDir());
 }
 
-TEST(GeneratorDir, TheFirstOfTheTwoFoldersThatExists) {
+// The first of the two folders that holds both scripts; a folder without them is passed over.
+TEST(GeneratorDir, TheFirstOfTheTwoFoldersThatHoldsTheScripts) {
   QTemporaryDir Root;
   ASSERT_TRUE(Root.isValid());
   const QString Bin = Root.path() + QStringLiteral("/bin/");
+  const QString Libexec = Root.path() + QStringLiteral("/libexec/zarn");
   ASSERT_TRUE(QDir().mkpath(Bin));
   EXPECT_EQ(FindGeneratorDir(Bin), QString());
 
-  ASSERT_TRUE(QDir().mkpath(Root.path() + QStringLiteral("/libexec/zarn")));
-  EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Root.path() + QStringLiteral("/libexec/zarn")));
+  ASSERT_TRUE(QDir().mkpath(Libexec));
+  EXPECT_EQ(FindGeneratorDir(Bin), QString()) << "an empty folder";
+  ASSERT_TRUE(LinkFakeGenerators(Libexec));
+  EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Libexec));
 
   ASSERT_TRUE(QDir().mkpath(Bin + QStringLiteral("generators")));
+  EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Libexec)) << "an empty first folder";
+  WriteBytes(Bin + QStringLiteral("generators/lex"), "#!/bin/sh\n");
+  WriteBytes(Bin + QStringLiteral("generators/yacc"), "#!/bin/sh\n");
+  EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Libexec)) << "scripts that cannot run";
+  ASSERT_TRUE(LinkFakeGenerators(Bin + QStringLiteral("generators")));
   EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Bin + QStringLiteral("generators")));
   EXPECT_EQ(FindGeneratorDir(QString()), QString());
 }
