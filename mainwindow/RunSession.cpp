@@ -79,6 +79,8 @@ TRunSession::TRunSession(std::vector<TRunPage> Pages, TRunPanel& Panel,
   connect(&FFpc, &TProgramRun::Finished, this, &TRunSession::FpcFinished);
   connect(&FProgram, &TProgramRun::Output, &FPanel, &TRunPanel::AppendProgramOutput);
   connect(&FProgram, &TProgramRun::Finished, this, &TRunSession::ProgramFinished);
+  // The program that a build runs has its own copy of the executable now.
+  connect(&FProgram, &TProgramRun::Started, this, [this] { FBuildLock.Release(); });
   connect(&FProgram, &TProgramRun::LimitReached, this, [this] {
     Note(QStringLiteral("The output has passed %1 MB: what follows is counted, not shown (the "
                         "count comes when the program ends).")
@@ -176,6 +178,30 @@ void TRunSession::StartBuild(bool ThenRun) {
     Plan.push_back(
         {Page.Slot, Page.Kind, Page.Name, Slot.FileName(), Slot.Memo->Lines(), Slot.Encoding});
   }
+  // One build of this grammar at a time, whatever window or instance starts it.
+  const QString Grammar = InputKey();
+  if (!Grammar.isEmpty()) {
+    try {
+      if (!FBuildLock.Acquire(Grammar, FWindow, QStringLiteral("Building..."),
+                              QStringLiteral("Waiting for another build of %1 to finish...")
+                                  .arg(FilePart(Grammar)))) {
+        Note(QStringLiteral("The build was cancelled: another build of %1 goes on.")
+                 .arg(FilePart(Grammar)));
+        return;
+      }
+    } catch (const Exception& Error) {
+      Note(Error.Message());
+      return;
+    }
+  }
+  // Every way out of the build below that starts nothing lets the next one in.
+  struct TUnlock {
+    TRunSession* Session;
+    ~TUnlock() {
+      if (!Session->Busy()) Session->FBuildLock.Release();
+    }
+  } Unlock{this};
+
   // The designed compile of a page, and the unit it made beside its source.
   const auto Compile = [this, &Plan](size_t P) -> std::optional<QByteArray> {
     const QString UnitPath = UnitBeside(Plan[P].Source);
@@ -220,6 +246,13 @@ void TRunSession::StartBuild(bool ThenRun) {
 }
 
 void TRunSession::FpcFinished(const TRunResult& Result) {
+  // Whatever follows, the lock goes when the program has started or nothing runs.
+  struct TUnlock {
+    TRunSession* Session;
+    ~TUnlock() {
+      if (!Session->FProgram.Running()) Session->FBuildLock.Release();
+    }
+  } Unlock{this};
   for (const TFpcLine& Line : ReadFpcLines(FFpcOutput, FUnits, FBuildDir, FLinks)) {
     if (!Line.IsMessage) {
       FPanel.AppendLine(Line.Text, TRunPanel::okProgram);
@@ -267,6 +300,7 @@ void TRunSession::StartProgram() {
 }
 
 void TRunSession::ProgramFinished(const TRunResult& Result) {
+  FBuildLock.Release();  // a program that could not start
   if (Result.BytesLeftOut > 0)
     Note(QStringLiteral("%L1 bytes of output past the first %2 MB left out")
              .arg(Result.BytesLeftOut)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "CompileLock.h"
 #include "FpcBuild.h"
 #include "Messages.h"
 #include "ProgramRun.h"
@@ -50,6 +51,10 @@ struct TBuildMessages {
 // - Run builds when the texts, the switches or the program changed since the last build, then
 //   starts the program with the panel's input on its standard input.
 // - Stop ends the compiler or the program and everything it started.
+// - Builds of one grammar (the document on the pages) take turns across windows and program
+//   instances: a build holds the grammar's lock (TCompileLock) from its first compile until
+//   fpc has ended, or the program it runs next has started; one that finds the lock held says
+//   so and waits, and can be cancelled.
 // Nothing here waits on the window's thread for fpc or the program.
 class TRunSession : public QObject {
   Q_OBJECT
@@ -131,6 +136,7 @@ class TRunSession : public QObject {
   TBuilt FBuilt;
   TBuildMessages FMessages;
   TRunInputs FInputs;
+  TCompileLock FBuildLock;
   QPointer<TUnitView> FUnitView;
   QString FDialogDir;
 };

@@ -45,7 +45,7 @@ QString TCompileLock::LockPath(const QString& Folder) {
   const QString Canonical = QFileInfo(Folder).canonicalFilePath();
   const QString Key =
       Canonical.isEmpty() ? QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()) : Canonical;
-  return LockFolder() + QStringLiteral("compile-") +
+  return LockFolder() + QStringLiteral("lock-") +
          QString::fromLatin1(
              QCryptographicHash::hash(QFile::encodeName(Key), QCryptographicHash::Sha1)
                  .toHex()

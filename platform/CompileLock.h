@@ -4,11 +4,11 @@
 
 class QWidget;
 
-// One compile (or build) at a time in a folder, across every program instance and window of
-// the user: an exclusive lock (flock) on a file of the per-user state folder
+// One compile at a time in a folder (or one build of a grammar), across every program instance
+// and window of the user: an exclusive lock (flock) on a file of the per-user state folder
 // ("$XDG_STATE_HOME/zarn/locks/", by default "~/.local/state/zarn/locks/") named after the
-// folder, held from before the first file is written until the results are taken. Nothing is
-// written beside the folder's files.
+// folder (or the grammar's file), held from before the first file is written until the results
+// are taken. Nothing is written beside the user's files.
 class TCompileLock {
  public:
   static constexpr int PollMs = 100;
@@ -20,7 +20,7 @@ class TCompileLock {
 
   // The per-user folder of the lock files, with its trailing "/".
   static QString LockFolder();
-  // The lock file of Folder (with its trailing "/"; the folder need not exist).
+  // The lock file of Folder (with its trailing "/"; the folder need not exist), or of a file.
   static QString LockPath(const QString& Folder);
 
   // Takes the lock of Folder. While another holds it, an indicator (through

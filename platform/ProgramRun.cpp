@@ -126,6 +126,7 @@ bool TProgramRun::Start(const QString& Program, const QStringList& Arguments,
     FProcess->write(FInput);
     FProcess->closeWriteChannel();
     FInput.clear();
+    Q_EMIT Started();
   });
   connect(FProcess, &QProcess::finished, this, [this](int ExitCode, QProcess::ExitStatus Status) {
     Done(ExitCode, Status == QProcess::CrashExit);

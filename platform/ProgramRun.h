@@ -64,6 +64,8 @@ class TProgramRun : public QObject {
   static QString StatusText(const TRunResult& Result);
 
  Q_SIGNALS:
+  // The program runs: it has been loaded in place of the starting process.
+  void Started();
   void Output(TProgramRun::TStream Stream, const QByteArray& Bytes);
   // The output has just passed ShownLimit (once a run, after the Output of its last shown
   // bytes): what follows is only counted.

@@ -1,16 +1,21 @@
 // A second program instance for the tests of compiles running at once: compiles one lex
 // document in a program directory and prints the message pane, one line each.
 //   zarn_compile_helper PROGRAM-DIR DOCUMENT TEXT
+// or builds one yacc document (Run, Build) and prints the Run panel's output:
+//   zarn_compile_helper --build PROGRAM-DIR DOCUMENT TEXT
 // Message boxes are answered OK and written to standard error; modal forms (the compile's
-// indicator) run as they do in the program.
+// indicator) run as they do in the program, their text written to standard error first.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <cstdio>
 
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "Dialogs.h"
 #include "MessagePane.h"
+#include "RunPanel.h"
+#include "RunSession.h"
 #include "ZarnMain.h"
 
 namespace {
@@ -23,7 +28,11 @@ class THelperDialogs : public TDialogs {
   }
   bool ExecuteFileDialog(TFileRequest&) override { return false; }
   bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-  int ExecModal(QDialog& Dialog) override { return Dialog.exec(); }
+  int ExecModal(QDialog& Dialog) override {
+    const QLabel* Label = Dialog.findChild<QLabel*>(QStringLiteral("BusyLabel"));
+    std::fprintf(stderr, "modal: %s\n", Label ? Label->text().toUtf8().constData() : "");
+    return Dialog.exec();
+  }
 };
 
 }  // namespace
@@ -31,9 +40,24 @@ class THelperDialogs : public TDialogs {
 int main(int Argc, char** Argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(Argc, Argv);
+  const bool Build = Argc == 5 && QByteArray(Argv[1]) == "--build";
+  if (Build) {
+    --Argc;
+    ++Argv;
+  }
   if (Argc != 4) return 2;
   THelperDialogs Answers;
   const TDialogsOverride Override(Answers);
+  if (Build) {
+    SetAppDir(QString::fromLocal8Bit(Argv[1]));
+    TZarnMainForm Form;
+    Form.YaccSlot.OpenDialog->SetFileName(QString::fromLocal8Bit(Argv[2]));
+    Form.MemoYacc->SetLines(QString::fromLocal8Bit(Argv[3]).split(QLatin1Char('\n')));
+    Form.RunSession->Build();
+    while (Form.RunSession->Busy()) App.processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("%s", Form.RunPanel->OutputText().toUtf8().constData());
+    return 0;
+  }
   SetAppDir(QString::fromLocal8Bit(Argv[1]));
   TZarnMainForm Form;
   Form.LexSlot.OpenDialog->SetFileName(QString::fromLocal8Bit(Argv[2]));

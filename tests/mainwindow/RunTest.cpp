@@ -4,9 +4,12 @@
 #include <Qsci/qsciscintilla.h>
 #include <sys/stat.h>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -15,6 +18,7 @@
 
 #include "BuildPlan.h"
 #include "CompileFixture.h"
+#include "CompileLock.h"
 #include "Diagnostics.h"
 #include "EnvVar.h"
 #include "FeatureAccess.h"
@@ -439,6 +443,81 @@ TEST_F(Run, ABuildThatCannotBeDoneSaysWhyInOneLine) {
   ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_TRUE(Output().endsWith(FpcMissingText() + QLatin1Char('\n'))) << Output().toStdString();
   EXPECT_TRUE(Script.Shown().empty());
+}
+
+// Two program instances build one grammar at once with a compiler that takes a while: the
+// second says that it waits for the first and goes on when it has ended, so neither compiler
+// runs while the other works in the build folder.
+TEST_F(Run, TwoInstancesBuildingOneGrammarTakeTurns) {
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
+  ASSERT_TRUE(LinkFakeGenerators(ProgramDir + QStringLiteral("generators")));
+  const QString FpcDir = Tmp.path() + QStringLiteral("/fpc");
+  const QString Log = Tmp.path() + QStringLiteral("/fpc.log");
+  ASSERT_TRUE(QDir().mkpath(FpcDir));
+  WriteBytes(FpcDir + QStringLiteral("/fpc"),
+             "#!/bin/sh\n"
+             "for a; do case $a in -o*) out=${a#-o};; esac; done\n"
+             "echo start >> '" +
+                 Log.toUtf8() +
+                 "'\n"
+                 "[ -e \"$out\" ] && echo 'a program was there' >> '" +
+                 Log.toUtf8() +
+                 "'\n"
+                 "sleep 1\n"
+                 "printf '#!/bin/sh\\necho hello\\n' > \"$out\"; chmod +x \"$out\"\n"
+                 "echo end >> '" +
+                 Log.toUtf8() + "'\n");
+  ASSERT_TRUE(QFile::setPermissions(FpcDir + QStringLiteral("/fpc"),
+                                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  TEnvVar Path("PATH", (FpcDir + QLatin1Char(':')).toLocal8Bit() + qgetenv("PATH"));
+  const QString Grammar = InSource(QStringLiteral("prog.y"));
+  const QString Text = QStringLiteral("program prog;\nbegin\nend.");
+  const auto Logged = [&] {
+    QFile File(Log);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+  };
+
+  QProcess A, B;
+  for (QProcess* P : {&A, &B}) {
+    P->setProgram(QStringLiteral(ZARN_COMPILE_HELPER));
+    P->setArguments({QStringLiteral("--build"), ProgramDir, Grammar, Text});
+  }
+  A.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().startsWith("start"); }, 30000))
+      << A.readAllStandardError().toStdString() << A.readAllStandardOutput().toStdString();
+  B.start();
+  for (QProcess* P : {&A, &B}) ASSERT_TRUE(P->waitForFinished(60000));
+  const QByteArray Second = B.readAllStandardError();
+  EXPECT_EQ(Logged().toStdString(), "start\nend\nstart\nend\n");
+  EXPECT_TRUE(Second.contains("modal: Waiting for another build of prog.y to finish..."))
+      << Second.toStdString();
+  for (QProcess* P : {&A, &B}) {
+    const QString Shown = QString::fromUtf8(P->readAllStandardOutput());
+    EXPECT_TRUE(Shown.contains(QStringLiteral("\nBuilt "))) << Shown.toStdString();
+  }
+}
+
+// A build that finds its grammar's lock held can be cancelled: nothing is compiled or built.
+TEST_F(Run, ABuildWaitingForAnotherCanBeCancelled) {
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("unit"));
+  MakeForm();
+  const QString Grammar = InSource(QStringLiteral("prog.y"));
+  SetDocument(Form->YaccSlot, Grammar,
+              {QStringLiteral("program prog;"), QStringLiteral("begin"), QStringLiteral("end.")});
+  TCompileLock Other;
+  ASSERT_TRUE(Other.Acquire(Grammar, nullptr));
+  QString Waiting;
+  Script.AnswerModal([&](QDialog& Dialog) {
+    const QLabel* Label = Dialog.findChild<QLabel*>(QStringLiteral("BusyLabel"));
+    Waiting = Label ? Label->text() : QString();
+    return int(mrCancel);
+  });
+  ASSERT_TRUE(Do(Form->RunBuild));
+  EXPECT_EQ(Waiting, QStringLiteral("Waiting for another build of prog.y to finish..."));
+  EXPECT_TRUE(Output().endsWith(
+      QStringLiteral("The build was cancelled: another build of prog.y goes on.\n")))
+      << Output().toStdString();
+  EXPECT_FALSE(QFile::exists(InSource(QStringLiteral("prog.pas")))) << "the grammar was compiled";
 }
 
 TEST_F(Run, TheScannerIsCompiledOnlyWhenTheGrammarTakesItIn) {
