@@ -116,6 +116,9 @@ TRunPanel::TRunPanel(QWidget* Parent)
 
   connect(OutputView, &TRunOutputView::LineActivated, this,
           [this](int Block) { FollowLine(Block); });
+  FHiddenNote.setSingleShot(true);
+  FHiddenNote.setInterval(HiddenNoteMs);
+  connect(&FHiddenNote, &QTimer::timeout, this, &TRunPanel::NoteHidden);
 }
 
 void TRunPanel::ClearOutput() {
@@ -124,9 +127,65 @@ void TRunPanel::ClearOutput() {
   FOutputDecoder.resetState();
   FErrorDecoder.resetState();
   FAtLineStart = true;
+  FKept.clear();
+  FLineShown = 0;
+  FLineHidden = 0;
+  FNoteStart = -1;
+  FHiddenNote.stop();
 }
 
 void TRunPanel::Insert(const QString& Text, TOutputKind Kind) {
+  FKept += Text;
+  // Line by line: each shows up to the limit; the rest of a line is counted.
+  QString Shown;
+  for (qsizetype At = 0; At < Text.size();) {
+    const qsizetype Break = Text.indexOf(QLatin1Char('\n'), At);
+    const qsizetype End = Break < 0 ? Text.size() : Break;
+    const qsizetype Room = qMax<qsizetype>(0, LineShownLimit - FLineShown);
+    const qsizetype Taken = qMin(Room, End - At);
+    Shown += QStringView(Text).mid(At, Taken);
+    FLineShown += static_cast<int>(Taken);
+    FLineHidden += End - At - Taken;
+    if (Break < 0) break;
+    if (FLineHidden > 0) {
+      Show(Shown, Kind);
+      Shown.clear();
+      NoteHidden();
+    }
+    Shown += QLatin1Char('\n');
+    FLineShown = 0;
+    FLineHidden = 0;
+    FNoteStart = -1;
+    At = Break + 1;
+  }
+  if (!Shown.isEmpty()) Show(Shown, Kind);
+  if (FLineHidden > 0 && !FHiddenNote.isActive()) {
+    if (FNoteStart < 0)
+      NoteHidden();  // at once the first time: the line is cut here
+    else
+      FHiddenNote.start();
+  }
+}
+
+void TRunPanel::NoteHidden() {
+  FHiddenNote.stop();
+  if (FLineHidden <= 0) return;
+  QTextCursor Cursor(OutputView->document());
+  Cursor.movePosition(QTextCursor::End);
+  if (FNoteStart >= 0) {
+    Cursor.setPosition(FNoteStart, QTextCursor::KeepAnchor);
+  } else {
+    FNoteStart = Cursor.position();
+  }
+  Cursor.insertText(FLineHidden == 1
+                        ? QStringLiteral(" \u2026 (1 more character)")
+                        : QStringLiteral(" \u2026 (%L1 more characters)").arg(FLineHidden),
+                    FormatOf(okNote));
+}
+
+QString TRunPanel::ShownText() const { return OutputView->toPlainText(); }
+
+void TRunPanel::Show(const QString& Text, TOutputKind Kind) {
   QScrollBar* Bar = OutputView->verticalScrollBar();
   const bool AtBottom = Bar->value() == Bar->maximum();
   QTextCursor Cursor(OutputView->document());
@@ -150,8 +209,6 @@ void TRunPanel::AppendProgramOutput(TProgramRun::TStream Stream, const QByteArra
   Insert(Text, Error ? okError : okProgram);
   FAtLineStart = Text.endsWith(QLatin1Char('\n'));
 }
-
-QString TRunPanel::OutputText() const { return OutputView->toPlainText(); }
 
 TRunPanel::TOutputKind TRunPanel::KindAt(int Position) const {
   QTextCursor Cursor(OutputView->document());
