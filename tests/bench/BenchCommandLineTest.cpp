@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TBench{"zarn-grammar-bench", {"dump"}},
                     TBench{"zarn-grammar-bench", {"model", "--lines", "100"}},
                     TBench{"zarn-listing-bench", {}}, TBench{"zarn-livecheck-bench", {}},
-                    TBench{"zarn-navigate-bench", {}}, TBench{"zarn-run-bench", {}, false}),
+                    TBench{"zarn-navigate-bench", {}}, TBench{"zarn-run-bench", {}, false},
+                    TBench{"zarn-flood-bench", {}, false}),
     [](const auto& Info) {
       std::string Name =
           std::string(Info.param.Program) + '_' + Info.param.BeforeFile.join('_').toStdString();
