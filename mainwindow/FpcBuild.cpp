@@ -78,8 +78,9 @@ TFpcCall FpcCall(const QString& BuildDir, const QString& MainUnit, const QString
     const QString Link = QStringLiteral("sources/%1").arg(I + 1);
     Call.Arguments << QStringLiteral("-Fi") + Link << QStringLiteral("-Fu") + Link;
   }
-  const qsizetype Main = Call.Links.indexOf(QDir::cleanPath(DirectoryPart(MainUnit)));
-  Call.Arguments << QStringLiteral("sources/%1/").arg(Main + 1) + FilePart(MainUnit);
+  Call.MainUnit = MainUnit;
+  Call.MainLink = QStringLiteral("sources/") + Program + QStringLiteral(".pas");
+  Call.Arguments << Call.MainLink;
   return Call;
 }
 
@@ -90,7 +91,9 @@ bool MakeSourceLinks(const QString& BuildDir, const TFpcCall& Call) {
     QFile::remove(Link);
     if (!QFile::link(Call.Links[I], Link)) return false;
   }
-  return true;
+  if (Call.MainLink.isEmpty()) return true;
+  QFile::remove(BuildDir + Call.MainLink);
+  return QFile::link(Call.MainUnit, BuildDir + Call.MainLink);
 }
 
 std::vector<TFpcLine> ReadFpcLines(const QByteArray& Output, const std::vector<TBuiltUnit>& Units,
@@ -110,6 +113,18 @@ std::vector<TFpcLine> ReadFpcLines(const QByteArray& Output, const std::vector<T
         Line.Text.replace(WorkDir + Link, Links[I] + QLatin1Char('/'));
         Line.Text.replace(QRegularExpression(QStringLiteral("(^|\\s)") + Link),
                           QStringLiteral("\\1") + Links[I] + QLatin1Char('/'));
+      }
+      // The main unit's link, by the unit's own name.
+      static const QRegularExpression MainLink(QStringLiteral("sources/[A-Za-z0-9_.-]+\\.pas"));
+      for (const QRegularExpressionMatch& Found : MainLink.globalMatch(Line.Text)) {
+        const QString Target = QFileInfo(WorkDir + Found.captured()).symLinkTarget();
+        if (Target.isEmpty()) continue;
+        const qsizetype At = Found.capturedStart();
+        const bool Full =
+            At >= WorkDir.size() && Line.Text.mid(At - WorkDir.size(), WorkDir.size()) == WorkDir;
+        Line.Text.replace(Full ? At - WorkDir.size() : At,
+                          Found.capturedLength() + (Full ? WorkDir.size() : 0), Target);
+        break;  // the positions after this one have moved
       }
     } else {
       Line.IsMessage = true;

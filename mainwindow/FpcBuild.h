@@ -23,12 +23,17 @@ QString FindFpc();
 QString BuildFolder(const QString& MainSource);
 
 // The compiler works in the build folder on names that hold nothing it could misread (it
-// splits search paths at ";" and expands "$" macros): each source folder is reached through a
-// link "sources/N" in the build folder. Links records the folders behind the links.
+// splits search paths at ";" and expands "$" macros, and its linker script takes no quotes or
+// line breaks): each source folder is reached through a link "sources/N" in the build folder,
+// and the main unit through a link "sources/<program>.pas" named as the executable, so that
+// its object files and the program get safe names too. Links records the folders behind the
+// links.
 struct TFpcCall {
   QStringList Arguments;
   QStringList Links;   // Links[N - 1] is the folder behind "sources/N"
   QString Executable;  // the program's full path, in the build folder
+  QString MainLink;    // "sources/<program>.pas", relative to the build folder
+  QString MainUnit;    // the unit behind it
 };
 // MainUnit is a unit beside its source; Folders lists the source folders to search, the main
 // unit's first. Executable names the program (its characters fpc could misread replaced).

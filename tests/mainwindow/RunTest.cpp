@@ -238,6 +238,24 @@ TEST_F(Run, TheCalculatorBuildsRunsAndRebuildsOnlyWhenOutOfDate) {
   EXPECT_TRUE(Script.Shown().empty());
 }
 
+// Every name the compile takes also builds and runs: a grammar whose name holds a line break
+// and both kinds of quotes (fpc's linker script could not hold it) is built from safe names
+// inside the build folder, and its program runs.
+TEST_F(Run, AGrammarNamedWithALineBreakAndQuotesIsBuiltAndRun) {
+  MakeForm(gReal);
+  const QString Dir = InSource(QStringLiteral("odd/"));
+  ASSERT_TRUE(QDir().mkpath(Dir));
+  SetDocument(Form->LexSlot, Dir + QStringLiteral("calclex.l"),
+              DataLines(QStringLiteral("calc.l")));
+  const QString Grammar = Dir + QStringLiteral("calc \"one\" 'two'\nthree.y");
+  SetDocument(Form->YaccSlot, Grammar, DataLines(QStringLiteral("calc.y")));
+  SetInput(QStringLiteral("2+3*4\n"));
+  ASSERT_TRUE(Do(Form->RunRun));
+  EXPECT_EQ(ProgramOutput(), QStringLiteral("14\n")) << Output().toStdString();
+  EXPECT_TRUE(QFile::exists(Dir + QStringLiteral("calc \"one\" 'two'\nthree.pas")));
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
 TEST_F(Run, FoldersWithBlanksAndShellCharacters) {
   MakeForm(gReal);
   const QString YaccDir = InSource(QStringLiteral("a b;$(x)'q`\"/"));
