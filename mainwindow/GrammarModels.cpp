@@ -1,5 +1,7 @@
 #include "GrammarModels.h"
 
+#include <new>
+
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "DocumentSlot.h"
 #include "EditorMarks.h"
 #include "GrammarChecks.h"
+#include "LiveCheck.h"
 #include "MemoFolding.h"
 #include "SourceChecks.h"
 #include "TextColumns.h"
@@ -56,6 +59,10 @@ TGrammarModels::TBuildOutput TGrammarModels::Build(const TBuildInput& Input) {
   TBuildOutput Out;
   for (size_t P = 0; P < 2; ++P) {
     const TBuildInput::TPageInput& Page = Input.Pages[P];
+    if (Page.TooLarge) {
+      Out.Snapshots[P] = ReadSnapshot(QByteArray(), Page.Language, Page.Version);
+      continue;
+    }
     Out.Snapshots[P] =
         Page.Reuse ? Page.Reuse : ReadSnapshot(Page.Text, Page.Language, Page.Version);
   }
@@ -82,7 +89,7 @@ TGrammarModels::TBuildOutput TGrammarModels::Build(const TBuildInput& Input) {
 TGrammarModels::TGrammarModels(TDocumentSlot& LexSlot, TDiagnostics& LexDiagnostics,
                                TDocumentSlot& YaccSlot, TDiagnostics& YaccDiagnostics,
                                QObject* Parent)
-    : QObject(Parent) {
+    : QObject(Parent), FSizeLimit(TLiveCheck::DefaultSizeLimit) {
   FPages[pgLex].Slot = &LexSlot;
   FPages[pgLex].Diagnostics = &LexDiagnostics;
   FPages[pgLex].Language = TGrammarLanguage::glLex;
@@ -172,23 +179,46 @@ void TGrammarModels::StartBuild() {
   QElapsedTimer Timer;
   Timer.start();
   TBuildInput Input;
-  for (size_t P = 0; P < 2; ++P) {
-    const TPageState& State = FPages[P];
-    TBuildInput::TPageInput& Page = Input.Pages[P];
-    if (IsCurrent(*State.Slot))
-      Page.Reuse = State.Latest;
-    else
-      Page.Text = State.Slot->Memo->TextBytes();
-    Page.Version = State.Version;
-    Page.Language = State.Language;
-    Page.Path = State.Slot->FileName().toStdString();
-    Page.Latin1 = State.Slot->Encoding == TTextEncoding::teLatin1;
+  try {
+    for (size_t P = 0; P < 2; ++P) {
+      const TPageState& State = FPages[P];
+      TBuildInput::TPageInput& Page = Input.Pages[P];
+      Page.TooLarge = State.Slot->Memo->length() > FSizeLimit;
+      if (Page.TooLarge)
+        ;  // read as empty
+      else if (IsCurrent(*State.Slot))
+        Page.Reuse = State.Latest;
+      else
+        Page.Text = State.Slot->Memo->TextBytes();
+      Page.Version = State.Version;
+      Page.Language = State.Language;
+      Page.Path = State.Slot->FileName().toStdString();
+      Page.Latin1 = State.Slot->Encoding == TTextEncoding::teLatin1;
+    }
+  } catch (const std::bad_alloc&) {
+    SetNotices(OutOfMemoryText(QStringLiteral("grammar check")));
+    return;
   }
   Input.Linked = FLinked;
+  for (size_t P = 0; P < 2; ++P) FBuildInputTooLarge[P] = Input.Pages[P].TooLarge;
   FBuildKey = PairKey();
   FTimes.CopyMs = Ms(Timer);
   FBuilding = true;
-  FWatcher.setFuture(QtConcurrent::run(&TGrammarModels::Build, std::move(Input)));
+  // Memory that runs out on the build's thread ends the build, not the program.
+  FWatcher.setFuture(QtConcurrent::run([Input = std::move(Input)] {
+    try {
+      return Build(Input);
+    } catch (const std::bad_alloc&) {
+      TBuildOutput Out;
+      Out.OutOfMemory = true;
+      return Out;
+    }
+  }));
+}
+
+void TGrammarModels::SetNotices(const QString& Text) {
+  for (const TPageState& State : FPages)
+    State.Diagnostics->SetNotice(TDiagnosticSource::dsGrammar, Text);
 }
 
 void TGrammarModels::Install(int Page, const TSnapshotPtr& Snapshot) {
@@ -204,8 +234,26 @@ void TGrammarModels::BuildFinished() {
   QElapsedTimer Timer;
   Timer.start();
   FBuilding = false;
-  const TBuildOutput Out = FWatcher.result();
-  for (int Page : {pgLex, pgYacc}) Install(Page, Out.Snapshots[static_cast<size_t>(Page)]);
+  try {
+    const TBuildOutput Out = FWatcher.result();
+    if (Out.OutOfMemory)
+      SetNotices(OutOfMemoryText(QStringLiteral("grammar check")));
+    else
+      TakeBuild(Out);
+  } catch (const std::bad_alloc&) {
+    SetNotices(OutOfMemoryText(QStringLiteral("grammar check")));
+  }
+  FTimes.TakeMs = Ms(Timer);
+  if (FAgain) {
+    FAgain = false;
+    if (!FTimer.isActive()) StartBuild();
+  }
+}
+
+void TGrammarModels::TakeBuild(const TBuildOutput& Out) {
+  for (int Page : {pgLex, pgYacc})
+    if (!FBuildInputTooLarge[static_cast<size_t>(Page)])
+      Install(Page, Out.Snapshots[static_cast<size_t>(Page)]);
   const TPairKey Now = PairKey();
   // The texts, the documents' names and the link are still those the build was given.
   if (FBuildKey == Now) {
@@ -213,17 +261,16 @@ void TGrammarModels::BuildFinished() {
     FPaired = Out.Paired;
     FPairKnown = true;
     for (int Page : {pgLex, pgYacc}) {
+      const bool TooLarge = FBuildInputTooLarge[static_cast<size_t>(Page)];
       TDiagnostics& Diagnostics = *FPages[static_cast<size_t>(Page)].Diagnostics;
-      const TMessageList& Warnings = Out.Warnings[static_cast<size_t>(Page)];
+      const TMessageList Warnings =
+          TooLarge ? TMessageList() : Out.Warnings[static_cast<size_t>(Page)];
       if (Diagnostics.MessagesOf(TDiagnosticSource::dsGrammar) != Warnings)
         Diagnostics.Set(TDiagnosticSource::dsGrammar, Warnings, CountMessages(Warnings));
+      Diagnostics.SetNotice(TDiagnosticSource::dsGrammar,
+                            TooLarge ? TooLargeText(FSizeLimit) : QString());
     }
     FTimes.BuildMs = Out.BuildMs;
-    FTimes.TakeMs = Ms(Timer);
     Q_EMIT Checked();
-  }
-  if (FAgain) {
-    FAgain = false;
-    if (!FTimer.isActive()) StartBuild();
   }
 }

@@ -78,6 +78,10 @@ class TGrammarModels : public QObject {
   void FileNamed();
   // Whether a pause or a build is under way.
   bool Busy() const;
+  // A text of more bytes than this gets no model in the background, and no warnings; its
+  // diagnostics' notice says so. Memory that runs out ends a build, and the notices of both
+  // pages say so until a build succeeds; the editing goes on either way.
+  void SetSizeLimit(qint64 Bytes) { FSizeLimit = Bytes; }
 
   // For the bench: the window thread's share of the last build that was taken in (copying the
   // texts, then taking in the result), and the build's own time on its thread.
@@ -104,6 +108,7 @@ class TGrammarModels : public QObject {
       TGrammarLanguage Language = TGrammarLanguage::glYacc;
       std::string Path;  // the document's file; empty when untitled
       bool Latin1 = false;
+      bool TooLarge = false;  // past the size limit: read as empty, its result not taken in
     };
     std::array<TPageInput, 2> Pages;
     bool Linked = false;
@@ -113,6 +118,7 @@ class TGrammarModels : public QObject {
     bool Paired = false;
     std::array<TMessageList, 2> Warnings;
     double BuildMs = 0;
+    bool OutOfMemory = false;  // the build ran out of memory and was ended
   };
   static TBuildOutput Build(const TBuildInput& Input);
 
@@ -152,4 +158,8 @@ class TGrammarModels : public QObject {
   bool FPaired = false;
   bool FPairKnown = false;
   TBuildTimes FTimes;
+  qint64 FSizeLimit;
+  std::array<bool, 2> FBuildInputTooLarge{};
+  void SetNotices(const QString& Text);
+  void TakeBuild(const TBuildOutput& Out);
 };

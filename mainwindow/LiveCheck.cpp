@@ -1,5 +1,7 @@
 #include "LiveCheck.h"
 
+#include <new>
+
 #include "CompilePipeline.h"
 #include "DCMemo.h"
 #include "Diagnostics.h"
@@ -79,6 +81,21 @@ QString CheckSourceName(const TDocumentSlot& Slot, const TGeneratorKind& Kind) {
 void TLiveCheck::CheckNow() {
   FTimer.stop();
   if (!FEnabled) return;
+  if (FSlot.Memo->length() > FSizeLimit) {
+    FCheck.Cancel();
+    FDiagnostics.SetNotice(TooLargeText(FSizeLimit));
+    return;
+  }
+  // Memory that runs out ends this check, never the editing: the next change tries again.
+  try {
+    Check();
+  } catch (const std::bad_alloc&) {
+    FCheck.Cancel();
+    FDiagnostics.SetNotice(OutOfMemoryText(QStringLiteral("check")));
+  }
+}
+
+void TLiveCheck::Check() {
   if (FSlot.Memo->length() == 0) {
     // Nothing written yet: nothing to say about it.
     FCheck.Cancel();
@@ -108,10 +125,31 @@ void TLiveCheck::CheckNow() {
 void TLiveCheck::Finished(const TCheckResult& Result) {
   if (Result.Tag != FVersion || !FEnabled) return;  // about an older text
   TDiagnostics& Diagnostics = FDiagnostics;
-  if (Result.Status == TCheckResult::csFinished) Diagnostics.TakeCheckOutput(Result.Output);
+  if (Result.Status == TCheckResult::csFinished) {
+    try {
+      Diagnostics.TakeCheckOutput(Result.Output);
+    } catch (const std::bad_alloc&) {
+      Diagnostics.SetNotice(OutOfMemoryText(QStringLiteral("check")));
+      return;
+    }
+  }
   if (Result.Status == TCheckResult::csGeneratorMissing) FGeneratorMissing = true;
   Diagnostics.SetNotice(CheckProblemText(Result, FKind.Tool, FTimeoutMs));
   Q_EMIT Checked(Result);
+}
+
+QString OutOfMemoryText(const QString& Task) {
+  return QStringLiteral(
+             "The %1 ran out of memory and was ended; it is tried again after the "
+             "next change")
+      .arg(Task);
+}
+
+QString TooLargeText(qint64 Limit) {
+  return QStringLiteral(
+             "The document is larger than %1 MB: it is not checked while you type "
+             "(a compile checks it)")
+      .arg(Limit >> 20);
 }
 
 QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int TimeoutMs) {

@@ -35,6 +35,11 @@ class TLiveCheck : public QObject {
   void SetEnabled(bool On);
   bool Enabled() const { return FEnabled; }
   void SetTimeoutMs(int Ms) { FTimeoutMs = Ms; }
+  // A text of more bytes than this is not checked while the user types; the diagnostics'
+  // notice says so (a compile still checks it).
+  static constexpr qint64 DefaultSizeLimit = qint64(50) << 20;
+  void SetSizeLimit(qint64 Bytes) { FSizeLimit = Bytes; }
+  qint64 SizeLimit() const { return FSizeLimit; }
   int TimeoutMs() const { return FTimeoutMs; }
   // Given to the generator after the source name (none by default).
   void SetSwitches(const QStringList& Switches) { FSwitches = Switches; }
@@ -53,6 +58,7 @@ class TLiveCheck : public QObject {
 
  private:
   void TextChanged();
+  void Check();
   void EndStaleCheck();
   void Finished(const TCheckResult& Result);
 
@@ -68,8 +74,15 @@ class TLiveCheck : public QObject {
   bool FEnabled = true;
   bool FGeneratorMissing = false;  // said once; no further checks until switched on again
   int FTimeoutMs = DefaultTimeoutMs;
+  qint64 FSizeLimit = DefaultSizeLimit;
   QStringList FSwitches;
 };
+
+// What the notice says when a background task of the document ran out of memory: the task
+// was ended, the editing goes on; said until a check of the document succeeds again.
+QString OutOfMemoryText(const QString& Task);
+// What it says about a text past a background task's size limit.
+QString TooLargeText(qint64 Limit);
 
 // The name a check gives the slot's text in its private folder: the document's base name in
 // plain letters, digits, "_" and "-" ("untitled" for a new one), with the kind's extension.

@@ -307,8 +307,8 @@ QString FindGeneratorDir(const QString& ProgramDir) {
     const QFileInfo Info(Candidate);
     // A folder without the scripts is no folder of them: the generators on the PATH are
     // someone else's.
-    if (Info.isDir() && HoldsGeneratorScript(Candidate, QStringLiteral("lex")) &&
-        HoldsGeneratorScript(Candidate, QStringLiteral("yacc")))
+    if (Info.isDir() && (HoldsGeneratorScript(Candidate, QStringLiteral("lex")) ||
+                         HoldsGeneratorScript(Candidate, QStringLiteral("yacc"))))
       return QDir::cleanPath(Info.absoluteFilePath());
   }
   return {};

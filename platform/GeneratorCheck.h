@@ -75,6 +75,6 @@ int RemoveLeftCheckFolders(const QString& TempDir);
 QStringList GeneratorDirCandidates(const QString& ProgramDir);
 // Whether Dir holds the generator script Tool ("lex" or "yacc"), a program that can run.
 bool HoldsGeneratorScript(const QString& Dir, const QString& Tool);
-// The first of those that holds both scripts, as a clean absolute path; empty when neither
-// does.
+// The first of those that holds a script, as a clean absolute path; empty when neither does.
+// Each run looks for its own script there (HoldsGeneratorScript) and never elsewhere.
 QString FindGeneratorDir(const QString& ProgramDir);

@@ -314,7 +314,7 @@ TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
   EXPECT_TRUE(QFileInfo(Unnamed).isDir());
 }
 
-// The first of the two folders that holds both scripts; a folder without them is passed over.
+// The first of the two folders that holds a script; a folder without one is passed over.
 TEST(GeneratorDir, TheFirstOfTheTwoFoldersThatHoldsTheScripts) {
   QTemporaryDir Root;
   ASSERT_TRUE(Root.isValid());
@@ -334,6 +334,9 @@ TEST(GeneratorDir, TheFirstOfTheTwoFoldersThatHoldsTheScripts) {
   WriteBytes(Bin + QStringLiteral("generators/yacc"), "#!/bin/sh\n");
   EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Libexec)) << "scripts that cannot run";
   ASSERT_TRUE(LinkFakeGenerators(Bin + QStringLiteral("generators")));
+  ASSERT_TRUE(QFile::remove(Bin + QStringLiteral("generators/lex")));
+  EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Bin + QStringLiteral("generators")))
+      << "one script";
   EXPECT_EQ(FindGeneratorDir(Bin), QDir::cleanPath(Bin + QStringLiteral("generators")));
   EXPECT_EQ(FindGeneratorDir(QString()), QString());
 }
