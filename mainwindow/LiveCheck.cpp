@@ -146,10 +146,12 @@ QString OutOfMemoryText(const QString& Task) {
 }
 
 QString TooLargeText(qint64 Limit) {
+  const QString Size = Limit >= (qint64(1) << 20) ? QStringLiteral("%1 MB").arg(Limit >> 20)
+                                                  : QStringLiteral("%L1 bytes").arg(Limit);
   return QStringLiteral(
-             "The document is larger than %1 MB: it is not checked while you type "
+             "The document is larger than %1: it is not checked while you type "
              "(a compile checks it)")
-      .arg(Limit >> 20);
+      .arg(Size);
 }
 
 QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int TimeoutMs) {

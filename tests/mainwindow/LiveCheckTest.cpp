@@ -8,7 +8,9 @@
 
 #include "CompileFixture.h"
 #include "Diagnostics.h"
+#include "FaultAlloc.h"
 #include "FeatureAccess.h"
+#include "GrammarModels.h"
 #include "LiveCheck.h"
 #include "MemoMarkers.h"
 #include "ProblemsPanel.h"
@@ -225,6 +227,57 @@ TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
     ASSERT_LE(Place.Column, 2);
   }
   EXPECT_EQ(Memo()->text(), "%%\nab");
+}
+
+// Memory that runs out in a background task (the live check, the grammar model) ends that task
+// and the Problems panel says so, without a dialog, until a check succeeds; the editing goes
+// on. A text past the size limit is not checked in the background, and the panel says why.
+TEST_F(LiveCheck, MemoryThatRunsOutOrATooLargeTextEndsTheTaskNotTheEditing) {
+  MakeForm(gReal);
+  Form->show();
+  Form->Problems1->trigger();
+  TGrammarModels& Models = *Form->GrammarModels;
+  // A long line for the check's copies, many rules for the model's tables: large allocations.
+  QStringList Lines{QStringLiteral("%token NUM"), QStringLiteral("%%"),
+                    QStringLiteral("input : NUM ; (* ") + QString(300 * 1024, QLatin1Char(' ')) +
+                        QStringLiteral(" *)")};
+  for (int I = 0; I < 2000; ++I) Lines << QStringLiteral("r%1 : NUM ;").arg(I);
+  Memo()->SetLines(Lines);
+  ASSERT_TRUE(WaitFor([&] {
+    return !Form->YaccSlot.LiveCheck->Pending() && !Form->YaccSlot.LiveCheck->Running() &&
+           !Models.Busy();
+  }));
+  {
+    const TAllocationFault Fault(128 * 1024);
+    Form->YaccSlot.LiveCheck->CheckNow();
+    Models.BuildNow();
+    ASSERT_TRUE(WaitFor([&] { return !Models.Busy() && !Form->YaccSlot.LiveCheck->Running(); }));
+  }
+  const QString Check = OutOfMemoryText(QStringLiteral("check"));
+  const QString Model = OutOfMemoryText(QStringLiteral("grammar check"));
+  const QString Both = Form->YaccSlot.Diagnostics->Notice();
+  EXPECT_TRUE(Both.contains(Check) && Both.contains(Model)) << "[" << Both.toStdString() << "]";
+  EXPECT_TRUE(WaitFor([&] { return Form->ProblemsPanel->NoticeLabel->text().contains(Check); }));
+  EXPECT_TRUE(Script.Shown().empty()) << "a dialog";
+  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Running());
+
+  // The editing went on; the next change checks again, and a check that succeeds says nothing.
+  Memo()->insert(QStringLiteral("\n"));
+  ASSERT_TRUE(WaitFor([&] { return Form->YaccSlot.Diagnostics->Notice().isEmpty(); }))
+      << Form->YaccSlot.Diagnostics->Notice().toStdString();
+
+  Form->YaccSlot.LiveCheck->SetSizeLimit(1000);
+  Models.SetSizeLimit(1000);
+  Memo()->insert(QStringLiteral(" "));
+  ASSERT_TRUE(WaitFor([&] {
+    return !Form->YaccSlot.LiveCheck->Pending() && !Models.Busy() &&
+           !Form->YaccSlot.Diagnostics->Notice().isEmpty();
+  }));
+  EXPECT_EQ(Form->YaccSlot.Diagnostics->Notice(),
+            TooLargeText(1000) + QStringLiteral("; ") + TooLargeText(1000));
+  EXPECT_TRUE(TooLargeText(50 << 20).startsWith(
+      QStringLiteral("The document is larger than 50 MB: it is not checked while you type")));
+  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Running());
 }
 
 }  // namespace
