@@ -13,7 +13,9 @@
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "Dialogs.h"
+#include "Feature.h"
 #include "MessagePane.h"
+#include "RunFeature.h"
 #include "RunPanel.h"
 #include "RunSession.h"
 #include "ZarnMain.h"
@@ -53,9 +55,11 @@ int main(int Argc, char** Argv) {
     TZarnMainForm Form;
     Form.YaccSlot.OpenDialog->SetFileName(QString::fromLocal8Bit(Argv[2]));
     Form.MemoYacc->SetLines(QString::fromLocal8Bit(Argv[3]).split(QLatin1Char('\n')));
-    Form.RunSession->Build();
-    while (Form.RunSession->Busy()) App.processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("%s", Form.RunPanel->OutputText().toUtf8().constData());
+    Form.Features->Get<TRunFeature>().RunSession->Build();
+    while (Form.Features->Get<TRunFeature>().RunSession->Busy())
+      App.processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("%s",
+                Form.Features->Get<TRunFeature>().RunPanel->OutputText().toUtf8().constData());
     return 0;
   }
   SetAppDir(QString::fromLocal8Bit(Argv[1]));

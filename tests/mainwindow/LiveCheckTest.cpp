@@ -235,8 +235,8 @@ TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
 TEST_F(LiveCheck, MemoryThatRunsOutOrATooLargeTextEndsTheTaskNotTheEditing) {
   MakeForm(gReal);
   Form->show();
-  Form->Problems1->trigger();
-  TGrammarModels& Models = *Form->GrammarModels;
+  Feature<TMessagesFeature>(*Form).Problems1->trigger();
+  TGrammarModels& Models = *Feature<TGrammarFeature>(*Form).GrammarModels;
   // A long line for the check's copies, many rules for the model's tables: large allocations.
   QStringList Lines{QStringLiteral("%token NUM"), QStringLiteral("%%"),
                     QStringLiteral("input : NUM ; (* ") + QString(300 * 1024, QLatin1Char(' ')) +
@@ -244,40 +244,42 @@ TEST_F(LiveCheck, MemoryThatRunsOutOrATooLargeTextEndsTheTaskNotTheEditing) {
   for (int I = 0; I < 2000; ++I) Lines << QStringLiteral("r%1 : NUM ;").arg(I);
   Memo()->SetLines(Lines);
   ASSERT_TRUE(WaitFor([&] {
-    return !Form->YaccSlot.LiveCheck->Pending() && !Form->YaccSlot.LiveCheck->Running() &&
+    return !LiveCheckOf(Form->YaccSlot).Pending() && !LiveCheckOf(Form->YaccSlot).Running() &&
            !Models.Busy();
   }));
   {
     const TAllocationFault Fault(128 * 1024);
-    Form->YaccSlot.LiveCheck->CheckNow();
+    LiveCheckOf(Form->YaccSlot).CheckNow();
     Models.BuildNow();
-    ASSERT_TRUE(WaitFor([&] { return !Models.Busy() && !Form->YaccSlot.LiveCheck->Running(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Models.Busy() && !LiveCheckOf(Form->YaccSlot).Running(); }));
   }
   const QString Check = OutOfMemoryText(QStringLiteral("check"));
   const QString Model = OutOfMemoryText(QStringLiteral("grammar check"));
-  const QString Both = Form->YaccSlot.Diagnostics->Notice();
+  const QString Both = DiagnosticsOf(Form->YaccSlot).Notice();
   EXPECT_TRUE(Both.contains(Check) && Both.contains(Model)) << "[" << Both.toStdString() << "]";
-  EXPECT_TRUE(WaitFor([&] { return Form->ProblemsPanel->NoticeLabel->text().contains(Check); }));
+  EXPECT_TRUE(WaitFor([&] {
+    return Feature<TMessagesFeature>(*Form).ProblemsPanel->NoticeLabel->text().contains(Check);
+  }));
   EXPECT_TRUE(Script.Shown().empty()) << "a dialog";
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Running());
+  EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Running());
 
   // The editing went on; the next change checks again, and a check that succeeds says nothing.
   Memo()->insert(QStringLiteral("\n"));
-  ASSERT_TRUE(WaitFor([&] { return Form->YaccSlot.Diagnostics->Notice().isEmpty(); }))
-      << Form->YaccSlot.Diagnostics->Notice().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return DiagnosticsOf(Form->YaccSlot).Notice().isEmpty(); }))
+      << DiagnosticsOf(Form->YaccSlot).Notice().toStdString();
 
-  Form->YaccSlot.LiveCheck->SetSizeLimit(1000);
+  LiveCheckOf(Form->YaccSlot).SetSizeLimit(1000);
   Models.SetSizeLimit(1000);
   Memo()->insert(QStringLiteral(" "));
   ASSERT_TRUE(WaitFor([&] {
-    return !Form->YaccSlot.LiveCheck->Pending() && !Models.Busy() &&
-           !Form->YaccSlot.Diagnostics->Notice().isEmpty();
+    return !LiveCheckOf(Form->YaccSlot).Pending() && !Models.Busy() &&
+           !DiagnosticsOf(Form->YaccSlot).Notice().isEmpty();
   }));
-  EXPECT_EQ(Form->YaccSlot.Diagnostics->Notice(),
+  EXPECT_EQ(DiagnosticsOf(Form->YaccSlot).Notice(),
             TooLargeText(1000) + QStringLiteral("; ") + TooLargeText(1000));
   EXPECT_TRUE(TooLargeText(50 << 20).startsWith(
       QStringLiteral("The document is larger than 50 MB: it is not checked while you type")));
-  EXPECT_FALSE(Form->YaccSlot.LiveCheck->Running());
+  EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Running());
 }
 
 }  // namespace

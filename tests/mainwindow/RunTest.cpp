@@ -250,7 +250,7 @@ TEST_F(Run, AGrammarNamedWithALineBreakAndQuotesIsBuiltAndRun) {
   const QString Grammar = Dir + QStringLiteral("calc \"one\" 'two'\nthree.y");
   SetDocument(Form->YaccSlot, Grammar, DataLines(QStringLiteral("calc.y")));
   SetInput(QStringLiteral("2+3*4\n"));
-  ASSERT_TRUE(Do(Form->RunRun));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunRun));
   EXPECT_EQ(ProgramOutput(), QStringLiteral("14\n")) << Output().toStdString();
   EXPECT_TRUE(QFile::exists(Dir + QStringLiteral("calc \"one\" 'two'\nthree.pas")));
   EXPECT_TRUE(Script.Shown().empty());
@@ -530,7 +530,7 @@ TEST_F(Run, ABuildWaitingForAnotherCanBeCancelled) {
     Waiting = Label ? Label->text() : QString();
     return int(mrCancel);
   });
-  ASSERT_TRUE(Do(Form->RunBuild));
+  ASSERT_TRUE(Do(Feature<TRunFeature>(*Form).RunBuild));
   EXPECT_EQ(Waiting, QStringLiteral("Waiting for another build of prog.y to finish..."));
   EXPECT_TRUE(Output().endsWith(
       QStringLiteral("The build was cancelled: another build of prog.y goes on.\n")))
