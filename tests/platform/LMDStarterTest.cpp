@@ -169,4 +169,36 @@ TEST_F(LMDStarter, CancelEndsTheInterpreterAndEverythingItStarted) {
   EXPECT_FALSE(QFileInfo::exists(InRun(QStringLiteral("after.txt"))));
 }
 
+// A generator that leaves the interpreter's session (setsid) is ended when the run ends, by
+// itself or by Cancel.
+TEST_F(LMDStarter, WhatLeftTheSessionEndsWithTheRun) {
+  TEnvVar Mode("ZARN_FAKEGEN", QByteArray("hang"));
+  for (const bool Cancel : {false, true}) {
+    SCOPED_TRACE(Cancel ? "cancelled" : "ended by itself");
+    TScriptedDialogs Script;
+    QFile::remove(InRun(QStringLiteral("fakegen.pid")));
+    Starter.ShowDelayMs = 50;
+    Starter.Parameters = QStringLiteral(
+                             "/C setsid lex '$calc.l' > output.txt 2>&1 < /dev/null & "
+                             "while [ ! -e fakegen.pid ]; do sleep 0.05; done; %1")
+                             .arg(Cancel ? QStringLiteral("sleep 1000") : QString());
+    if (Cancel)
+      Script.AnswerModal([&](QDialog& Dialog) {
+        auto* Buttons = Dialog.findChild<QDialogButtonBox*>();
+        if (!Buttons) return int(mrCancel);
+        QTimer::singleShot(0, Buttons->button(QDialogButtonBox::Cancel), &QPushButton::click);
+        return Dialog.exec();
+      });
+    else
+      Script.AnswerModal([](QDialog& Dialog) { return Dialog.exec(); });
+    Starter.Execute();
+    EXPECT_EQ(Starter.Cancelled(), Cancel);
+    const QByteArray Pid = ReadBytes(InRun(QStringLiteral("fakegen.pid")));
+    ASSERT_FALSE(Pid.trimmed().isEmpty());
+    const bool Gone = QTest::qWaitFor([&] { return ProcessGone(Pid); });
+    EXPECT_TRUE(Gone) << "the generator outlived the run";
+    if (!Gone) ::kill(Pid.trimmed().toInt(), SIGKILL);
+  }
+}
+
 }  // namespace
