@@ -268,10 +268,18 @@ TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
   const QString Unnamed = Temp + QStringLiteral("/zarn-check-AbCdEf");
   ASSERT_TRUE(QDir().mkpath(Living) && QDir().mkpath(Unnamed));
 
+  // The generator first starts a helper in a session of its own, which no death signal reaches:
+  // the next start of a workbench ends it, as the mark it carries names one that is gone.
+  const QString Generator = Path(QStringLiteral("generator"));
+  const QString HelperPid = Path(QStringLiteral("helper.pid"));
+  WriteBytes(Generator, "#!/bin/sh\nsetsid sh -c 'echo $$ > \"$0\"; exec sleep 1000' '" +
+                            HelperPid.toUtf8() + "' </dev/null >/dev/null 2>&1 &\nexec '" +
+                            FakeGenPath().toUtf8() + "' \"$@\"\n");
+  QFile::setPermissions(Generator, QFile::permissions(Generator) | QFileDevice::ExeOwner);
   const auto Start = [&](const char* Mode) {
     auto Process = std::make_unique<QProcess>();
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("ZARN_YACC"), FakeGenPath());
+    Environment.insert(QStringLiteral("ZARN_YACC"), Generator);
     Environment.insert(QStringLiteral("ZARN_FAKEGEN"), QString::fromLatin1(Mode));
     Process->setProcessEnvironment(Environment);
     Process->start(Checker, {Grammar});
@@ -299,17 +307,29 @@ TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
       30000));
   QFile File(PidFile);
   ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-  const QByteArray Generator = File.readAll().trimmed();
-  ASSERT_FALSE(ProcessGone(Generator));
+  const QByteArray Tool = File.readAll().trimmed();
+  ASSERT_FALSE(ProcessGone(Tool));
   ::kill(static_cast<pid_t>(Killed->processId()), SIGKILL);
   ASSERT_TRUE(Killed->waitForFinished());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Generator); }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Tool); }, 5000))
       << "the generator outlived the killed checker";
+  QByteArray Helper;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QFile File(HelperPid);
+        Helper = File.open(QIODevice::ReadOnly) ? File.readAll().trimmed() : QByteArray();
+        return !Helper.isEmpty();
+      },
+      10000));
+  EXPECT_FALSE(ProcessGone(Helper)) << "the helper should outlive the crash";
   ASSERT_EQ(Folders().size(), 1) << "a crash leaves its folder";
 
   std::unique_ptr<QProcess> Next = Start("unit");
   ASSERT_TRUE(Next->waitForFinished(30000));
   EXPECT_EQ(Folders(), QStringList()) << "the next start removes the folder left";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Helper); }, 5000))
+      << "the next start ends what the killed checker left running";
+  if (!ProcessGone(Helper)) ::kill(Helper.toInt(), SIGKILL);
   EXPECT_TRUE(QFileInfo(Living).isDir());
   EXPECT_TRUE(QFileInfo(Unnamed).isDir());
 }
