@@ -1,5 +1,7 @@
 #include "GrammarConflicts.h"
 
+#include <new>
+
 #include <QTimer>
 #include <algorithm>
 #include <map>
@@ -151,9 +153,17 @@ void TGrammarConflicts::TakeListing(const QByteArray& Text, const QByteArray& Li
     Fail(TConflictState::stListingUnusable, QStringLiteral("the generator wrote no listing"), true);
     return;
   }
-  TConflictReport Report =
-      ConflictMessages(std::string_view(Text.constData(), static_cast<size_t>(Text.size())),
-                       std::string_view(Listing.constData(), static_cast<size_t>(Listing.size())));
+  TConflictReport Report;
+  try {
+    Report = ConflictMessages(
+        std::string_view(Text.constData(), static_cast<size_t>(Text.size())),
+        std::string_view(Listing.constData(), static_cast<size_t>(Listing.size())));
+  } catch (const std::bad_alloc&) {
+    // Memory that runs out ends the reading of this listing, never the editing.
+    Fail(TConflictState::stCheckFailed, OutOfMemoryText(QStringLiteral("reading of the listing")),
+         true);
+    return;
+  }
   if (!Report.Error.empty()) {
     Fail(TConflictState::stListingUnusable, QString::fromStdString(Report.Error), true);
     return;
