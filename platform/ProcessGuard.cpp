@@ -200,8 +200,9 @@ void TProcessGuard::End() {
   for (int Round = 0; Round < 200; ++Round) {
     QList<pid_t> Found = Carrying(FToken);
     if (Found.isEmpty()) break;
-    Found.removeAll(FRoot);  // the root is its starter's to reap
-    if (FRoot > 0) ::kill(FRoot, SIGKILL);
+    // The root is its starter's to reap; it is killed only while it still carries the mark
+    // (once reaped, its number may be another process's).
+    if (FRoot > 0 && Found.removeAll(FRoot) > 0) ::kill(FRoot, SIGKILL);
     KillMarked(Found);
     const timespec Pause{0, 1'000'000};
     ::nanosleep(&Pause, nullptr);
