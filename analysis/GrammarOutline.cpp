@@ -137,12 +137,19 @@ std::string OutlineText(const std::vector<TOutlineEntry>& Outline) {
   return Out;
 }
 
-std::string OutlineTextOf(const TFileText& Text, std::string_view FileName) {
+std::vector<TOutlineEntry> OutlineOf(const TFileText& Text, std::string_view FileName,
+                                     TColumnUnit Unit) {
   std::vector<TOutlineEntry> Outline =
       GrammarOutline(ParseGrammarSource(Text.Text, LanguageOfFile(FileName)));
-  TCharacterColumns Columns(Text);
-  for (TOutlineEntry& Entry : Outline) Entry.Column = Columns.Column(Entry.Line, Entry.Column);
-  return OutlineText(Outline);
+  TTextColumns Columns(Text);
+  for (TOutlineEntry& Entry : Outline)
+    if (Entry.Column > 0)
+      Entry.Column = Columns.ToUnit(Entry.Line, TColumnUnit::cuByte, Entry.Column - 1, Unit) + 1;
+  return Outline;
+}
+
+std::string OutlineTextOf(const TFileText& Text, std::string_view FileName, TColumnUnit Unit) {
+  return OutlineText(OutlineOf(Text, FileName, Unit));
 }
 
 std::string SymbolTableText(const TGrammarModel& Model) {

@@ -47,10 +47,13 @@ std::string_view OutlineKindName(TOutlineKind Kind);
 // two spaces. Bytes below 32 in names are shown as "?".
 std::string OutlineText(const std::vector<TOutlineEntry>& Outline);
 
-// What zarn-check --outline prints for a source: OutlineText of its outline, the language
-// chosen by the file name (.l a scanner, else a grammar), the columns in characters as
-// TCharacterColumns counts them.
-std::string OutlineTextOf(const TFileText& Text, std::string_view FileName);
+// The outline of a source's text, the language chosen by the file name (.l a scanner, else a
+// grammar), its columns (1-based) in Unit.
+std::vector<TOutlineEntry> OutlineOf(const TFileText& Text, std::string_view FileName,
+                                     TColumnUnit Unit);
+// What zarn-check --outline prints for a source: OutlineText of OutlineOf.
+std::string OutlineTextOf(const TFileText& Text, std::string_view FileName,
+                          TColumnUnit Unit = TColumnUnit::cuChar);
 
 // The symbol table as text: one line per symbol in order of first appearance,
 // "NAME KIND", then "def L:C" when it has a definition, then each occurrence as "L:C role".

@@ -45,7 +45,8 @@ QString ToolFor(const std::string& File) {
 // Reads a source as the window reads it: a regular file only (never waiting on a FIFO, never
 // reading a device), its text without a UTF-8 file's byte order mark, and whether its
 // characters are UTF-8. False, with Why, when it cannot be read.
-bool ReadSource(const std::string& File, std::string& Text, bool& Utf8, std::string& Why) {
+bool ReadSource(const std::string& File, std::string& Text, TTextEncoding& Encoding,
+                std::string& Why) {
   try {
     QByteArray Bytes;
     TFileReader Reader(QByteArray::fromStdString(File), QString::fromLocal8Bit(File));
@@ -53,7 +54,7 @@ bool ReadSource(const std::string& File, std::string& Text, bool& Utf8, std::str
     const TFileText Source =
         FileTextOf(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())));
     Text.assign(Source.Text);
-    Utf8 = Source.Utf8;
+    Encoding = Source.Encoding;
     return true;
   } catch (const std::bad_alloc&) {
     Why = std::strerror(ENOMEM);
@@ -76,9 +77,9 @@ bool ReadSource(const std::string& File, std::string& Text, bool& Utf8, std::str
 
 // The reader of the sources that pair with a checked one.
 bool ReadPairedSource(const std::string& File, std::string& Text) {
-  bool Utf8 = false;
+  TTextEncoding Encoding = TTextEncoding::teUtf8;
   std::string Why;
-  return ReadSource(File, Text, Utf8, Why);
+  return ReadSource(File, Text, Encoding, Why);
 }
 
 class TChecker {
@@ -92,8 +93,8 @@ class TChecker {
     const QString Tool = ToolFor(File);
     if (Tool.isEmpty()) return NotChecked(File + ": not a lex (.l) or yacc (.y) source");
     std::string Text;
-    bool Utf8 = false;
-    if (!Read(File, Text, Utf8)) return {};
+    TTextEncoding Encoding = TTextEncoding::teUtf8;
+    if (!Read(File, Text, Encoding)) return {};
 
     TCheckRequest Request;
     Request.Tool = Tool;
@@ -150,7 +151,7 @@ class TChecker {
                   [&Messages](const TMessage& W) { return ReportedByGenerator(W, Messages); });
     Messages.insert(Messages.end(), Warnings.begin(), Warnings.end());
     // Every message counts the bytes of Text; a user counts characters, as the window does.
-    ToCharacterColumns(Messages, TFileText{Text, Utf8});
+    ToCharacterColumns(Messages, TFileText{Text, Encoding});
     return Messages;
   }
 
@@ -161,18 +162,18 @@ class TChecker {
       return false;
     }
     std::string Source;
-    bool Utf8 = false;
-    if (!Read(File, Source, Utf8)) return false;
-    Text = OutlineTextOf(TFileText{Source, Utf8}, File);
+    TTextEncoding Encoding = TTextEncoding::teUtf8;
+    if (!Read(File, Source, Encoding)) return false;
+    Text = OutlineTextOf(TFileText{Source, Encoding}, File);
     return true;
   }
 
   TExitStatus Status() const { return FStatus; }
 
  private:
-  bool Read(const std::string& File, std::string& Text, bool& Utf8) {
+  bool Read(const std::string& File, std::string& Text, TTextEncoding& Encoding) {
     std::string Why;
-    if (ReadSource(File, Text, Utf8, Why)) return true;
+    if (ReadSource(File, Text, Encoding, Why)) return true;
     NotChecked(File + ": " + Why);
     return false;
   }

@@ -15,8 +15,6 @@ namespace {
 
 using SB = QsciScintillaBase;
 
-bool IsContinuation(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
-
 // A line of the editor as bytes, without its line break.
 QByteArray EditorLine(const TDCMemo& Memo, int Line) {
   QByteArray Text = Memo.text(Line).toUtf8();
@@ -27,20 +25,18 @@ QByteArray EditorLine(const TDCMemo& Memo, int Line) {
 }  // namespace
 
 int EditorColumn(const QByteArray& Line, int ToolColumn, TTextEncoding Encoding) {
-  const int Size = static_cast<int>(Line.size());
+  TLineColumns Columns(std::string_view(Line.constData(), static_cast<size_t>(Line.size())),
+                       TTextEncoding::teUtf8);
+  return EditorColumnOn(Columns, static_cast<int>(Line.size()), ToolColumn, Encoding);
+}
+
+int EditorColumnOn(TLineColumns& Columns, int LineSize, int ToolColumn, TTextEncoding Encoding) {
   if (ToolColumn <= 0) return 0;
-  if (Encoding == TTextEncoding::teLatin1) {
-    // Each byte of the file is one character of the editor.
-    int At = 0;
-    for (int Characters = 0; At < Size && Characters < ToolColumn; ++Characters) {
-      ++At;
-      while (At < Size && IsContinuation(Line[At])) ++At;
-    }
-    return At;
-  }
-  int At = std::min(ToolColumn, Size);
-  while (At > 0 && At < Size && IsContinuation(Line[At])) --At;
-  return At;
+  // The converter reads the editor's UTF-8 line; a Latin-1 file holds one byte per character.
+  const TEditorIndex Index = Encoding == TTextEncoding::teLatin1
+                                 ? Columns.Convert<TEditorIndex>(TCharColumn(ToolColumn))
+                                 : Columns.Convert<TEditorIndex>(TByteColumn(ToolColumn));
+  return std::min(Index.Value, LineSize);
 }
 
 namespace {
@@ -58,20 +54,15 @@ class TMarkLines {
     if (Number != FNumber) {
       FNumber = Number;
       FText = EditorLine(FMemo, Number);
-      FStarts.clear();
+      FColumns.clear();
+      FColumns.emplace_back(std::string_view(FText.constData(), static_cast<size_t>(FText.size())),
+                            TTextEncoding::teUtf8);
     }
     return FText;
   }
   // EditorColumn on the line last asked for.
   int Column(int ToolColumn) {
-    if (FEncoding != TTextEncoding::teLatin1 || ToolColumn <= 0)
-      return EditorColumn(FText, ToolColumn, FEncoding);
-    if (FStarts.empty()) {
-      for (int At = 0; At < FText.size(); ++At)
-        if (!IsContinuation(FText[At])) FStarts.push_back(At);
-      FStarts.push_back(static_cast<int>(FText.size()));
-    }
-    return FStarts[std::min(static_cast<size_t>(ToolColumn), FStarts.size() - 1)];
+    return EditorColumnOn(FColumns.front(), static_cast<int>(FText.size()), ToolColumn, FEncoding);
   }
 
  private:
@@ -79,7 +70,7 @@ class TMarkLines {
   const TTextEncoding FEncoding;
   int FNumber = -1;
   QByteArray FText;
-  std::vector<int> FStarts;  // each character's first byte, then the line's size
+  std::vector<TLineColumns> FColumns;  // the converter of the line (one), counting on along it
 };
 
 TMemoMark MarkFor(TMarkLines& Lines, const TMessage& Message,

@@ -11,6 +11,7 @@
 #include "GeneratorOutput.h"
 #include "MemoMarkers.h"
 #include "Messages.h"
+#include "Positions.h"
 #include "ProblemCount.h"
 #include "SourceFile.h"
 
@@ -122,3 +123,5 @@ class TDiagnostics : public QObject {
 // the file holds it: the same for a UTF-8 document, one character per byte for Latin-1. A
 // column past the end gives the line's end; one inside a character, the character's start.
 int EditorColumn(const QByteArray& Line, int ToolColumn, TTextEncoding Encoding);
+// The same through a converter of that line (Positions.h), counting on along it.
+int EditorColumnOn(TLineColumns& Columns, int LineSize, int ToolColumn, TTextEncoding Encoding);

@@ -79,9 +79,20 @@ TGrammarModels::TBuildOutput TGrammarModels::Build(const TBuildInput& Input) {
   Out.Warnings[pgLex] = std::move(Warnings.Scanner);
   // The messages' columns count the editor's UTF-8 bytes; the diagnostics take a tool's columns,
   // which for a document read as Latin-1 count one byte per character.
-  for (size_t P = 0; P < 2; ++P)
-    if (Input.Pages[P].Latin1)
-      ToCharacterColumns(Out.Warnings[P], TFileText{View(Out.Snapshots[P]->Text), true});
+  for (size_t P = 0; P < 2; ++P) {
+    if (!Input.Pages[P].Latin1) continue;
+    TTextColumns Columns(View(Out.Snapshots[P]->Text), TTextEncoding::teUtf8);
+    for (TMessage& Message : Out.Warnings[P]) {
+      if (Message.Line <= 0 || Message.Column <= 0) continue;
+      const TCharColumn Character =
+          Columns
+              .Convert<TCharColumn>(
+                  TPlace<TEditorIndex>{Message.Line, TEditorIndex::FromOneBased(Message.Column)})
+              .Column;
+      // A Latin-1 file holds one byte for each character.
+      Message.Column = TByteColumn(Character.Value).OneBased();
+    }
+  }
   Out.BuildMs = Ms(Timer);
   return Out;
 }

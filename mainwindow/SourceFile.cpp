@@ -122,48 +122,9 @@ TTextEncoding GeneratorEncoding(const QByteArray& Text, TTextEncoding Encoding) 
 
 namespace {
 
-qsizetype TextEnd(const QByteArray& Bytes) {
-  const qsizetype Nul = Bytes.indexOf('\0');
-  return Nul < 0 ? Bytes.size() : Nul;
-}
-
-// The length of the UTF-8 sequence that starts at Data, of which Size bytes (at least one) are
-// there: 0 when it is no valid UTF-8 (a stray continuation byte, an overlong form, a surrogate,
-// beyond U+10FFFF), -1 when it is cut short by the end of what is there.
+// The length of the UTF-8 sequence that starts at Data (Utf8Sequence).
 int SequenceLength(const unsigned char* Data, qsizetype Size) {
-  const unsigned char Lead = Data[0];
-  if (Lead < 0x80) return 1;
-  int Extra = 0;
-  unsigned char Low = 0x80, High = 0xBF;  // the range of the first continuation byte
-  if (Lead >= 0xC2 && Lead <= 0xDF) {
-    Extra = 1;
-  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-    Extra = 2;
-    if (Lead == 0xE0) Low = 0xA0;
-    if (Lead == 0xED) High = 0x9F;
-  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-    Extra = 3;
-    if (Lead == 0xF0) Low = 0x90;
-    if (Lead == 0xF4) High = 0x8F;
-  } else {
-    return 0;
-  }
-  for (int K = 1; K <= Extra; ++K) {
-    if (K >= Size) return -1;
-    const unsigned char Byte = Data[K];
-    if (K == 1 ? (Byte < Low || Byte > High) : (Byte < 0x80 || Byte > 0xBF)) return 0;
-  }
-  return Extra + 1;
-}
-
-// Whether the bytes form valid UTF-8, with no sequence cut short by the end.
-bool IsValidUtf8(const unsigned char* Data, qsizetype Size) {
-  for (qsizetype I = 0; I < Size;) {
-    const int Length = SequenceLength(Data + I, Size - I);
-    if (Length <= 0) return false;
-    I += Length;
-  }
-  return true;
+  return Utf8Sequence(Data, static_cast<std::size_t>(Size));
 }
 
 constexpr uint64_t Ones = 0x0101010101010101ULL;
@@ -181,11 +142,7 @@ constexpr bool PlainWord(uint64_t Word) {
 }  // namespace
 
 TTextEncoding DecideEncoding(const QByteArray& Bytes) {
-  const qsizetype End = TextEnd(Bytes);
-  if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(Bytes.constData()), End))
-    return TTextEncoding::teLatin1;
-  return QByteArrayView(Bytes.constData(), End).startsWith(ByteOrderMark) ? TTextEncoding::teUtf8Bom
-                                                                          : TTextEncoding::teUtf8;
+  return DecideTextEncoding(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())));
 }
 
 TSourceText DecodeSource(const QByteArray& Bytes) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "SourceBytes.h"
+
 // The format of lex and yacc sources on disk: lines joined by CR LF with no break after the
 // last line. Reading splits at CR LF, lone CR and lone LF; a break at the very end adds no
 // empty line; a NUL byte ends the text.
@@ -12,8 +14,8 @@
 // bytes form valid UTF-8 it is read as UTF-8, otherwise every byte is one character (Latin-1).
 // A UTF-8 file may start with a byte order mark; it is not part of the text and is written back
 // on save. Writing uses the encoding the text was read in, so a file opened and saved unchanged
-// keeps its bytes (apart from the line-break rule).
-enum class TTextEncoding { teUtf8, teUtf8Bom, teLatin1 };
+// keeps its bytes (apart from the line-break rule). The decision is the one of SourceBytes.h,
+// which zarn-check makes too.
 
 // The line breaks a text is written with. The default is the designed format: CR LF between the
 // lines and none after the last one.
