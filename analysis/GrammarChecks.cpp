@@ -124,6 +124,21 @@ TMessage WarningAt(const TGrammarModel& Model, int Occurrence, std::string Code,
   return Warning(O.Line, O.Column, std::move(Code), std::move(Text));
 }
 
+void SortByPlace(TMessageList& List);
+
+// The warnings of one check, at most TMessageCap::DefaultPerKind of each kind: a text of a
+// million uses of one unknown symbol makes a hundred warnings and one that counts the rest.
+struct TWarnings {
+  TMessageList List;
+  TMessageCap Cap;
+  void Add(TMessage Message) { Cap.Add(List, std::move(Message)); }
+  TMessageList Finish() {
+    SortByPlace(List);
+    Cap.Finish(List);
+    return std::move(List);
+  }
+};
+
 void SortByPlace(TMessageList& List) {
   std::stable_sort(List.begin(), List.end(), [](const TMessage& A, const TMessage& B) {
     return A.Line != B.Line ? A.Line < B.Line : A.Column < B.Column;
@@ -165,7 +180,7 @@ bool IsNamedToken(const TSymbol& Symbol) {
   return Symbol.Kind == TSymbolKind::skToken && Symbol.Definition >= 0 && Symbol.Number != 0;
 }
 
-void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TMessageList& Out) {
+void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TWarnings& Out) {
   for (size_t I = 0; I < Model.Occurrences.size(); ++I) {
     const TOccurrence& O = Model.Occurrences[I];
     if (!IsGrammarUse(O.Role) && O.Role != TOccurrenceRole::orStart) continue;
@@ -174,12 +189,12 @@ void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TMessa
         Symbol.Kind == TSymbolKind::skUndeclared || (Symbol.Kind == TSymbolKind::skNonterminal &&
                                                      !Facts.HasRule[static_cast<size_t>(O.Symbol)]);
     if (Undeclared)
-      Out.push_back(WarningAt(Model, static_cast<int>(I), "undeclared",
-                              Symbol.Name + " is neither a token nor a nonterminal with a rule"));
+      Out.Add(WarningAt(Model, static_cast<int>(I), "undeclared",
+                        Symbol.Name + " is neither a token nor a nonterminal with a rule"));
   }
 }
 
-void CheckReachable(const TGrammarModel& Model, const TGrammarFacts& Facts, TMessageList& Out) {
+void CheckReachable(const TGrammarModel& Model, const TGrammarFacts& Facts, TWarnings& Out) {
   if (Model.StartSymbol < 0 || !Facts.HasRule[static_cast<size_t>(Model.StartSymbol)]) return;
   std::vector<std::vector<const TRule*>> RulesOf(Model.Symbols.size());
   for (const TRule& Rule : Model.Rules)
@@ -206,12 +221,12 @@ void CheckReachable(const TGrammarModel& Model, const TGrammarFacts& Facts, TMes
   for (size_t S = 0; S < Model.Symbols.size(); ++S) {
     const TSymbol& Symbol = Model.Symbols[S];
     if (Reached[S] || !Facts.HasRule[S] || Symbol.Kind != TSymbolKind::skNonterminal) continue;
-    Out.push_back(WarningAt(Model, Symbol.Definition, "unreachable",
-                            Symbol.Name + " cannot be reached from the start symbol " + Start));
+    Out.Add(WarningAt(Model, Symbol.Definition, "unreachable",
+                      Symbol.Name + " cannot be reached from the start symbol " + Start));
   }
 }
 
-void CheckDollars(const TGrammarModel& Model, TMessageList& Out) {
+void CheckDollars(const TGrammarModel& Model, TWarnings& Out) {
   for (const TRule& Rule : Model.Rules)
     for (const TAlternative& Alternative : AlternativesOf(Model, Rule))
       for (size_t I = 0; I < ItemsOf(Model, Alternative).size(); ++I) {
@@ -222,11 +237,10 @@ void CheckDollars(const TGrammarModel& Model, TMessageList& Out) {
         for (const TDollarRef& Ref : DollarsOf(Model, Model.Actions[static_cast<size_t>(Action)])) {
           if (Ref.Number <= Before) continue;
           // On the number, where the generator puts its own "range error" for it.
-          Out.push_back(
-              Warning(Ref.Line, Ref.NumberColumn, std::string(DollarCode),
-                      "$" + std::to_string(Ref.Number) +
-                          " is past the end of the alternative: " + std::to_string(Before) +
-                          (Before == 1 ? " symbol" : " symbols") + " before this action"));
+          Out.Add(Warning(Ref.Line, Ref.NumberColumn, std::string(DollarCode),
+                          "$" + std::to_string(Ref.Number) +
+                              " is past the end of the alternative: " + std::to_string(Before) +
+                              (Before == 1 ? " symbol" : " symbols") + " before this action"));
         }
       }
 }
@@ -235,7 +249,7 @@ void CheckDollars(const TGrammarModel& Model, TMessageList& Out) {
 
 TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* Scanner) {
   const TGrammarModel& Model = Grammar.Model;
-  TMessageList Out;
+  TWarnings Out;
   const TGrammarFacts Facts = FactsOf(Model);
   CheckSymbols(Model, Facts, Out);
   CheckReachable(Model, Facts, Out);
@@ -260,19 +274,18 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
       // error wherever it comes, as the scanner's error tokens mean it to be.
       if (InCode || ScannerErrors.count(Name)) continue;
       if (ScannerCode.count(Name))
-        Out.push_back(WarningAt(Model, Symbol.Definition, "unused-returned-token",
-                                "the scanner returns " + Symbol.Name + " but no rule uses it"));
+        Out.Add(WarningAt(Model, Symbol.Definition, "unused-returned-token",
+                          "the scanner returns " + Symbol.Name + " but no rule uses it"));
       else
-        Out.push_back(WarningAt(Model, Symbol.Definition, "unused-token",
-                                "token " + Symbol.Name + " is declared but never used"));
+        Out.Add(WarningAt(Model, Symbol.Definition, "unused-token",
+                          "token " + Symbol.Name + " is declared but never used"));
     } else if (Scanner && Facts.InRules[S] && !InCode && !ScannerCode.count(Name)) {
       // A token only %prec names stands for a precedence; no scanner returns it.
-      Out.push_back(WarningAt(Model, Symbol.Definition, "unreturned-token",
-                              "the scanner never returns token " + Symbol.Name));
+      Out.Add(WarningAt(Model, Symbol.Definition, "unreturned-token",
+                        "the scanner never returns token " + Symbol.Name));
     }
   }
-  SortByPlace(Out);
-  return Out;
+  return Out.Finish();
 }
 
 bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator) {
@@ -299,7 +312,7 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
     }
   }
   const TNames Declared = PascalDeclarations(Scanner);
-  TMessageList Out;
+  TWarnings Out;
   for (const TLexRule& Rule : Lex.LexRules)
     for (const TLexReturn& Returned : ReturnsOf(Lex, Rule)) {
       if (Returned.Occurrence < 0) continue;
@@ -308,15 +321,14 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
       if (Returned.Character) {
         const int Value = CharValue(Name, Lex.Code);
         if (Value >= 0 && !CharUsed[static_cast<size_t>(Value)])
-          Out.push_back(Warning(O.Line, O.Column, "unused-character",
-                                "the grammar never uses the character " + Name));
+          Out.Add(Warning(O.Line, O.Column, "unused-character",
+                          "the grammar never uses the character " + Name));
       } else if (!Tokens.count(Key(Name, Case)) && !DeclaredByScanner(Name, Declared, Lex.Code)) {
-        Out.push_back(
+        Out.Add(
             Warning(O.Line, O.Column, "unknown-token", "the grammar declares no token " + Name));
       }
     }
-  SortByPlace(Out);
-  return Out;
+  return Out.Finish();
 }
 
 // ---- pairing

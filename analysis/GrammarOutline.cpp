@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "GrammarScan.h"
+
 namespace {
 
 TOutlineKind KindOfDeclaration(TDeclarationKind Kind) {
@@ -146,6 +148,55 @@ std::vector<TOutlineEntry> OutlineOf(const TFileText& Text, std::string_view Fil
     if (Entry.Column > 0)
       Entry.Column = Columns.ToUnit(Entry.Line, TColumnUnit::cuByte, Entry.Column - 1, Unit) + 1;
   return Outline;
+}
+
+std::vector<TOutlineNode> OutlineTreeOf(const TFileText& Text, std::string_view FileName,
+                                        TColumnUnit Unit) {
+  const std::vector<TOutlineEntry> Outline =
+      GrammarOutline(ParseGrammarSource(Text.Text, LanguageOfFile(FileName)));
+  const GrammarScan::TLineMap Lines(Text.Text);
+  const std::string_view Bytes = Text.Text;
+  const auto OffsetOf = [&](const TOutlineEntry& Entry) {
+    if (Entry.Line < 1 || Entry.Line > Lines.LineCount()) return Bytes.size();
+    return std::min(
+        Lines.LineStart(Entry.Line) + static_cast<size_t>(std::max(Entry.Column - 1, 0)),
+        Bytes.size());
+  };
+  const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; };
+  TTextColumns Columns(Text);
+  const auto Convert = [&](int Line, int ByteColumn) {
+    return Columns.ToUnit(Line, TColumnUnit::cuByte, std::max(ByteColumn - 1, 0), Unit) + 1;
+  };
+  // The node of Entry, its end before the offset Before.
+  const auto NodeOf = [&](const TOutlineEntry& Entry, size_t Before) {
+    TOutlineNode Node;
+    Node.Entry = Entry;
+    const size_t Start = OffsetOf(Entry);
+    size_t End = std::max(Before, Start + 1);
+    while (End > Start + 1 && Blank(Bytes[End - 1])) --End;
+    const size_t Last = std::min(End - 1, Bytes.empty() ? 0 : Bytes.size() - 1);
+    Lines.Place(Last, Node.EndLine, Node.EndColumn);
+    if (Bytes.empty()) Node.EndColumn = 0;
+    if (Node.Entry.Column > 0) Node.Entry.Column = Convert(Entry.Line, Entry.Column);
+    if (Node.EndColumn > 0) Node.EndColumn = Convert(Node.EndLine, Node.EndColumn);
+    return Node;
+  };
+  std::vector<TOutlineNode> Tree;
+  for (size_t I = 0; I < Outline.size();) {
+    const bool Section = Outline[I].Kind == TOutlineKind::okSection;
+    size_t Next = I + 1;
+    if (Section)
+      while (Next < Outline.size() && Outline[Next].Kind != TOutlineKind::okSection) ++Next;
+    const size_t Before = Next < Outline.size() ? OffsetOf(Outline[Next]) : Bytes.size();
+    TOutlineNode Node = NodeOf(Outline[I], Before);
+    if (Section)
+      for (size_t C = I + 1; C < Next; ++C)
+        Node.Children.push_back(
+            NodeOf(Outline[C], C + 1 < Next ? OffsetOf(Outline[C + 1]) : Before));
+    Tree.push_back(std::move(Node));
+    I = Next;
+  }
+  return Tree;
 }
 
 std::string OutlineTextOf(const TFileText& Text, std::string_view FileName, TColumnUnit Unit) {

@@ -51,6 +51,18 @@ std::string OutlineText(const std::vector<TOutlineEntry>& Outline);
 // grammar), its columns (1-based) in Unit.
 std::vector<TOutlineEntry> OutlineOf(const TFileText& Text, std::string_view FileName,
                                      TColumnUnit Unit);
+// An entry of the outline as a tree: a section holds the entries after it up to the next
+// section. Its end is its last character that is not blank before the next entry of its level
+// (or the end of its section or of the text); the same unit as Entry's column.
+struct TOutlineNode {
+  TOutlineEntry Entry;
+  int EndLine = 0;
+  int EndColumn = 0;
+  std::vector<TOutlineNode> Children;
+};
+std::vector<TOutlineNode> OutlineTreeOf(const TFileText& Text, std::string_view FileName,
+                                        TColumnUnit Unit);
+
 // What zarn-check --outline prints for a source: OutlineText of OutlineOf.
 std::string OutlineTextOf(const TFileText& Text, std::string_view FileName,
                           TColumnUnit Unit = TColumnUnit::cuChar);

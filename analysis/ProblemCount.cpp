@@ -31,8 +31,10 @@ std::string ProblemCountText(const TProblemCount& Count) {
 TProblemCount CountMessages(const TMessageList& Messages) {
   TProblemCount Count;
   for (const TMessage& Message : Messages) {
-    if (Message.Severity == TSeverity::svError) ++Count.Errors;
-    if (Message.Severity == TSeverity::svWarning) ++Count.Warnings;
+    // A message that counts those left out stands for them.
+    const int N = Message.Omitted > 0 ? Message.Omitted : 1;
+    if (Message.Severity == TSeverity::svError) Count.Errors += N;
+    if (Message.Severity == TSeverity::svWarning) Count.Warnings += N;
   }
   return Count;
 }

@@ -21,5 +21,6 @@ struct TProblemCount {
 // are zero.
 std::string ProblemCountText(const TProblemCount& Count);
 
-// The errors and warnings among Messages (notes count for nothing).
+// The errors and warnings among Messages (notes count for nothing); a message that counts the
+// ones of its kind left out (TMessageCap) counts as those.
 TProblemCount CountMessages(const TMessageList& Messages);

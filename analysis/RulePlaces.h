@@ -6,8 +6,8 @@
 #include <vector>
 
 struct TSourcePlace {
-  int Line = 0;    // 1-based; 0 for no place
-  int Column = 0;  // 1-based, in bytes of the line
+  int Line = 0;     // 1-based; 0 for no place
+  int Column = 0;   // 1-based, in bytes of the line
   int EndLine = 0;  // the end of the alternative (its last symbol or action), inclusive
   int EndColumn = 0;
 };

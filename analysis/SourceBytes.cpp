@@ -66,3 +66,19 @@ TFileText FileTextOf(std::string_view FileBytes) {
   if (Result.Encoding == TTextEncoding::teUtf8Bom) Result.Text.remove_prefix(3);
   return Result;
 }
+
+std::string GeneratorTextOf(const TFileText& Text) {
+  const std::string_view Bytes = Text.Text;
+  std::string Out;
+  Out.reserve(Bytes.size() + Bytes.size() / 16);
+  for (std::size_t I = 0; I < Bytes.size(); ++I) {
+    const char C = Bytes[I];
+    if (C != '\r' && C != '\n') {
+      Out += C;
+      continue;
+    }
+    if (C == '\r' && I + 1 < Bytes.size() && Bytes[I + 1] == '\n') ++I;
+    if (I + 1 < Bytes.size()) Out += "\r\n";  // none after the last line
+  }
+  return Out;
+}

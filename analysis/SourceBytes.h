@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 enum class TTextEncoding { teUtf8, teUtf8Bom, teLatin1 };
@@ -38,3 +39,8 @@ struct TFileText {
 
 // The file's bytes read as the window reads them.
 TFileText FileTextOf(std::string_view FileBytes);
+
+// The bytes a generator reads of a file's text, as the window hands them to it: the text's
+// lines (split at CR LF, a lone CR or a lone LF; a break at the very end adds no line) joined by
+// CR LF with no break after the last, in the file's encoding, without a byte order mark.
+std::string GeneratorTextOf(const TFileText& Text);

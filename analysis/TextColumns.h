@@ -7,7 +7,8 @@
 #include "Positions.h"
 #include "SourceBytes.h"
 
-// The columns of Messages, 1-based bytes of Text, as 1-based columns of Unit. Every message
+// The columns of Messages (and of their related places), 1-based bytes of Text, as 1-based
+// columns of Unit. Every message
 // is taken to be about Text; a message without a column keeps none.
 void ToColumnUnit(TMessageList& Messages, const TFileText& Text, TColumnUnit Unit);
 

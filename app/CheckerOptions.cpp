@@ -1,5 +1,6 @@
 #include "CheckerOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -14,12 +15,10 @@ struct TOption {
   bool (*Apply)(TCheckerOptions& Options, std::string_view Value, std::string& Error);
 };
 
-const std::array<TOption, 4> Options{{
+const std::array<TOption, 7> Options{{
     {"--format", "", "FORMAT",
      "gnu (the default): a line FILE:LINE:COLUMN: SEVERITY: TEXT for each\n"
-     "message; json: one JSON array of objects with the fields file, line,\n"
-     "column (from 1; null without a place), severity, code and text, and\n"
-     "file_bytes when the file's name is not valid UTF-8",
+     "message; json: one JSON array (see JSON below), for --outline too",
      [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
        if (Value == "gnu")
          O.Format = TOutputFormat::ofGnu;
@@ -29,10 +28,37 @@ const std::array<TOption, 4> Options{{
          Error = "unknown format '" + std::string(Value) + "' (gnu or json)";
        return Error.empty();
      }},
+    {"--column-unit", "", "UNIT",
+     "what a column counts, from 1: display (the default: the columns a\n"
+     "terminal shows, a tab to the next multiple of 8, a wide character two;\n"
+     "what Emacs' compilation mode and gcc count), char (characters, a tab\n"
+     "one; what VS Code's problem matchers count) or byte (bytes of the line\n"
+     "as the file holds them; what Vim's quickfix %c reads)",
+     [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
+       if (Value == "display")
+         O.ColumnUnit = TColumnUnit::cuDisplay;
+       else if (Value == "char")
+         O.ColumnUnit = TColumnUnit::cuChar;
+       else if (Value == "byte")
+         O.ColumnUnit = TColumnUnit::cuByte;
+       else
+         Error = "unknown column unit '" + std::string(Value) + "' (display, char or byte)";
+       return Error.empty();
+     }},
+    {"--stdin-name", "", "NAME",
+     "the name the text of FILE '-' (standard input) is reported under: its\n"
+     "extension gives its language, its folder is where its pair is looked\n"
+     "for (default: stdin.y, in the current folder)",
+     [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
+       if (Value.empty()) Error = "option '--stdin-name' needs a name";
+       O.StdinName = Value;
+       return Error.empty();
+     }},
     {"--conflicts", "", "",
      "also a warning on a rule of each conflict of a yacc grammar (its kind,\n"
      "state and token, then indented lines with the other rules and an example\n"
-     "input), and on each rule never reduced",
+     "input), and on each rule never reduced; the generator's summary lines of\n"
+     "them are then left out, each conflict being listed",
      [](TCheckerOptions& O, std::string_view, std::string&) {
        O.Conflicts = true;
        return true;
@@ -43,6 +69,11 @@ const std::array<TOption, 4> Options{{
      "those inside a section indented",
      [](TCheckerOptions& O, std::string_view, std::string&) {
        O.Outline = true;
+       return true;
+     }},
+    {"--version", "", "", "print the version and exit",
+     [](TCheckerOptions& O, std::string_view, std::string&) {
+       O.Version = true;
        return true;
      }},
     {"--help", "-h", "", "print this help and exit",
@@ -67,6 +98,11 @@ bool ParseCheckerOptions(const std::vector<std::string>& Arguments, TCheckerOpti
   for (std::size_t I = 0; I < Arguments.size(); ++I) {
     const std::string_view Argument = Arguments[I];
     if (OptionsEnded || Argument.size() < 2 || Argument.front() != '-') {
+      if (Argument == "-" && !OptionsEnded &&
+          std::count(Result.Files.begin(), Result.Files.end(), "-") > 0) {
+        Error = "standard input ('-') can be read only once";
+        return false;
+      }
       Result.Files.emplace_back(Argument);
       continue;
     }
@@ -98,7 +134,7 @@ bool ParseCheckerOptions(const std::vector<std::string>& Arguments, TCheckerOpti
     }
     if (!Option->Apply(Result, Value, Error)) return false;
   }
-  if (!Result.Help && Result.Files.empty()) {
+  if (!Result.Help && !Result.Version && Result.Files.empty()) {
     Error = "no file to check";
     return false;
   }
@@ -131,10 +167,38 @@ std::string CheckerUsage() {
   }
   Text +=
       "\n"
-      "Lines and columns count from 1. A column counts the characters of its line, a tab as\n"
-      "one, as the workbench's editor does: in a file whose bytes all form valid UTF-8 each\n"
-      "UTF-8 character is one (a byte order mark at the start is not part of the text), in\n"
-      "any other file each byte is one.\n"
+      "FILE '-' reads the text from standard input (see --stdin-name).\n"
+      "\n"
+      "Lines and columns count from 1, columns in the unit --column-unit chooses. A file is\n"
+      "read as the workbench's editor reads it: its text ends at a NUL byte; when all its\n"
+      "bytes up to there form valid UTF-8 each UTF-8 character is one character (a byte order\n"
+      "mark at the start is not part of the text), in any other file each byte is one.\n"
+      "Of each kind of message (severity and code) a file shows the first 100, then one\n"
+      "message without a place that counts the rest.\n"
+      "\n"
+      "JSON of the messages: an array of objects, one a line, with the fields\n"
+      "  file        the file's name as given (a string)\n"
+      "  file_bytes  only when that name is not valid UTF-8: its bytes in hexadecimal\n"
+      "  line        from 1; null for a message without a place\n"
+      "  column      from 1, in the column unit; null without a place or column\n"
+      "  severity    \"error\", \"warning\" or \"note\"\n"
+      "  code        the tool's code (\"104\", \"FATAL\", \"conflict\", \"undeclared\",\n"
+      "              \"exit\" for a generator that failed without saying why), or \"\"\n"
+      "  text        the message without place or code\n"
+      "  details     only when there are any: an array of further lines\n"
+      "  related     only when there are any: an array of further places the message is\n"
+      "              about (a conflict's other rules), each {line, column, end_line,\n"
+      "              end_column, text}, columns in the column unit\n"
+      "  omitted     only on a message that counts those of its kind left out: how many\n"
+      "JSON of --outline: an array of the entries at the top of each file's outline, in\n"
+      "file order, each {file, kind, name, line, column, end_line, end_column, children}:\n"
+      "  file        the file's name (and file_bytes as above); on the top entries only\n"
+      "  kind        as in the text outline: \"section\", \"code\", \"token\", \"rule\", ...\n"
+      "  name        the entry's name\n"
+      "  line, column          where the entry starts\n"
+      "  end_line, end_column  its last character: the last one that is not blank before\n"
+      "              the next entry of its level (or the end of its section or file)\n"
+      "  children    the entries inside a section, as entries; [] for any other entry\n"
       "\n"
       "In JSON a file name that is not valid UTF-8 shows each byte that is not part of UTF-8\n"
       "as the character of the same number (\\u0080 to \\u00ff) in file, which may then read\n"
@@ -143,6 +207,10 @@ std::string CheckerUsage() {
       "Only regular files are read; a folder, a FIFO or a device is not checked.\n"
       "\n"
       "Exit status: 0 when no file has an error, 1 when one has, 2 when a file could not be\n"
-      "checked (missing, not a .l or .y, no generator) or the command line is wrong.\n";
+      "checked (missing, not a .l or .y, no generator, or a generator that ended without a\n"
+      "message of a place: an exit status other than 0, a signal, no output) or the command\n"
+      "line is wrong.\n";
   return Text;
 }
+
+std::string CheckerVersion() { return "zarn-check " ZARN_VERSION "\n"; }

@@ -103,8 +103,60 @@ std::string JsonMessages(const TMessageList& Messages) {
         Json += (D ? ", " : "") + JsonString(M.Details[D]);
       Json += "]";
     }
+    if (!M.Related.empty()) {
+      Json += ", \"related\": [";
+      for (std::size_t R = 0; R < M.Related.size(); ++R) {
+        const TRelatedPlace& P = M.Related[R];
+        Json += std::string(R ? ", " : "") + "{\"line\": " + Place(P.Line) +
+                ", \"column\": " + Place(P.Line > 0 ? P.Column : 0) +
+                ", \"end_line\": " + Place(P.EndLine) +
+                ", \"end_column\": " + Place(P.EndLine > 0 ? P.EndColumn : 0) +
+                ", \"text\": " + JsonString(P.Text) + "}";
+      }
+      Json += "]";
+    }
+    if (M.Omitted > 0) Json += ", \"omitted\": " + std::to_string(M.Omitted);
     Json += "}";
     Json += I + 1 < Messages.size() ? ",\n" : "\n";
   }
   return Json + "]\n";
+}
+
+namespace {
+
+void JsonNode(std::string& Json, const TOutlineNode& Node, const std::string* File, int Depth) {
+  const std::string Indent(static_cast<std::size_t>(2 * Depth), ' ');
+  Json += Indent + "{";
+  if (File) {
+    Json += "\"file\": " + JsonString(*File) + ", ";
+    if (!IsValidUtf8(*File)) Json += "\"file_bytes\": \"" + Hexadecimal(*File) + "\", ";
+  }
+  const TOutlineEntry& E = Node.Entry;
+  Json += "\"kind\": " + JsonString(OutlineKindName(E.Kind)) + ", \"name\": " + JsonString(E.Name) +
+          ", \"line\": " + Place(E.Line) + ", \"column\": " + Place(E.Line > 0 ? E.Column : 0) +
+          ", \"end_line\": " + Place(Node.EndLine) +
+          ", \"end_column\": " + Place(Node.EndLine > 0 ? Node.EndColumn : 0) + ", \"children\": [";
+  if (!Node.Children.empty()) {
+    Json += "\n";
+    for (std::size_t C = 0; C < Node.Children.size(); ++C) {
+      JsonNode(Json, Node.Children[C], nullptr, Depth + 1);
+      Json += C + 1 < Node.Children.size() ? ",\n" : "\n";
+    }
+    Json += Indent;
+  }
+  Json += "]}";
+}
+
+}  // namespace
+
+std::string JsonOutlines(const std::vector<TFileOutline>& Files) {
+  std::string Json = "[";
+  bool First = true;
+  for (const TFileOutline& File : Files)
+    for (const TOutlineNode& Node : File.Outline) {
+      Json += First ? "\n" : ",\n";
+      First = false;
+      JsonNode(Json, Node, &File.File, 1);
+    }
+  return Json + (First ? "]\n" : "\n]\n");
 }

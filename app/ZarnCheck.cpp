@@ -1,6 +1,7 @@
 // zarn-check FILE...: runs the right generator over each lex (.l) and yacc (.y) source in a
 // private folder and prints the messages in the form of GNU tools, or as JSON. A client of the
-// message model and the generator check, like the window; it needs no widgets.
+// check session and the report builder, like the window: a document's messages are decided
+// there; it needs no widgets.
 #include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
@@ -9,14 +10,15 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
+#include "CheckReport.h"
+#include "CheckSession.h"
 #include "CheckerGrammar.h"
 #include "CheckerOptions.h"
 #include "CheckerOutput.h"
-#include "ConflictMessages.h"
 #include "FileLayer.h"
 #include "GeneratorCheck.h"
-#include "GeneratorOutput.h"
-#include "GrammarChecks.h"
 #include "GrammarOutline.h"
 #include "TextColumns.h"
 
@@ -42,19 +44,12 @@ QString ToolFor(const std::string& File) {
   return {};
 }
 
-// Reads a source as the window reads it: a regular file only (never waiting on a FIFO, never
-// reading a device), its text without a UTF-8 file's byte order mark, and whether its
-// characters are UTF-8. False, with Why, when it cannot be read.
-bool ReadSource(const std::string& File, std::string& Text, TTextEncoding& Encoding,
-                std::string& Why) {
+// Reads a source's bytes: a regular file only (never waiting on a FIFO, never reading a
+// device). False, with Why, when it cannot be read.
+bool ReadBytes(const std::string& File, QByteArray& Bytes, std::string& Why) {
   try {
-    QByteArray Bytes;
     TFileReader Reader(QByteArray::fromStdString(File), QString::fromLocal8Bit(File));
     Reader.ReadAll(Bytes);
-    const TFileText Source =
-        FileTextOf(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())));
-    Text.assign(Source.Text);
-    Encoding = Source.Encoding;
     return true;
   } catch (const std::bad_alloc&) {
     Why = std::strerror(ENOMEM);
@@ -75,6 +70,39 @@ bool ReadSource(const std::string& File, std::string& Text, TTextEncoding& Encod
   }
 }
 
+// The whole of standard input.
+bool ReadStandardInput(QByteArray& Bytes, std::string& Why) {
+  try {
+    char Buffer[65536];
+    for (;;) {
+      const ssize_t Got = ::read(STDIN_FILENO, Buffer, sizeof Buffer);
+      if (Got == 0) return true;
+      if (Got < 0) {
+        if (errno == EINTR) continue;
+        Why = std::strerror(errno);
+        return false;
+      }
+      Bytes.append(Buffer, Got);
+    }
+  } catch (const std::bad_alloc&) {
+    Why = std::strerror(ENOMEM);
+    return false;
+  }
+}
+
+// Reads a source as the window reads it: its text up to a NUL byte, without a UTF-8 file's
+// byte order mark, in the encoding the window decides for it.
+bool ReadSource(const std::string& File, std::string& Text, TTextEncoding& Encoding,
+                std::string& Why) {
+  QByteArray Bytes;
+  if (!ReadBytes(File, Bytes, Why)) return false;
+  const TFileText Source =
+      FileTextOf(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())));
+  Text.assign(Source.Text);
+  Encoding = Source.Encoding;
+  return true;
+}
+
 // The reader of the sources that pair with a checked one.
 bool ReadPairedSource(const std::string& File, std::string& Text) {
   TTextEncoding Encoding = TTextEncoding::teUtf8;
@@ -82,116 +110,105 @@ bool ReadPairedSource(const std::string& File, std::string& Text) {
   return ReadSource(File, Text, Encoding, Why);
 }
 
+// A source to check: its name as reported and as its language and pair are found, and where
+// its bytes come from.
+struct TSource {
+  std::string Name;      // reported under this name
+  std::string PairName;  // its language by extension; its folder is where its pair is looked for
+  bool Stdin = false;
+};
+
 class TChecker {
  public:
-  TChecker(QString GeneratorDir, bool Conflicts)
-      : FGeneratorDir(std::move(GeneratorDir)), FConflicts(Conflicts) {}
+  TChecker(QString GeneratorDir, bool Conflicts, TColumnUnit Unit)
+      : FGeneratorDir(std::move(GeneratorDir)), FConflicts(Conflicts), FUnit(Unit) {}
 
-  // The messages about File; a file that could not be checked gives none, and its reason
-  // on standard error.
-  TMessageList Check(const std::string& File) {
-    const QString Tool = ToolFor(File);
+  // The messages about a source; a source that could not be checked gives none, and its
+  // reason on standard error.
+  TMessageList Check(const TSource& Source) {
+    const std::string& File = Source.Name;
+    const QString Tool = ToolFor(Source.PairName);
     if (Tool.isEmpty()) return NotChecked(File + ": not a lex (.l) or yacc (.y) source");
-    std::string Text;
-    TTextEncoding Encoding = TTextEncoding::teUtf8;
-    if (!Read(File, Text, Encoding)) return {};
+    std::string Bytes;
+    TFileText Text;
+    if (!Read(Source, Bytes, Text)) return {};
 
     TCheckRequest Request;
     Request.Tool = Tool;
     Request.GeneratorDir = FGeneratorDir;
-    const std::size_t Slash = File.rfind('/');
-    Request.SourceName =
-        QString::fromLocal8Bit(Slash == std::string::npos ? File : File.substr(Slash + 1));
-    Request.Text = QByteArray::fromStdString(Text);
+    const std::size_t Slash = Source.PairName.rfind('/');
+    Request.SourceName = QString::fromLocal8Bit(
+        Slash == std::string::npos ? Source.PairName : Source.PairName.substr(Slash + 1));
+    // The bytes the window hands the generator for the same file.
+    Request.Text = QByteArray::fromStdString(GeneratorTextOf(Text));
     Request.TimeoutMs = CheckTimeoutMs;
     const bool WantsListing = FConflicts && Tool == QLatin1String("yacc");
-    if (WantsListing) Request.Switches << QStringLiteral("-v");
-    const TCheckResult Result = RunCheck(Request);
+    const TCheckReport Checked = CheckAndReport(Request, WantsListing);
 
-    switch (Result.Status) {
-      case TCheckResult::csFinished:
+    switch (Checked.End.Kind) {
+      case TGeneratorEnd::geExited:
+      case TGeneratorEnd::geSignalled:
         break;
-      case TCheckResult::csGeneratorMissing:
+      case TGeneratorEnd::geMissing:
         // Once, however many files wanted it.
-        if (FProblems.insert(Result.Problem.toStdString()).second)
-          Print(stderr, Result.Problem.toStdString() + "\n");
+        if (FProblems.insert(Checked.Problem.toStdString()).second)
+          Print(stderr, Checked.Problem.toStdString() + "\n");
         FStatus = esNotChecked;
         return {};
-      case TCheckResult::csNotStarted:
-        return NotChecked(File + ": " + Result.Problem.toStdString());
-      case TCheckResult::csTimedOut:
+      case TGeneratorEnd::geNotStarted:
+        return NotChecked(File + ": " + Checked.Problem.toStdString());
+      case TGeneratorEnd::geTimedOut:
         return NotChecked(File + ": the " + Tool.toStdString() + " generator did not finish in " +
                           std::to_string(CheckTimeoutMs / 1000) + " s");
-      case TCheckResult::csCrashed:
-        return NotChecked(File + ": the " + Tool.toStdString() + " generator crashed");
     }
-
-    TMessageList Messages = ParseGeneratorOutput(Result.Output.toStdString()).Messages;
-    bool Errors = false;
-    for (TMessage& Message : Messages) {
-      if (Message.File.empty()) Message.File = File;
-      Errors = Errors || Message.Severity == TSeverity::svError;
-    }
-    // A failure the tool gave no message for is still a failure.
-    if (Result.ExitCode != 0 && !Errors) {
-      TMessage Failed;
-      Failed.File = File;
-      Failed.Code = "exit";
-      Failed.Text = "the generator failed with status " + std::to_string(Result.ExitCode);
-      Messages.push_back(Failed);
-      Errors = true;
-    }
-    if (Errors && FStatus == esClean) FStatus = esErrors;
-    // A grammar with errors has no automaton to explain: its listing holds the errors.
-    if (WantsListing && !Errors) AddConflicts(File, Text, Result.Listing.toStdString(), Messages);
-    // The grammar model's warnings change no status.
-    // A fault the generator reported is not told twice.
-    TMessageList Warnings = GrammarWarnings(File, Text, ReadPairedSource);
-    std::erase_if(Warnings,
-                  [&Messages](const TMessage& W) { return ReportedByGenerator(W, Messages); });
-    Messages.insert(Messages.end(), Warnings.begin(), Warnings.end());
-    // Every message counts the bytes of Text; a user counts characters, as the window does.
-    ToCharacterColumns(Messages, TFileText{Text, Encoding});
+    TDocumentReport Report;
+    ApplyCheck(Report, Checked);
+    if (!Checked.ConflictProblem.empty()) Complain(File + ": " + Checked.ConflictProblem);
+    // The grammar model's warnings, with the pair when there is one; they change no status.
+    TMessageList Warnings =
+        GrammarWarnings(Source.PairName, std::string(Text.Text), ReadPairedSource);
+    // All about this source, as the generator's are.
+    for (TMessage& Warning : Warnings) Warning.File.clear();
+    Report.Set(TCheckSource::dsGrammar, PlainSourceMessages(std::move(Warnings)));
+    TMessageList Messages = Report.Messages();
+    for (TMessage& Message : Messages) Message.File = File;
+    // A generator that ended without a message of a place: the file could not be checked.
+    if (Checked.Generator.Failed)
+      FStatus = esNotChecked;
+    else if (Report.Count().Errors > 0 && FStatus == esClean)
+      FStatus = esErrors;
+    // Every message counts the bytes of the text; a reader counts in the unit asked for.
+    ToColumnUnit(Messages, Text, FUnit);
     return Messages;
   }
 
-  // The outline of File as text; false (said on standard error) when it cannot be read.
-  bool Outline(const std::string& File, std::string& Text) {
-    if (ToolFor(File).isEmpty()) {
-      NotChecked(File + ": not a lex (.l) or yacc (.y) source");
+  // The outline of a source; false (said on standard error) when it cannot be read.
+  bool Outline(const TSource& Source, std::vector<TOutlineNode>& Tree) {
+    if (ToolFor(Source.PairName).isEmpty()) {
+      NotChecked(Source.Name + ": not a lex (.l) or yacc (.y) source");
       return false;
     }
-    std::string Source;
-    TTextEncoding Encoding = TTextEncoding::teUtf8;
-    if (!Read(File, Source, Encoding)) return false;
-    Text = OutlineTextOf(TFileText{Source, Encoding}, File);
+    std::string Bytes;
+    TFileText Text;
+    if (!Read(Source, Bytes, Text)) return false;
+    Tree = OutlineTreeOf(Text, Source.PairName, FUnit);
     return true;
   }
 
   TExitStatus Status() const { return FStatus; }
 
  private:
-  bool Read(const std::string& File, std::string& Text, TTextEncoding& Encoding) {
+  // Bytes holds what Text views.
+  bool Read(const TSource& Source, std::string& Bytes, TFileText& Text) {
     std::string Why;
-    if (ReadSource(File, Text, Encoding, Why)) return true;
-    NotChecked(File + ": " + Why);
-    return false;
-  }
-
-  // The conflicts and rules never reduced, as warnings on their rules; they change no status.
-  static void AddConflicts(const std::string& File, const std::string& Text,
-                           const std::string& Listing, TMessageList& Messages) {
-    TConflictReport Report = ConflictMessages(Text, Listing);
-    if (!Report.Error.empty()) {
-      Complain(File + ": " + Report.Error);
-      return;
+    QByteArray Read;
+    if (!(Source.Stdin ? ReadStandardInput(Read, Why) : ReadBytes(Source.Name, Read, Why))) {
+      NotChecked(Source.Name + ": " + Why);
+      return false;
     }
-    for (TConflictMessage& Finding : Report.Messages) {
-      TMessage Message = std::move(Finding.Message);
-      Message.File = File;
-      Message.Details = std::move(Finding.Details);
-      Messages.push_back(std::move(Message));
-    }
+    Bytes.assign(Read.constData(), static_cast<size_t>(Read.size()));
+    Text = FileTextOf(Bytes);
+    return true;
   }
 
   TMessageList NotChecked(const std::string& Why) {
@@ -202,9 +219,17 @@ class TChecker {
 
   QString FGeneratorDir;
   bool FConflicts;
+  TColumnUnit FUnit;
   std::set<std::string> FProblems;
   TExitStatus FStatus = esClean;
 };
+
+// Standard input without a name is reported as "<stdin>" and read as a grammar.
+TSource SourceOf(const std::string& File, const TCheckerOptions& Options) {
+  if (File != "-") return {File, File, false};
+  if (Options.StdinName.empty()) return {"<stdin>", "stdin.y", true};
+  return {Options.StdinName, Options.StdinName, true};
+}
 
 }  // namespace
 
@@ -224,22 +249,38 @@ int main(int Argc, char** Argv) {
     Print(stdout, CheckerUsage());
     return esClean;
   }
+  if (Options.Version) {
+    Print(stdout, CheckerVersion());
+    return esClean;
+  }
 
   TChecker Checker(FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
-                   Options.Conflicts);
+                   Options.Conflicts, Options.ColumnUnit);
   if (Options.Outline) {
-    // Several sources: each outline under its file's name.
+    std::vector<TFileOutline> Outlines;
     for (const std::string& File : Options.Files) {
-      std::string Text;
-      if (!Checker.Outline(File, Text)) continue;
-      if (Options.Files.size() > 1) Print(stdout, File + ":\n");
-      Print(stdout, Text);
+      const TSource Source = SourceOf(File, Options);
+      std::vector<TOutlineNode> Tree;
+      if (!Checker.Outline(Source, Tree)) continue;
+      if (Options.Format == TOutputFormat::ofJson) {
+        Outlines.push_back({Source.Name, std::move(Tree)});
+        continue;
+      }
+      // Several sources: each outline under its file's name.
+      if (Options.Files.size() > 1) Print(stdout, Source.Name + ":\n");
+      std::vector<TOutlineEntry> Flat;
+      for (const TOutlineNode& Node : Tree) {
+        Flat.push_back(Node.Entry);
+        for (const TOutlineNode& Child : Node.Children) Flat.push_back(Child.Entry);
+      }
+      Print(stdout, OutlineText(Flat));
     }
+    if (Options.Format == TOutputFormat::ofJson) Print(stdout, JsonOutlines(Outlines));
     return Checker.Status();
   }
   TMessageList All;
   for (const std::string& File : Options.Files) {
-    const TMessageList Messages = Checker.Check(File);
+    const TMessageList Messages = Checker.Check(SourceOf(File, Options));
     if (Options.Format == TOutputFormat::ofJson) {
       All.insert(All.end(), Messages.begin(), Messages.end());
       continue;

@@ -16,11 +16,6 @@ namespace {
 const QString RootSection = QStringLiteral("#ROOT");
 const QString CheckWhileTypingValue = QStringLiteral("CheckWhileTyping");
 
-QString SecondsText(int Ms) {
-  const int Seconds = (Ms + 500) / 1000;
-  return Seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(Seconds);
-}
-
 }  // namespace
 
 TLiveCheck::TLiveCheck(TDocumentSlot& Slot, TDiagnostics& Diagnostics, const TGeneratorKind& Kind,
@@ -152,21 +147,6 @@ QString TooLargeText(qint64 Limit) {
              "The document is larger than %1: it is not checked while you type "
              "(a compile checks it)")
       .arg(Size);
-}
-
-QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int TimeoutMs) {
-  switch (Result.Status) {
-    case TCheckResult::csFinished:
-      return {};
-    case TCheckResult::csTimedOut:
-      return QStringLiteral("The check was ended after %1").arg(SecondsText(TimeoutMs));
-    case TCheckResult::csCrashed:
-      return QStringLiteral("The %1 generator stopped abnormally").arg(Tool);
-    case TCheckResult::csGeneratorMissing:
-    case TCheckResult::csNotStarted:
-      break;
-  }
-  return Result.Problem;
 }
 
 bool ReadCheckWhileTyping(const TLMDIniCtrl& Store) {

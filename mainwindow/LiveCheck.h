@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "CheckSession.h"
 #include "GeneratorCheck.h"
 
 class TDiagnostics;
@@ -88,10 +89,7 @@ QString TooLargeText(qint64 Limit);
 // plain letters, digits, "_" and "-" ("untitled" for a new one), with the kind's extension.
 QString CheckSourceName(const TDocumentSlot& Slot, const TGeneratorKind& Kind);
 
-// What a check that did not finish has to say, for the user to read: "The check was ended
-// after 5 seconds", "The yacc generator stopped abnormally", the result's Problem; empty for a
-// check that finished.
-QString CheckProblemText(const TCheckResult& Result, const QString& Tool, int TimeoutMs);
+// CheckProblemText: CheckSession.h.
 
 // The persisted switch: the value "CheckWhileTyping" of the settings store, on by default.
 bool ReadCheckWhileTyping(const TLMDIniCtrl& Store);

@@ -169,15 +169,19 @@ TEST_F(ZarnCheck, OnlyRegularFilesAreRead) {
   EXPECT_EQ(Run.Out.toStdString(), "");
 }
 
-// Columns count characters of the line from 1, a tab one character: the bytes of a UTF-8 file
-// as UTF-8, any other file's one by one. The generator's messages, the conflicts, the grammar
-// model's warnings and the outline all count so.
-TEST_F(ZarnCheck, ColumnsCountCharactersOfTheLine) {
+// Columns count from 1 in the unit asked for: display columns by default (a tab to the next
+// multiple of 8), characters, or the bytes of the line as the file holds them. A UTF-8 file's
+// characters are UTF-8, any other file's bytes one by one, and a NUL byte ends the text as in
+// the window. The generator's messages, the conflicts, the grammar model's warnings and the
+// outline all count so.
+TEST_F(ZarnCheck, ColumnsCountInTheUnitAskedFor) {
   Write("utf8.y", "%token A\n%%\ns : A '\xc3\xa9\xc3\xa9\xc3\xa9' ) ;\n");
   Write("latin1.y", "%token A\n%%\ns : A '\xe9\xe9\xe9' ) ;\n");
   Write("tab.y", "%token A\n%%\ns :\tA '\xc3\xa9\xc3\xa9\xc3\xa9' ) ;\n");
   // The byte order mark is no part of the text, as in the window.
   Write("bom.y", "\xef\xbb\xbf%token A ) \n%%\ns : A ;\n");
+  // Valid UTF-8 up to a NUL, then a byte that is not: the text ends at the NUL, and is UTF-8.
+  Write("nul.y", std::string("%token A\n%%\ns : A '\xc3\xa9\xc3\xa9' ) ;\n\0\xff\n", 29));
   Write("model.y",
         "%token NUM\n%%\n/* \xc3\xa9 */ e : e '+' e | NUM ;\n/*\t\xe2\x82\xac */ x : NUM ;\n");
   Write("model1.y", "%token NUM\n%%\n/* \xe9 */ e : e '+' e | NUM ;\n/*\t\xa4 */ x : NUM ;\n");
@@ -185,12 +189,30 @@ TEST_F(ZarnCheck, ColumnsCountCharactersOfTheLine) {
     QByteArray Arguments;
     std::string Out;
   } Cases[] = {
-      {"utf8.y latin1.y tab.y bom.y",
+      {"utf8.y latin1.y tab.y bom.y nul.y",
+       "utf8.y:3:13: error: error in rule\n"
+       "latin1.y:3:13: error: error in rule\n"
+       "tab.y:3:17: error: error in rule\n"
+       "bom.y:1:10: error: identifier expected\n"
+       "nul.y:3:12: error: error in rule\n"},
+      {"--column-unit=char utf8.y latin1.y tab.y nul.y",
        "utf8.y:3:13: error: error in rule\n"
        "latin1.y:3:13: error: error in rule\n"
        "tab.y:3:13: error: error in rule\n"
-       "bom.y:1:10: error: identifier expected\n"},
+       "nul.y:3:12: error: error in rule\n"},
+      {"--column-unit=byte utf8.y latin1.y tab.y nul.y",
+       "utf8.y:3:16: error: error in rule\n"
+       "latin1.y:3:13: error: error in rule\n"
+       "tab.y:3:16: error: error in rule\n"
+       "nul.y:3:14: error: error in rule\n"},
       {"--conflicts model.y model1.y",
+       "model.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model.y:4:18: warning: rule 3 never reduced: x : NUM\n"
+       "model.y:4:14: warning: x cannot be reached from the start symbol e\n"
+       "model1.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model1.y:4:18: warning: rule 3 never reduced: x : NUM\n"
+       "model1.y:4:14: warning: x cannot be reached from the start symbol e\n"},
+      {"--conflicts --column-unit char model.y model1.y",
        "model.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
        "model.y:4:13: warning: rule 3 never reduced: x : NUM\n"
        "model.y:4:9: warning: x cannot be reached from the start symbol e\n"
@@ -199,7 +221,10 @@ TEST_F(ZarnCheck, ColumnsCountCharactersOfTheLine) {
        "model1.y:4:9: warning: x cannot be reached from the start symbol e\n"},
       {"--outline model.y",
        "1:1 section declarations\n  1:8 token NUM\n2:1 section rules\n  3:9 rule e\n"
-       "  4:9 rule x\n"},
+       "  4:14 rule x\n"},
+      {"--outline --column-unit=byte model.y",
+       "1:1 section declarations\n  1:8 token NUM\n2:1 section rules\n  3:10 rule e\n"
+       "  4:11 rule x\n"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Arguments.toStdString());
@@ -212,9 +237,10 @@ TEST_F(ZarnCheck, ColumnsCountCharactersOfTheLine) {
       if (std::regex_match(Line.toStdString(), WithPlace)) Placed += Line.toStdString() + "\n";
     EXPECT_EQ(Placed, Case.Out);
   }
-  const QJsonArray Json = QJsonDocument::fromJson(Check("--format=json utf8.y").Out).array();
+  const QJsonArray Json = QJsonDocument::fromJson(Check("--format=json tab.y").Out).array();
   ASSERT_EQ(Json.size(), 1);
-  EXPECT_EQ(Json[0].toObject()["column"].toInt(), 13);
+  EXPECT_EQ(Json[0].toObject()["column"].toInt(), 17);
+  EXPECT_EQ(Check("--column-unit=bytes tab.y").Status, 2);
 }
 
 TEST_F(ZarnCheck, AMissingGeneratorIsNamedOnceAndTheOtherToolStillRuns) {
@@ -239,10 +265,11 @@ TEST_F(ZarnCheck, ConflictsAreWarningsOnTheirRulesWithTheExampleUnder) {
   EXPECT_EQ(Run.Err.toStdString(), "");
   const QList<QByteArray> Lines = Run.Out.split('\n');
   ASSERT_GE(Lines.size(), 6) << Run.Out.toStdString();
-  EXPECT_EQ(Lines[0], "conflicts.y: warning: 1 shift/reduce conflicts");
-  EXPECT_EQ(Lines[1], "conflicts.y:3:5: warning: shift/reduce conflict in state 4 on '+'");
-  EXPECT_TRUE(Lines[2].startsWith("    competes with shifting '+' in rule 1 (line 3)"))
-      << Lines[2].toStdString();
+  // Each conflict listed: the generator's summary of them is left out, as the window counts.
+  EXPECT_EQ(Lines[0], "conflicts.y:3:5: warning: shift/reduce conflict in state 4 on '+'");
+  EXPECT_TRUE(Lines[1].startsWith("    competes with shifting '+' in rule 1 (line 3)"))
+      << Lines[1].toStdString();
+  EXPECT_FALSE(Run.Out.contains("shift/reduce conflicts")) << Run.Out.toStdString();
   EXPECT_TRUE(Run.Out.contains("    example: e '+' e \xe2\x80\xa2 '+'\n")) << Run.Out.toStdString();
   // A grammar with errors has no automaton: its error only.
   EXPECT_TRUE(Run.Out.contains("broken.y:3:13: error: error in rule\nnever.y"))
@@ -260,14 +287,20 @@ TEST_F(ZarnCheck, JsonCarriesAConflictsDetails) {
   const TRun Run = Check("--conflicts --format=json conflicts.y");
   EXPECT_EQ(Run.Status, 0);
   const QJsonArray Messages = QJsonDocument::fromJson(Run.Out).array();
-  ASSERT_EQ(Messages.size(), 2) << Run.Out.toStdString();
-  const QJsonObject Conflict = Messages[1].toObject();
+  ASSERT_EQ(Messages.size(), 1) << Run.Out.toStdString();
+  const QJsonObject Conflict = Messages[0].toObject();
   EXPECT_EQ(Conflict["line"].toInt(), 3);
   EXPECT_EQ(Conflict["code"].toString(), "conflict");
   const QJsonArray Details = Conflict["details"].toArray();
   ASSERT_GE(Details.size(), 2);
   EXPECT_TRUE(Details[1].toString().startsWith("example: ")) << Run.Out.toStdString();
-  EXPECT_FALSE(Messages[0].toObject().contains("details"));
+  // The competing rule is a related place, from its first symbol to its last.
+  const QJsonArray Related = Conflict["related"].toArray();
+  ASSERT_EQ(Related.size(), 1) << Run.Out.toStdString();
+  EXPECT_EQ(Related[0].toObject()["line"].toInt(), 3);
+  EXPECT_EQ(Related[0].toObject()["column"].toInt(), 5);
+  EXPECT_EQ(Related[0].toObject()["end_column"].toInt(), 10);
+  EXPECT_EQ(Related[0].toObject()["text"].toString(), "e : e '+' e");
 }
 
 // The grammar model's warnings follow the generator's messages and change no status; a grammar
