@@ -67,6 +67,14 @@ QStringList RunReport(const TLMDStarter& Starter, const TGeneratorKind& Kind) {
   return Lines;
 }
 
+// How the generator's run ended, as the starter saw it. A run that was cancelled, or did not
+// start, has said nothing about the text.
+TGeneratorEnd GeneratorEndOf(const TLMDStarter& Starter) {
+  if (Starter.Cancelled() || Starter.ErrorCode() != 0) return {TGeneratorEnd::geNotStarted, 0};
+  if (Starter.Crashed()) return {TGeneratorEnd::geSignalled, 0};
+  return {TGeneratorEnd::geExited, Starter.ExitCode()};
+}
+
 void CheckGeneratorScripts(const TLMDStarter& Starter, const TGeneratorKind& Kind,
                            const QString& ProgramDir) {
   // The scripts are put first on the interpreter's PATH: a folder without this one would let
@@ -146,7 +154,7 @@ void CompileDocument(TDocumentSlot& Slot, const TGeneratorKind& Kind, const QStr
   }
   // The pane's lines so far are the tool's output, for the document's messages; and the
   // listing, while it is still here, for the grammar's conflicts.
-  Q_EMIT Slot.Compiled(Pane, ReadListing(Listing));
+  Q_EMIT Slot.Compiled(Pane, ReadListing(Listing), GeneratorEndOf(Starter));
 
   // A copy that cannot be written is reported once the compile is through; a tool that wrote
   // no unit or listing leaves nothing to copy, and that is no failure.

@@ -99,7 +99,17 @@ void TDiagnostics::Set(TDiagnosticSource Source, const TMessageList& Messages,
                        const TProblemCount& Count) {
   if (Source == TDiagnosticSource::dsGenerator) FGeneratorIsPane = false;
   KeepPlaces();
-  FSources[Source] = TSourceEntry{Messages, Count, {}};
+  // At most so many of a kind; the count stays what the source counted.
+  FReport.Set(Source, TSourceMessages{CappedMessages(Messages), Count});
+  FMoved.erase(Source);
+  Rebuild();
+}
+
+void TDiagnostics::Set(TDiagnosticSource Source, const TSourceMessages& Messages) {
+  if (Source == TDiagnosticSource::dsGenerator) FGeneratorIsPane = false;
+  KeepPlaces();
+  FReport.Set(Source, Messages);
+  FMoved.erase(Source);
   Rebuild();
 }
 
@@ -107,79 +117,57 @@ void TDiagnostics::KeepPlaces() {
   const std::vector<TMarkPlace> Places = FSlot.Memo->Markers().Places();
   for (const TDiagnostic& Item : FItems) {
     if (Item.Mark < 0 || Item.Mark >= static_cast<int>(Places.size())) continue;
-    const auto It = FSources.find(Item.Source);
-    if (It == FSources.end() || Item.Index < 0 ||
-        Item.Index >= static_cast<int>(It->second.Messages.size()))
-      continue;
-    TSourceEntry& Entry = It->second;
-    Entry.Moved.resize(Entry.Messages.size());
+    TMessageList* Messages = FReport.EditMessagesOf(Item.Source);
+    if (!Messages || Item.Index < 0 || Item.Index >= static_cast<int>(Messages->size())) continue;
+    TMoved& Moved = FMoved[Item.Source];
+    Moved.resize(Messages->size());
     const TMarkPlace& Place = Places[static_cast<size_t>(Item.Mark)];
-    Entry.Moved[static_cast<size_t>(Item.Index)] = Place;
-    Entry.Messages[static_cast<size_t>(Item.Index)].Line = Place.Line + 1;
+    Moved[static_cast<size_t>(Item.Index)] = Place;
+    (*Messages)[static_cast<size_t>(Item.Index)].Line = Place.Line + 1;
   }
 }
 
-void TDiagnostics::TakeCompileOutput(const QStringList& OutputLines) {
+void TDiagnostics::TakeGeneratorMessages(const TGeneratorMessages& Messages) {
+  FGeneratorIsPane = false;
+  KeepPlaces();
+  FReport.Set(TDiagnosticSource::dsGenerator, Messages);
+  FMoved.erase(TDiagnosticSource::dsGenerator);
+  Rebuild();
+}
+
+void TDiagnostics::TakeCompileOutput(const QStringList& OutputLines, const TGeneratorEnd& End) {
   // The pane shows these lines as they are; the report's spans count the same lines.
-  FPaneReport = ParseGeneratorOutput(OutputLines.join(QLatin1Char('\n')).toStdString());
-  Set(TDiagnosticSource::dsGenerator, FPaneReport.Messages, CountProblems(FPaneReport));
+  FPaneReport = GeneratorMessages(OutputLines.join(QLatin1Char('\n')).toStdString(), End);
+  TakeGeneratorMessages(FPaneReport);
   FGeneratorIsPane = true;
 }
 
-void TDiagnostics::TakeCheckOutput(const QByteArray& Output) {
-  const TGeneratorReport Report = ParseGeneratorOutput(
-      std::string_view(Output.constData(), static_cast<size_t>(Output.size())));
-  Set(TDiagnosticSource::dsGenerator, Report.Messages, CountProblems(Report));
+void TDiagnostics::TakeCheckOutput(const QByteArray& Output, const TGeneratorEnd& End) {
+  TakeGeneratorMessages(GeneratorMessages(
+      std::string_view(Output.constData(), static_cast<size_t>(Output.size())), End));
 }
 
 void TDiagnostics::Remove(TDiagnosticSource Source) {
-  if (FSources.count(Source) == 0) return;
+  if (!FReport.Has(Source)) return;
   KeepPlaces();
-  FSources.erase(Source);
+  FReport.Remove(Source);
+  FMoved.erase(Source);
   Rebuild();
 }
 
 void TDiagnostics::Clear() {
-  FPaneReport = TGeneratorReport();
-  if (FSources.empty() && FItems.empty()) return;
-  FSources.clear();
+  FPaneReport = TGeneratorMessages();
+  if (FReport.Empty() && FItems.empty()) return;
+  FReport.Clear();
+  FMoved.clear();
   Rebuild();
 }
 
 const TMessageList& TDiagnostics::MessagesOf(TDiagnosticSource Source) const {
-  static const TMessageList None;
-  const auto It = FSources.find(Source);
-  return It == FSources.end() ? None : It->second.Messages;
+  return FReport.MessagesOf(Source);
 }
 
-bool TDiagnostics::Superseded(TDiagnosticSource Source, const TMessage& Message) const {
-  // The model's warning on a fault the generator reports too, in its own words.
-  if (Source == TDiagnosticSource::dsGrammar)
-    return ReportedByGenerator(Message, MessagesOf(TDiagnosticSource::dsGenerator));
-  return Source == TDiagnosticSource::dsGenerator && Message.Line <= 0 &&
-         (Message.Code == ConflictCode || Message.Code == NeverReducedCode) &&
-         FSources.count(TDiagnosticSource::dsConflicts) > 0;
-}
-
-TProblemCount TDiagnostics::Count() const {
-  const bool Conflicts = FSources.count(TDiagnosticSource::dsConflicts) > 0;
-  TProblemCount Sum;
-  for (const auto& [Source, Entry] : FSources) {
-    TProblemCount Part = Entry.Count;
-    if (Conflicts && Source == TDiagnosticSource::dsGenerator) {
-      // Counted from the listing instead.
-      Part.ShiftReduceConflicts = 0;
-      Part.ReduceReduceConflicts = 0;
-      Part.RulesNeverReduced = 0;
-    }
-    if (Source == TDiagnosticSource::dsGrammar)
-      for (const TMessage& Message : Entry.Messages)
-        if (Message.Severity == TSeverity::svWarning && Superseded(Source, Message))
-          --Part.Warnings;
-    Sum += Part;
-  }
-  return Sum;
-}
+TProblemCount TDiagnostics::Count() const { return FReport.Count(); }
 
 QString TDiagnostics::Notice() const {
   QStringList Lines;
@@ -202,24 +190,19 @@ TTextEncoding TDiagnostics::ToolEncoding() const {
 
 void TDiagnostics::Rebuild() {
   FItems.clear();
-  for (const auto& [Source, Entry] : FSources)
-    for (size_t I = 0; I < Entry.Messages.size(); ++I)
-      if (!Superseded(Source, Entry.Messages[I]))
-        FItems.push_back({Source, Entry.Messages[I], -1, static_cast<int>(I)});
-  const auto Key = [](const TDiagnostic& D) {
-    return std::make_tuple(D.Message.Line > 0, D.Message.Line, D.Message.Column);
-  };
-  std::stable_sort(FItems.begin(), FItems.end(),
-                   [&Key](const TDiagnostic& A, const TDiagnostic& B) { return Key(A) < Key(B); });
+  for (const TDocumentReport::TItem& Item : FReport.ItemsByPlace())
+    FItems.push_back({Item.Source, FReport.MessageOf(Item), -1, Item.Index});
   QList<TMemoMark> Marks;
   TMarkLines Lines(*FSlot.Memo, ToolEncoding());
   for (TDiagnostic& Item : FItems) {
     if (Item.Message.Line <= 0) continue;
     Item.Mark = static_cast<int>(Marks.size());
-    const TSourceEntry& Entry = FSources.at(Item.Source);
+    const auto Moved = FMoved.find(Item.Source);
     const size_t Index = static_cast<size_t>(Item.Index);
     Marks.append(MarkFor(Lines, Item.Message,
-                         Index < Entry.Moved.size() ? Entry.Moved[Index] : std::nullopt));
+                         Moved != FMoved.end() && Index < Moved->second.size()
+                             ? Moved->second[Index]
+                             : std::nullopt));
   }
   FSlot.Memo->Markers().SetMarks(Marks);
   Q_EMIT Changed();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "CheckReport.h"
 #include "GeneratorOutput.h"
 #include "MemoMarkers.h"
 #include "Messages.h"
@@ -19,22 +20,8 @@ class TDCMemo;
 class TDocumentSlot;
 struct TMemoMark;
 
-// Who said something about a document. Each source's messages replace only that source's
-// earlier ones.
-enum class TDiagnosticSource {
-  // The generator: a compile's messages and the live check's are one source, the newest wins.
-  dsGenerator,
-  // The grammar's conflicts and rules never reduced, read from the generator's listing and
-  // placed on their rules. While this source is present it stands for the generator's summary
-  // lines about them ("6 shift/reduce conflicts"): those leave the list and the count, so each
-  // conflict is counted once.
-  dsConflicts,
-  // The Free Pascal compiler's messages of the last build, placed back on the page's source.
-  dsBuild,
-  // The grammar model's checks of the page's text (and of the pair of pages), while typing. A
-  // warning on a fault the generator's messages report as well leaves the list and the count.
-  dsGrammar,
-};
+// Who said something about a document (CheckReport.h): the report builder's sources.
+using TDiagnosticSource = TCheckSource;
 
 // One message of a document, as the window shows it.
 struct TDiagnostic {
@@ -49,6 +36,8 @@ struct TDiagnostic {
 // marks, the order of Next and Previous Message, and the Problems panel. Messages arrive in the
 // tools' terms (1-based lines, byte columns of the source as written) and are placed in the
 // editor through the document's encoding; a place past the end of the text is clamped into it.
+// Which messages are shown and what they count is the report builder's decision
+// (TDocumentReport); this class places them in the editor.
 class TDiagnostics : public QObject {
   Q_OBJECT
  public:
@@ -56,12 +45,17 @@ class TDiagnostics : public QObject {
 
   // Replaces the messages of one source and what they count.
   void Set(TDiagnosticSource Source, const TMessageList& Messages, const TProblemCount& Count);
+  // The same, as the report builder made them (ConflictSourceMessages, PlainSourceMessages).
+  void Set(TDiagnosticSource Source, const TSourceMessages& Messages);
   // The source has nothing to say any more (it is no longer present).
   void Remove(TDiagnosticSource Source);
   // The generator's output as a compile showed it in the message pane (the pane's first lines),
-  // whose lines can then be followed; or as a live check got it.
-  void TakeCompileOutput(const QStringList& OutputLines);
-  void TakeCheckOutput(const QByteArray& Output);
+  // whose lines can then be followed; or as a live check got it. End tells how the run ended:
+  // one that ended without a message of a place is an error of its own (GeneratorMessages).
+  void TakeCompileOutput(const QStringList& OutputLines, const TGeneratorEnd& End = {});
+  void TakeCheckOutput(const QByteArray& Output, const TGeneratorEnd& End = {});
+  // The generator's messages as the builder made them.
+  void TakeGeneratorMessages(const TGeneratorMessages& Messages);
   // Every source's messages go (the text they were about was replaced).
   void Clear();
   // The messages one source gave last (none when it said nothing since the last Clear).
@@ -94,28 +88,23 @@ class TDiagnostics : public QObject {
   void Changed();
 
  private:
-  struct TSourceEntry {
-    TMessageList Messages;
-    TProblemCount Count;
-    // Where each message's mark has moved to through the edits since it arrived (the editor's
-    // line and byte index); empty while the text has not moved it.
-    std::vector<std::optional<TMarkPlace>> Moved;
-  };
+  // Where each message's mark has moved to through the edits since it arrived (the editor's
+  // line and byte index), by source; empty while the text has not moved it.
+  using TMoved = std::vector<std::optional<TMarkPlace>>;
   // Takes the places the marks have moved to into every source, before a source's messages
   // are replaced and all marks are set again: the other sources' marks stay with their text.
   void KeepPlaces();
   void Rebuild();
-  // Whether another source stands for the message (see dsConflicts and dsGrammar).
-  bool Superseded(TDiagnosticSource Source, const TMessage& Message) const;
   void GoToPlace(int Line, int Column);
   // The encoding the tools read the text in, which their byte columns count.
   TTextEncoding ToolEncoding() const;
 
   TDocumentSlot& FSlot;
-  std::map<TDiagnosticSource, TSourceEntry> FSources;
+  TDocumentReport FReport;
+  std::map<TDiagnosticSource, TMoved> FMoved;
   std::vector<TDiagnostic> FItems;
-  TGeneratorReport FPaneReport;   // the report of the compile that wrote the message pane
-  bool FGeneratorIsPane = false;  // the generator's messages are still that compile's
+  TGeneratorMessages FPaneReport;  // the messages of the compile that wrote the message pane
+  bool FGeneratorIsPane = false;   // the generator's messages are still that compile's
   std::map<TDiagnosticSource, QString> FNotices;
 };
 

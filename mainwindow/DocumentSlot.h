@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "CheckReport.h"
 #include "FileLayer.h"
 #include "SourceFile.h"
 
@@ -122,8 +123,9 @@ class TDocumentSlot : public QObject, public TSlotControls {
   // watch on the files follows.
   void DiskSynced();
   // A compile of the document showed OutputLines (the tool's output) in the message pane;
-  // Listing is the listing the tool wrote, none when it wrote none.
-  void Compiled(const QStringList& OutputLines, const std::optional<QByteArray>& Listing);
+  // Listing is the listing the tool wrote, none when it wrote none; End how the tool's run ended.
+  void Compiled(const QStringList& OutputLines, const std::optional<QByteArray>& Listing,
+                const TGeneratorEnd& End);
 
  private:
   // A document read as Latin-1 that holds a character Latin-1 cannot store: asks whether to

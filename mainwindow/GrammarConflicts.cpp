@@ -213,13 +213,7 @@ void TGrammarConflicts::Show(TConflictState State, std::vector<TConflictMessage>
       TDiagnosticSource::dsConflicts,
       Noticed ? QStringLiteral("The conflicts could not be found: ") + Problem : QString());
   if (State == TConflictState::stFound) {
-    TMessageList Messages;
-    Messages.reserve(FFindings.size());
-    for (const TConflictMessage& Finding : FFindings) {
-      Messages.push_back(Finding.Message);
-      Messages.back().Details = Finding.Details;
-    }
-    Diagnostics.Set(TDiagnosticSource::dsConflicts, Messages, Count());
+    Diagnostics.Set(TDiagnosticSource::dsConflicts, ConflictSourceMessages(FFindings));
   } else {
     Diagnostics.Remove(TDiagnosticSource::dsConflicts);
   }

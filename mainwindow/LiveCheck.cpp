@@ -120,9 +120,11 @@ void TLiveCheck::Check() {
 void TLiveCheck::Finished(const TCheckResult& Result) {
   if (Result.Tag != FVersion || !FEnabled) return;  // about an older text
   TDiagnostics& Diagnostics = FDiagnostics;
-  if (Result.Status == TCheckResult::csFinished) {
+  // A run that ended by itself or by a signal has its messages (a failure without one is an
+  // error of its own); a check that did not finish or start has none, and its notice says why.
+  if (Result.Status == TCheckResult::csFinished || Result.Status == TCheckResult::csCrashed) {
     try {
-      Diagnostics.TakeCheckOutput(Result.Output);
+      Diagnostics.TakeCheckOutput(Result.Output, GeneratorEndOf(Result));
     } catch (const std::bad_alloc&) {
       Diagnostics.SetNotice(OutOfMemoryText(QStringLiteral("check")));
       return;

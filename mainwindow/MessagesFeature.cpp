@@ -24,8 +24,10 @@ TMessagesFeature::TMessagesFeature(TFeatureHost& Owner) : TFeature(Owner) {
         new TLiveCheck(*Slot, *Per.Diagnostics, *Kind, Form.CommandExec->SearchDir, this);
     TDiagnostics* Diagnostics = Per.Diagnostics;
     // The pane's lines so far are the tool's output: its messages go to the document's marks.
-    connect(Slot, &TDocumentSlot::Compiled, this,
-            [Diagnostics](const QStringList& Lines) { Diagnostics->TakeCompileOutput(Lines); });
+    connect(
+        Slot, &TDocumentSlot::Compiled, this,
+        [Diagnostics](const QStringList& Lines, const std::optional<QByteArray>&,
+                      const TGeneratorEnd& End) { Diagnostics->TakeCompileOutput(Lines, End); });
     connect(Slot->MessagePane, &TMessagePane::LineChosen, this,
             [Diagnostics](int Line) { Guard([&] { Diagnostics->FollowPaneLine(Line); }); });
   }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 #include "CompileFixture.h"
@@ -212,7 +213,9 @@ TEST_F(LiveCheck, TurnedOffNoCheckRuns) {
 }
 
 // Output no generator should print: binary garbage, then most of a megabyte of messages on
-// lines far past the end of a two-line text. The marks stay inside the text.
+// lines far past the end of a two-line text. The marks stay inside the text; of the thirty
+// thousand messages of one kind the first hundred are shown and one counts the rest, while the
+// count is all of them.
 TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
   MakeScriptedForm(
       "head -c 200000 /dev/urandom\n"
@@ -221,7 +224,19 @@ TEST_F(LiveCheck, OutputPastTheTextOrGarbageMarksNothingOutsideIt) {
   QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
   Memo()->insert(QStringLiteral("%%\nab"));
   ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
-  ASSERT_GT(Marks().Count(), 1000);
+  ASSERT_GE(Marks().Count(), 100);
+  ASSERT_LT(Marks().Count(), 200);
+  const TDiagnostics& Diagnostics = DiagnosticsOf(Form->YaccSlot);
+  // (The garbage before them may swallow the first.)
+  EXPECT_GE(Diagnostics.Count().Errors, 29999);
+  const auto More = std::find_if(Diagnostics.Items().begin(), Diagnostics.Items().end(),
+                                 [](const TDiagnostic& D) { return D.Message.Omitted > 0; });
+  ASSERT_NE(More, Diagnostics.Items().end());
+  EXPECT_EQ(More->Message.Code, "111");
+  EXPECT_EQ(More->Message.Omitted, Diagnostics.Count().Errors - 100);
+  EXPECT_EQ(More->Message.Text,
+            std::to_string(More->Message.Omitted) + " more errors \"111\" not shown");
+  EXPECT_EQ(More->Mark, -1);
   for (const TMarkPlace& Place : Marks().Places()) {
     ASSERT_EQ(Place.Line, 1);
     ASSERT_LE(Place.Column, 2);
