@@ -14,6 +14,7 @@
 #include "GrammarModels.h"
 #include "LiveCheck.h"
 #include "MemoMarkers.h"
+#include "MessagesFeature.h"
 #include "ProblemsPanel.h"
 #include "SourceFile.h"
 
@@ -295,6 +296,55 @@ TEST_F(LiveCheck, MemoryThatRunsOutOrATooLargeTextEndsTheTaskNotTheEditing) {
   EXPECT_TRUE(TooLargeText(50 << 20).startsWith(
       QStringLiteral("The document is larger than 50 MB: it is not checked while you type")));
   EXPECT_FALSE(LiveCheckOf(Form->YaccSlot).Running());
+}
+
+}  // namespace
+
+namespace {
+
+// A generator that ends without a message of a place has failed, and the window says so as an
+// error of that check, with a count and in the Problems panel, as zarn-check does; for the
+// check while typing and for Ctrl+F9 alike.
+TEST_F(LiveCheck, AGeneratorThatFailsWithoutAMessageIsAnError) {
+  const struct {
+    QByteArray Body;
+    QString Text;
+    QString CompileText;  // the compile runs the script through a shell, which ends by itself
+  } Cases[] = {
+      {"echo 'some words'; exit 1", QStringLiteral("the generator failed with status 1"),
+       QStringLiteral("the generator failed with status 1")},
+      {"kill -9 $$", QStringLiteral("the generator was ended by a signal"),
+       QStringLiteral("the generator failed with status 137")},
+      {"true", QStringLiteral("the generator wrote nothing"),
+       QStringLiteral("the generator wrote nothing")},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Body.toStdString());
+    MakeScriptedForm(Case.Body);
+    QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
+    Memo()->insert(QStringLiteral("%token A\n%%\ns : A ;"));
+    ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
+    const TDiagnostics& Diagnostics = DiagnosticsOf(Form->YaccSlot);
+    ASSERT_EQ(Diagnostics.Items().size(), 1u);
+    const TMessage& Failure = Diagnostics.Items()[0].Message;
+    EXPECT_EQ(Failure.Severity, TSeverity::svError);
+    EXPECT_EQ(Failure.Code, "exit");
+    EXPECT_EQ(QString::fromStdString(Failure.Text), Case.Text);
+    EXPECT_EQ(ProblemCountText(Diagnostics.Count()), "1 error");
+
+    // The compile of the same text says the same.
+    Feature<TMessagesFeature>(*Form).CheckWhileTyping1->trigger();  // off: only the compile
+    DiagnosticsOf(Form->YaccSlot).Clear();
+    Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+    Form->Compile1->trigger();
+    ASSERT_EQ(Diagnostics.Items().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(Diagnostics.Items()[0].Message.Text), Case.CompileText);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Feature<TMessagesFeature>(*Form).Problems1->trigger();
+    EXPECT_EQ(Feature<TMessagesFeature>(*Form).ProblemsPanel->CountLabel->text(), "1 error");
+    Form.reset();
+  }
 }
 
 }  // namespace
