@@ -380,3 +380,112 @@ TEST_F(ZarnCheck, OutlinePrintsEachSourcesOutlineWithoutCheckingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A generator that ends without a message of a place (a failure status, a signal, nothing
+// written) means the file could not be checked: exit status 2, and the error says so.
+TEST_F(ZarnCheck, AGeneratorThatFailsWithoutAMessageMeansNotChecked) {
+  const struct {
+    const char* Body;
+    std::string Out;
+  } Cases[] = {
+      {"echo some words; exit 1", "clean.y: error: the generator failed with status 1\n"},
+      {"kill -9 $$", "clean.y: error: the generator was ended by a signal\n"},
+      {"exit 0", "clean.y: error: the generator wrote nothing\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Body);
+    Write("fake-yacc", std::string("#!/bin/sh\n") + Case.Body + "\n");
+    ASSERT_EQ(::chmod((Work.path() + "/fake-yacc").toLocal8Bit().constData(), 0755), 0);
+    const TRun Run = Check("clean.y", {"ZARN_YACC=" + Work.path() + "/fake-yacc"});
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_EQ(Run.Out.toStdString(), Case.Out);
+    const QJsonArray Json =
+        QJsonDocument::fromJson(
+            Check("--format=json clean.y", {"ZARN_YACC=" + Work.path() + "/fake-yacc"}).Out)
+            .array();
+    ASSERT_EQ(Json.size(), 1);
+    EXPECT_EQ(Json[0].toObject()["code"].toString(), "exit");
+    EXPECT_TRUE(Json[0].toObject()["line"].isNull());
+  }
+}
+
+// "-" reads standard input: reported as <stdin> and read as a grammar without a name; with
+// --stdin-name under that name, its language by the extension and its pair found in its folder.
+TEST_F(ZarnCheck, StandardInputWithAndWithoutANameAndAPair) {
+  Write("calc.y",
+        "%token NUM\n%token BAR\n%%\ne : e '+' NUM | BAR | NUM ;\n%%\n{$I calclex.pas}\n");
+  Write("calclex.l", "%%\n[0-9]+   return(NUM);\n");
+  const struct {
+    QByteArray Arguments;
+    int Status;
+    std::string Out;
+  } Cases[] = {
+      {"- < broken.y", 1, "<stdin>:3:13: error: error in rule\n"},
+      {"--stdin-name=buffer.y - < broken.y", 1, "buffer.y:3:13: error: error in rule\n"},
+      {"--stdin-name sub/x.l - < broken.l", 1, "sub/x.l:2:19: error: syntax error\n"},
+      // The pair beside the name: the grammar is checked with its scanner.
+      {"--stdin-name=calc.y - < calc.y", 0,
+       "calc.y:2:8: warning: the scanner never returns token BAR\n"},
+      // The name's own file is not read: the text comes from standard input.
+      {"--stdin-name=clean.y - < broken.y", 1, "clean.y:3:13: error: error in rule\n"},
+      {"--stdin-name=notes.txt - < clean.y", 2, ""},
+      {"- - < clean.y", 2, ""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments.toStdString());
+    const TRun Run = Check(Case.Arguments);
+    EXPECT_EQ(Run.Status, Case.Status) << Run.Err.toStdString();
+    EXPECT_EQ(Run.Out.toStdString(), Case.Out);
+  }
+}
+
+// The JSON outline parses back into the entries of the text outline, sections holding their
+// entries, each with the place of its last character.
+TEST_F(ZarnCheck, JsonOutlineParsesBack) {
+  Write("outline.y", "%token NUM\n%%\ne : e '+' NUM\n  | NUM ;\n\nx\t: NUM ;\n");
+  const TRun Run = Check("--outline --format=json outline.y clean.l");
+  ASSERT_EQ(Run.Status, 0) << Run.Err.toStdString();
+  QJsonParseError Error;
+  const QJsonArray Top = QJsonDocument::fromJson(Run.Out, &Error).array();
+  ASSERT_EQ(Error.error, QJsonParseError::NoError) << Run.Out.toStdString();
+  const auto Entry = [](const QJsonValue& V) {
+    const QJsonObject O = V.toObject();
+    return QStringLiteral("%1 %2 %3:%4-%5:%6 %7")
+        .arg(O["kind"].toString(), O["name"].toString())
+        .arg(O["line"].toInt())
+        .arg(O["column"].toInt())
+        .arg(O["end_line"].toInt())
+        .arg(O["end_column"].toInt())
+        .arg(O["children"].toArray().size());
+  };
+  ASSERT_EQ(Top.size(), 3) << Run.Out.toStdString();
+  EXPECT_EQ(Top[0].toObject()["file"].toString(), "outline.y");
+  EXPECT_EQ(Entry(Top[0]), "section declarations 1:1-1:10 1");
+  EXPECT_EQ(Entry(Top[0].toObject()["children"].toArray()[0]), "token NUM 1:8-1:10 0");
+  EXPECT_EQ(Entry(Top[1]), "section rules 2:1-6:15 2");
+  const QJsonArray Rules = Top[1].toObject()["children"].toArray();
+  // The rule ends at its last character before the blank line; the tab reaches column 9.
+  EXPECT_EQ(Entry(Rules[0]), "rule e 3:1-4:9 0");
+  EXPECT_EQ(Entry(Rules[1]), "rule x 6:1-6:15 0");
+  EXPECT_EQ(Top[2].toObject()["file"].toString(), "clean.l");
+  EXPECT_FALSE(Top[1].toObject().contains("file_bytes"));
+}
+
+TEST_F(ZarnCheck, VersionAndHelpNameEveryJsonField) {
+  const TRun Version = Check("--version");
+  EXPECT_EQ(Version.Status, 0);
+  EXPECT_TRUE(Version.Out.startsWith("zarn-check ")) << Version.Out.toStdString();
+  const TRun Help = Check("--help");
+  for (const char* Field :
+       {"file", "file_bytes", "line", "column", "severity", "code", "text", "details", "related",
+        "omitted", "kind", "name", "end_line", "end_column", "children"})
+    EXPECT_TRUE(std::regex_search(Help.Out.toStdString(),
+                                  std::regex(std::string("\\n  (\\w+, )?") + Field + "[ ,]")))
+        << Field;
+  for (const char* Editor : {"Emacs", "Vim", "VS Code"})
+    EXPECT_TRUE(Help.Out.contains(Editor)) << Editor;
+}
+
+}  // namespace
