@@ -26,7 +26,7 @@ TLiveCheck::TLiveCheck(TDocumentSlot& Slot, TDiagnostics& Diagnostics, const TGe
       FKind(Kind),
       FGeneratorDir(GeneratorDir) {
   FTimer.setSingleShot(true);
-  FTimer.setInterval(PauseMs);
+  FTimer.setInterval(DefaultPauseMs);
   connect(&FTimer, &QTimer::timeout, this, &TLiveCheck::CheckNow);
   connect(&FCheck, &TGeneratorCheck::Finished, this, &TLiveCheck::Finished);
   connect(FSlot.Memo, &TDCMemo::OnChange, this, &TLiveCheck::TextChanged);

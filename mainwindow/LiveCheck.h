@@ -24,7 +24,7 @@ struct TGeneratorKind;
 class TLiveCheck : public QObject {
   Q_OBJECT
  public:
-  static constexpr int PauseMs = 400;
+  static constexpr int DefaultPauseMs = 400;
   static constexpr int DefaultTimeoutMs = 5000;
 
   // GeneratorDir is read at each check: the window sets it when it is created.
@@ -41,6 +41,9 @@ class TLiveCheck : public QObject {
   static constexpr qint64 DefaultSizeLimit = qint64(50) << 20;
   void SetSizeLimit(qint64 Bytes) { FSizeLimit = Bytes; }
   qint64 SizeLimit() const { return FSizeLimit; }
+  // The pause after the last change (DefaultPauseMs unless set; tests shorten it).
+  void SetPauseMs(int Ms) { FTimer.setInterval(Ms); }
+  int PauseMs() const { return FTimer.interval(); }
   int TimeoutMs() const { return FTimeoutMs; }
   // Given to the generator after the source name (none by default).
   void SetSwitches(const QStringList& Switches) { FSwitches = Switches; }

@@ -86,7 +86,7 @@ TTyping Typing(TZarnMainForm& Form, int Blocks, int Keys) {
     Form.Features->Get<TMessagesFeature>().SetLiveChecking(On);
     Memo.SendScintilla(SB::SCI_GOTOPOS, Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, Middle));
     Memo.viewport()->repaint();
-    Pause(TLiveCheck::PauseMs + 150);  // with checking on, a check is running now
+    Pause(TLiveCheck::DefaultPauseMs + 150);  // with checking on, a check is running now
     for (int Key = 0; Key < Keys; ++Key) {
       QElapsedTimer Timer;
       Timer.start();

@@ -321,6 +321,7 @@ TEST_F(LiveCheck, AGeneratorThatFailsWithoutAMessageIsAnError) {
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Body.toStdString());
     MakeScriptedForm(Case.Body);
+    LiveCheckOf(Form->YaccSlot).SetPauseMs(0);  // no need to wait for the pause
     QSignalSpy Checked(&LiveCheckOf(Form->YaccSlot), &TLiveCheck::Checked);
     Memo()->insert(QStringLiteral("%token A\n%%\ns : A ;"));
     ASSERT_TRUE(WaitFor([&] { return Checked.count() == 1; }));
