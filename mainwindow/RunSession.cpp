@@ -1,5 +1,7 @@
 #include "RunSession.h"
 
+#include "Positions.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -326,14 +328,16 @@ void TRunSession::Follow(const TFpcLine& Line) {
     TDocumentSlot& Slot = *Line.Slot;
     FShowPage(Slot);
     const int Row = qMax(0, Line.Message.Line - 1);
-    // The column counts bytes of the source as saved; the editor counts characters.
+    // The column counts bytes of the source as saved; the editor counts UTF-16 units here.
     QString Text = Slot.Memo->text(Row);
+    while (Text.endsWith(QLatin1Char('\n')) || Text.endsWith(QLatin1Char('\r'))) Text.chop(1);
     const QByteArray Bytes =
-        Slot.Encoding == TTextEncoding::teUtf8 ? Text.toUtf8() : Text.toLatin1();
-    const int Column = qMax(0, Line.Message.Column - 1);
-    const qsizetype Index = Slot.Encoding == TTextEncoding::teUtf8
-                                ? QString::fromUtf8(Bytes.left(Column)).size()
-                                : qMin<qsizetype>(Column, Text.size());
+        Slot.Encoding == TTextEncoding::teLatin1 ? Text.toLatin1() : Text.toUtf8();
+    TLineColumns Columns(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())),
+                         Slot.Encoding);
+    const qsizetype Index = qMin<qsizetype>(
+        Columns.Convert<TUtf16Column>(TByteColumn::FromOneBased(Line.Message.Column)).Value,
+        Text.size());
     Slot.Memo->setFocus();
     ShowPlace(*Slot.Memo, Slot.Memo->positionFromLineIndex(Row, static_cast<int>(Index)));
   });

@@ -1,5 +1,7 @@
 #include "UnitView.h"
 
+#include "Positions.h"
+
 #include <Qsci/qsciscintilla.h>
 #include <QFontDatabase>
 #include <QVBoxLayout>
@@ -30,14 +32,14 @@ void TUnitView::ShowFile(const QString& Path, int Line, int Column) {
   Text->setText(Source.Lines.join(QLatin1Char('\n')));
   Text->setReadOnly(true);
   const int Row = qBound(0, Line - 1, qMax(0, Text->lines() - 1));
-  // The column counts bytes as the file holds them; the view counts characters.
-  const QByteArray Bytes = Source.Encoding == TTextEncoding::teUtf8
-                               ? Source.Lines.value(Row).toUtf8()
-                               : Source.Lines.value(Row).toLatin1();
-  const int Index = Column > 0 ? Source.Encoding == TTextEncoding::teUtf8
-                                     ? QString::fromUtf8(Bytes.left(Column - 1)).size()
-                                     : Column - 1
-                               : 0;
+  // The column counts bytes as the file holds them; the view counts UTF-16 units.
+  const QByteArray Bytes = Source.Encoding == TTextEncoding::teLatin1
+                               ? Source.Lines.value(Row).toLatin1()
+                               : Source.Lines.value(Row).toUtf8();
+  TLineColumns Columns(std::string_view(Bytes.constData(), static_cast<size_t>(Bytes.size())),
+                       Source.Encoding);
+  const int Index =
+      Column > 0 ? Columns.Convert<TUtf16Column>(TByteColumn::FromOneBased(Column)).Value : 0;
   Text->setCursorPosition(Row, static_cast<int>(Index));
   Text->ensureLineVisible(Row);
   show();
