@@ -7,6 +7,12 @@
 
 namespace {
 
+bool IsBlank(std::string_view Output) {
+  return Output.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
 TProblemCount ConflictCount(const std::vector<TConflictMessage>& Findings) {
   TProblemCount Count;
   for (const TConflictMessage& Finding : Findings) switch (Finding.Kind) {
@@ -22,12 +28,6 @@ TProblemCount ConflictCount(const std::vector<TConflictMessage>& Findings) {
     }
   return Count;
 }
-
-bool IsBlank(std::string_view Output) {
-  return Output.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-}  // namespace
 
 TGeneratorMessages GeneratorMessages(std::string_view Output, const TGeneratorEnd& End,
                                      int PerKind) {

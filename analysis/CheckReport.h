@@ -73,6 +73,8 @@ TGeneratorMessages GeneratorMessages(std::string_view Output, const TGeneratorEn
 // competing rules as their related places, the further lines as their details; what they count.
 TSourceMessages ConflictSourceMessages(const std::vector<TConflictMessage>& Findings,
                                        int PerKind = TMessageCap::DefaultPerKind);
+// What the findings count, without making their messages.
+TProblemCount ConflictCount(const std::vector<TConflictMessage>& Findings);
 
 // Messages of a source that counts its own (the grammar model, the compiler): capped, counted.
 TSourceMessages PlainSourceMessages(TMessageList Messages,

@@ -221,19 +221,8 @@ void TGrammarConflicts::Show(TConflictState State, std::vector<TConflictMessage>
 }
 
 TProblemCount TGrammarConflicts::Count() const {
-  TProblemCount Count;
-  for (const TConflictMessage& Finding : FFindings) switch (Finding.Kind) {
-      case TFindingKind::fkShiftReduce:
-        ++Count.ShiftReduceConflicts;
-        break;
-      case TFindingKind::fkReduceReduce:
-        ++Count.ReduceReduceConflicts;
-        break;
-      case TFindingKind::fkNeverReduced:
-        ++Count.RulesNeverReduced;
-        break;
-    }
-  return Count;
+  // Counted where the document's messages are decided.
+  return ConflictCount(FFindings);
 }
 
 void TGrammarConflicts::Select(int Finding) {
