@@ -50,6 +50,9 @@ class TGrammarModels : public QObject {
   static constexpr int PauseMs = 250;
   enum TPage { pgLex, pgYacc };
 
+  // The pause after the last change (PauseMs unless set; tests shorten it).
+  void SetPauseMs(int Ms) { FTimer.setInterval(Ms); }
+
   // Each page's grammar warnings go to its diagnostics.
   TGrammarModels(TDocumentSlot& LexSlot, TDiagnostics& LexDiagnostics, TDocumentSlot& YaccSlot,
                  TDiagnostics& YaccDiagnostics, QObject* Parent = nullptr);
