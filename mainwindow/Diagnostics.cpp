@@ -169,6 +169,30 @@ const TMessageList& TDiagnostics::MessagesOf(TDiagnosticSource Source) const {
 
 TProblemCount TDiagnostics::Count() const { return FReport.Count(); }
 
+std::vector<int> TDiagnostics::CharacterColumns() const {
+  std::vector<int> Columns(FItems.size(), 0);
+  const std::vector<TMarkPlace> Places = FSlot.Memo->Markers().Places();
+  // Each line fetched once while the items in a row are on it, its columns counted on along it.
+  int LineNumber = -1;
+  QByteArray Line;
+  std::vector<TLineColumns> Converter;
+  for (size_t I = 0; I < FItems.size(); ++I) {
+    const TDiagnostic& Item = FItems[I];
+    if (Item.Mark < 0 || Item.Mark >= static_cast<int>(Places.size()) || Item.Message.Column <= 0)
+      continue;
+    const TMarkPlace& Place = Places[static_cast<size_t>(Item.Mark)];
+    if (Place.Line != LineNumber) {
+      LineNumber = Place.Line;
+      Line = EditorLine(*FSlot.Memo, Place.Line);
+      Converter.clear();
+      Converter.emplace_back(std::string_view(Line.constData(), static_cast<size_t>(Line.size())),
+                             TTextEncoding::teUtf8);
+    }
+    Columns[I] = Converter.front().Convert<TCharColumn>(TEditorIndex(Place.Column)).OneBased();
+  }
+  return Columns;
+}
+
 QString TDiagnostics::Notice() const {
   QStringList Lines;
   for (const auto& [Source, Text] : FNotices)

@@ -65,6 +65,10 @@ class TDiagnostics : public QObject {
   // source and arrival.
   const std::vector<TDiagnostic>& Items() const { return FItems; }
   TProblemCount Count() const;
+  // For each item, the column the Problems panel shows: the characters of its line before the
+  // place where its mark is now, from 1, as zarn-check --column-unit=char counts them; 0 for an
+  // item without a column or a place.
+  std::vector<int> CharacterColumns() const;
 
   // What the sources have to say about the checking of this document ("The check was ended
   // after 5 seconds"), each source's line joined by "; "; empty when there is nothing to say.

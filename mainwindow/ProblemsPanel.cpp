@@ -15,10 +15,11 @@ namespace {
 constexpr int PageRole = Qt::UserRole;
 constexpr int ItemRole = Qt::UserRole + 1;
 
-QString PlaceText(const TMessage& Message) {
+// The line and the column in characters (CharacterColumns), as zarn-check --column-unit=char.
+QString PlaceText(const TMessage& Message, int Column) {
   if (Message.Line <= 0) return {};
-  if (Message.Column <= 0) return QString::number(Message.Line);
-  return QStringLiteral("%1:%2").arg(Message.Line).arg(Message.Column);
+  if (Column <= 0) return QString::number(Message.Line);
+  return QStringLiteral("%1:%2").arg(Message.Line).arg(Column);
 }
 
 }  // namespace
@@ -54,10 +55,11 @@ void TProblemsPanel::Refresh() {
     if (!Diagnostics.Notice().isEmpty())
       Notices << FPageList[P].Name + QStringLiteral(": ") + Diagnostics.Notice();
     const std::vector<TDiagnostic>& Items = Diagnostics.Items();
+    const std::vector<int> Columns = Diagnostics.CharacterColumns();
     for (size_t I = 0; I < Items.size(); ++I) {
       const TMessage& Message = Items[I].Message;
       auto* Row = new QTreeWidgetItem(
-          {FPageList[P].Name, PlaceText(Message),
+          {FPageList[P].Name, PlaceText(Message, Columns[I]),
            QString::fromLatin1(SeverityName(Message.Severity).data(),
                                static_cast<qsizetype>(SeverityName(Message.Severity).size())),
            QString::fromStdString(Message.Text)});

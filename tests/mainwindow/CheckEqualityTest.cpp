@@ -25,7 +25,6 @@
 #include "GrammarModels.h"
 #include "LiveCheck.h"
 #include "MemoMarkers.h"
-#include "Positions.h"
 
 namespace {
 
@@ -106,24 +105,15 @@ class CheckEquality : public CompileFixture {
     QStringList Rows;
     const TDiagnostics& Diagnostics = DiagnosticsOf(Slot);
     const TMemoMarkers& Markers = Slot.Memo->Markers();
-    for (const TDiagnostic& Item : Diagnostics.Items()) {
+    // The Problems panel's columns: characters of the line before where the mark is now.
+    const std::vector<int> Columns = Diagnostics.CharacterColumns();
+    for (size_t I = 0; I < Diagnostics.Items().size(); ++I) {
+      const TDiagnostic& Item = Diagnostics.Items()[I];
       const QString Severity =
           QString::fromStdString(std::string(SeverityName(Item.Message.Severity)));
       const QString Text = QString::fromStdString(Item.Message.Text);
-      if (Item.Mark < 0) {
-        Rows << Row(0, 0, Severity, Text);
-        continue;
-      }
-      // Where the editor put the mark, counted in characters of the editor's line.
-      const TMarkPlace Place = Markers.Place(Item.Mark);
-      QByteArray Line = Slot.Memo->text(Place.Line).toUtf8();
-      while (Line.endsWith('\n') || Line.endsWith('\r')) Line.chop(1);
-      TLineColumns Columns(std::string_view(Line.constData(), static_cast<size_t>(Line.size())),
-                           TTextEncoding::teUtf8);
-      const int Column = Item.Message.Column <= 0
-                             ? 0
-                             : Columns.Convert<TCharColumn>(TEditorIndex(Place.Column)).OneBased();
-      Rows << Row(Place.Line + 1, Column, Severity, Text);
+      const int Line = Item.Mark < 0 ? 0 : Markers.Place(Item.Mark).Line + 1;
+      Rows << Row(Line, Columns[I], Severity, Text);
     }
     Rows.sort();
     return Rows;
