@@ -48,7 +48,8 @@ const std::array<TOption, 7> Options{{
     {"--stdin-name", "", "NAME",
      "the name the text of FILE '-' (standard input) is reported under: its\n"
      "extension gives its language, its folder is where its pair is looked\n"
-     "for (default: stdin.y, in the current folder)",
+     "for (without it: <stdin>, read as a grammar, its pair looked for in the\n"
+     "current folder)",
      [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
        if (Value.empty()) Error = "option '--stdin-name' needs a name";
        O.StdinName = Value;
@@ -190,6 +191,7 @@ std::string CheckerUsage() {
       "              about (a conflict's other rules), each {line, column, end_line,\n"
       "              end_column, text}, columns in the column unit\n"
       "  omitted     only on a message that counts those of its kind left out: how many\n"
+      "\n"
       "JSON of --outline: an array of the entries at the top of each file's outline, in\n"
       "file order, each {file, kind, name, line, column, end_line, end_column, children}:\n"
       "  file        the file's name (and file_bytes as above); on the top entries only\n"
