@@ -172,9 +172,10 @@ TProblemCount TDiagnostics::Count() const { return FReport.Count(); }
 std::vector<int> TDiagnostics::CharacterColumns() const {
   std::vector<int> Columns(FItems.size(), 0);
   const std::vector<TMarkPlace> Places = FSlot.Memo->Markers().Places();
-  // Each line fetched once while the items in a row are on it, its columns counted on along it.
+  // Each line read in place (the editor's own bytes, no copy: a line may be megabytes long)
+  // while the items in a row are on it, its columns counted on along it.
+  TDCMemo& Memo = *FSlot.Memo;
   int LineNumber = -1;
-  QByteArray Line;
   std::vector<TLineColumns> Converter;
   for (size_t I = 0; I < FItems.size(); ++I) {
     const TDiagnostic& Item = FItems[I];
@@ -183,10 +184,17 @@ std::vector<int> TDiagnostics::CharacterColumns() const {
     const TMarkPlace& Place = Places[static_cast<size_t>(Item.Mark)];
     if (Place.Line != LineNumber) {
       LineNumber = Place.Line;
-      Line = EditorLine(*FSlot.Memo, Place.Line);
+      const long Start =
+          Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Place.Line));
+      const long End =
+          Memo.SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(Place.Line));
+      const auto* Bytes = reinterpret_cast<const char*>(Memo.SendScintilla(
+          SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(Start), End - Start));
       Converter.clear();
-      Converter.emplace_back(std::string_view(Line.constData(), static_cast<size_t>(Line.size())),
-                             TTextEncoding::teUtf8);
+      Converter.emplace_back(
+          Bytes ? std::string_view(Bytes, static_cast<size_t>(std::max(End - Start, 0L)))
+                : std::string_view(),
+          TTextEncoding::teUtf8);
     }
     Columns[I] = Converter.front().Convert<TCharColumn>(TEditorIndex(Place.Column)).OneBased();
   }

@@ -257,7 +257,8 @@ TEST_F(LiveCheck, MemoryThatRunsOutOrATooLargeTextEndsTheTaskNotTheEditing) {
   QStringList Lines{QStringLiteral("%token NUM"), QStringLiteral("%%"),
                     QStringLiteral("input : NUM ; (* ") + QString(300 * 1024, QLatin1Char(' ')) +
                         QStringLiteral(" *)")};
-  for (int I = 0; I < 2000; ++I) Lines << QStringLiteral("r%1 : NUM ;").arg(I);
+  // (Its warnings are capped at a hundred of a kind: the tables, not the warnings, are large.)
+  for (int I = 0; I < 8000; ++I) Lines << QStringLiteral("r%1 : NUM ;").arg(I);
   Memo()->SetLines(Lines);
   ASSERT_TRUE(WaitFor([&] {
     return !LiveCheckOf(Form->YaccSlot).Pending() && !LiveCheckOf(Form->YaccSlot).Running() &&
