@@ -133,10 +133,13 @@ std::once_flag GFirstGuard;
 
 }  // namespace
 
-TProcessGuard::TProcessGuard() {
-  static std::atomic<quint64> Serial{0};
-  FToken = ProcessStamp() + '.' + QByteArray::number(++Serial);
-}
+namespace {
+// Each guard of this process has a number of its own.
+std::atomic<quint64> GGuardSerial{0};
+}  // namespace
+
+TProcessGuard::TProcessGuard()
+    : FToken(ProcessStamp() + '.' + QByteArray::number(++GGuardSerial)) {}
 
 QByteArray TProcessGuard::ProcessStamp() {
   static const QByteArray Stamp = QByteArray::number(::getpid()) + '.' + StartTime(::getpid());
