@@ -54,10 +54,16 @@ std::string PairedSource(const std::string& File, const std::string& Text, TSour
 }
 
 TMessageList GrammarWarnings(const std::string& File, const std::string& Text, TSourceReader Read) {
-  const bool Grammar = LanguageOfFile(File) == TGrammarLanguage::glYacc;
   const std::string Pair = PairedSource(File, Text, Read);
   std::string PairText;
   const bool Paired = !Pair.empty() && Read(Pair, PairText);
+  return GrammarWarnings(File, Text, Paired ? Pair : std::string(), PairText);
+}
+
+TMessageList GrammarWarnings(const std::string& File, const std::string& Text,
+                             const std::string& Pair, const std::string& PairText) {
+  const bool Grammar = LanguageOfFile(File) == TGrammarLanguage::glYacc;
+  const bool Paired = !Pair.empty();
   if (!Grammar && !Paired) return {};
   const std::string& YaccText = Grammar ? Text : PairText;
   const std::string& LexText = Grammar ? PairText : Text;

@@ -20,3 +20,7 @@ std::string PairedSource(const std::string& File, const std::string& Text, TSour
 // The grammar model's warnings on File (whose text is Text), with its pair when there is one;
 // each message names File.
 TMessageList GrammarWarnings(const std::string& File, const std::string& Text, TSourceReader Read);
+// The same with the pair already found (Pair empty: none), for a client that looks for it
+// elsewhere first (the language server, among its open documents).
+TMessageList GrammarWarnings(const std::string& File, const std::string& Text,
+                             const std::string& Pair, const std::string& PairText);

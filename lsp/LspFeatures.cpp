@@ -1,0 +1,624 @@
+#include "LspFeatures.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "LexColorParse.h"
+#include "YaccColorParse.h"
+
+namespace {
+
+// The protocol's numbers.
+enum TSymbolKindNumber {
+  skModule = 2,
+  skNamespace = 3,
+  skPackage = 4,
+  skProperty = 7,
+  skEnum = 10,
+  skFunction = 12,
+  skVariable = 13,
+  skConstant = 14,
+  skString = 15,
+  skEnumMember = 22,
+  skEvent = 24,
+  skTypeParameter = 26,
+};
+enum TCompletionKindNumber {
+  ckFunction = 3,
+  ckVariable = 6,
+  ckKeyword = 14,
+  ckEnumMember = 20,
+  ckConstant = 21,
+  ckValue = 12,
+};
+enum THighlightKind { hkText = 1, hkRead = 2, hkWrite = 3 };
+
+bool IsLex(const TLspSource& Source) { return Source.Model->Language == TGrammarLanguage::glLex; }
+
+const TOccurrence& OccurrenceOf(const TGrammarModel& Model, int Occurrence) {
+  return Model.Occurrences[static_cast<std::size_t>(Occurrence)];
+}
+const TSymbol& SymbolOf(const TGrammarModel& Model, int Symbol) {
+  return Model.Symbols[static_cast<std::size_t>(Symbol)];
+}
+
+// The place of the model (inclusive end column) as a range.
+TLspRange PlaceRange(const TLspSource& Source, const TSourcePlace& Place,
+                     TPositionEncoding Encoding) {
+  const TLspPosition Start = Source.Text->FromByteColumn(Place.Line, Place.Column, Encoding);
+  if (Place.EndLine <= 0) return {Start, Start};
+  TLspPosition End = Source.Text->FromByteColumn(Place.EndLine, Place.EndColumn + 1, Encoding);
+  if (End.Line < Start.Line || (End.Line == Start.Line && End.Character < Start.Character))
+    End = Start;
+  return {Start, End};
+}
+
+TLspRange LinesRange(const TLspSource& Source, int FirstLine, int LastLine,
+                     TPositionEncoding Encoding) {
+  const TLspPosition Start = Source.Text->FromByteColumn(FirstLine, 1, Encoding);
+  const int Last = std::clamp(LastLine, FirstLine, Source.Text->LineCount());
+  const std::size_t End = Source.Text->LineEnd(Last - 1);
+  return {Start, Source.Text->Position(End, Encoding)};
+}
+
+bool Contains(const TLspRange& Outer, const TLspPosition& P) {
+  const auto Before = [](const TLspPosition& A, const TLspPosition& B) {
+    return A.Line < B.Line || (A.Line == B.Line && A.Character <= B.Character);
+  };
+  return Before(Outer.Start, P) && Before(P, Outer.End);
+}
+
+struct TTarget {
+  int Occurrence = -1;
+  int Symbol = -1;
+};
+
+TTarget TargetAt(const TLspContext& Context, TLspPosition Position) {
+  const int Occurrence = OccurrenceAtPosition(Context.Source, Position, Context.Encoding);
+  if (Occurrence < 0) return {};
+  return {Occurrence, OccurrenceOf(*Context.Source.Model, Occurrence).Symbol};
+}
+
+// The symbol of the pair that stands for the source's symbol, or -1.
+int Counterpart(const TLspContext& Context, int Symbol) {
+  if (!Context.Pair || Symbol < 0) return -1;
+  return CounterpartSymbol(*Context.Source.Model, Symbol, *Context.Pair->Model);
+}
+
+QString Name(const std::string& Text) { return QString::fromUtf8(Text.data(), Text.size()); }
+
+int SymbolKindNumber(TSymbolKind Kind) {
+  switch (Kind) {
+    case TSymbolKind::skToken:
+      return skConstant;
+    case TSymbolKind::skNonterminal:
+      return skFunction;
+    case TSymbolKind::skLiteral:
+      return skString;
+    case TSymbolKind::skUndeclared:
+      return skVariable;
+    case TSymbolKind::skDefinition:
+      return skVariable;
+    case TSymbolKind::skStartCondition:
+      return skEnumMember;
+  }
+  return skVariable;
+}
+
+std::string_view KindWord(TSymbolKind Kind) {
+  switch (Kind) {
+    case TSymbolKind::skToken:
+      return "token";
+    case TSymbolKind::skNonterminal:
+      return "nonterminal";
+    case TSymbolKind::skLiteral:
+      return "literal";
+    case TSymbolKind::skUndeclared:
+      return "undeclared symbol";
+    case TSymbolKind::skDefinition:
+      return "definition";
+    case TSymbolKind::skStartCondition:
+      return "start condition";
+  }
+  return "symbol";
+}
+
+bool IsWordByte(unsigned char C) {
+  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
+}
+
+bool IsIdentifier(const QString& Name) {
+  if (Name.isEmpty() || Name.size() > 255) return false;
+  for (qsizetype I = 0; I < Name.size(); ++I) {
+    const QChar C = Name[I];
+    const bool Letter = (C >= QLatin1Char('a') && C <= QLatin1Char('z')) ||
+                        (C >= QLatin1Char('A') && C <= QLatin1Char('Z')) || C == QLatin1Char('_');
+    const bool Digit = C >= QLatin1Char('0') && C <= QLatin1Char('9');
+    if (!(Letter || (I > 0 && Digit))) return false;
+  }
+  return true;
+}
+
+bool Renamable(const TGrammarModel& Model, int Symbol) {
+  const TSymbol& S = SymbolOf(Model, Symbol);
+  if (S.Name == "error") return false;
+  return S.Kind != TSymbolKind::skLiteral;
+}
+
+}  // namespace
+
+QJsonObject RangeJson(const TLspRange& Range) {
+  const auto Position = [](const TLspPosition& P) {
+    return QJsonObject{{QStringLiteral("line"), P.Line},
+                       {QStringLiteral("character"), P.Character}};
+  };
+  return {{QStringLiteral("start"), Position(Range.Start)},
+          {QStringLiteral("end"), Position(Range.End)}};
+}
+
+QJsonObject LocationJson(const QString& Uri, const TLspRange& Range) {
+  return {{QStringLiteral("uri"), Uri}, {QStringLiteral("range"), RangeJson(Range)}};
+}
+
+TLspRange OccurrenceRange(const TLspSource& Source, int Occurrence, TPositionEncoding Encoding) {
+  const TOccurrence& O = OccurrenceOf(*Source.Model, Occurrence);
+  return Source.Text->ByteRange(O.Line, O.Column, O.Length, Encoding);
+}
+
+int OccurrenceAtPosition(const TLspSource& Source, TLspPosition Position,
+                         TPositionEncoding Encoding) {
+  int Line = 0;
+  int Column = 0;
+  Source.Text->ToByteColumn(Position, Encoding, Line, Column);
+  const int Found = OccurrenceAt(*Source.Model, Line, Column);
+  if (Found >= 0 || Column <= 1) return Found;
+  // The caret just after a name stands on it.
+  return OccurrenceAt(*Source.Model, Line, Column - 1);
+}
+
+QJsonValue Definition(const TLspContext& Context, TLspPosition Position) {
+  const TTarget Target = TargetAt(Context, Position);
+  if (Target.Symbol < 0) return QJsonValue::Null;
+  const int Own = DefinitionOf(*Context.Source.Model, Target.Symbol);
+  if (Own >= 0)
+    return LocationJson(Context.Source.Uri, OccurrenceRange(Context.Source, Own, Context.Encoding));
+  // A token the scanner returns is declared by its grammar.
+  const int Other = Counterpart(Context, Target.Symbol);
+  if (Other < 0) return QJsonValue::Null;
+  const int There = DefinitionOf(*Context.Pair->Model, Other);
+  if (There < 0) return QJsonValue::Null;
+  return LocationJson(Context.Pair->Uri, OccurrenceRange(*Context.Pair, There, Context.Encoding));
+}
+
+QJsonArray References(const TLspContext& Context, TLspPosition Position, bool Declaration) {
+  QJsonArray Locations;
+  const TTarget Target = TargetAt(Context, Position);
+  if (Target.Symbol < 0) return Locations;
+  const auto Add = [&](const TLspSource& Source, int Symbol) {
+    const int Definition = DefinitionOf(*Source.Model, Symbol);
+    for (int O : ReferencesTo(*Source.Model, Symbol)) {
+      if (!Declaration && O == Definition) continue;
+      Locations.append(LocationJson(Source.Uri, OccurrenceRange(Source, O, Context.Encoding)));
+    }
+  };
+  Add(Context.Source, Target.Symbol);
+  const int Other = Counterpart(Context, Target.Symbol);
+  if (Other >= 0) Add(*Context.Pair, Other);
+  return Locations;
+}
+
+QJsonArray Highlights(const TLspContext& Context, TLspPosition Position) {
+  QJsonArray Highlights;
+  const TTarget Target = TargetAt(Context, Position);
+  if (Target.Symbol < 0) return Highlights;
+  for (int O : ReferencesTo(*Context.Source.Model, Target.Symbol)) {
+    int Kind = hkRead;
+    switch (OccurrenceOf(*Context.Source.Model, O).Role) {
+      case TOccurrenceRole::orDeclaration:
+      case TOccurrenceRole::orRule:
+        Kind = hkWrite;
+        break;
+      case TOccurrenceRole::orType:
+      case TOccurrenceRole::orStart:
+      case TOccurrenceRole::orOther:
+        Kind = hkText;
+        break;
+      default:
+        break;
+    }
+    Highlights.append(QJsonObject{
+        {QStringLiteral("range"), RangeJson(OccurrenceRange(Context.Source, O, Context.Encoding))},
+        {QStringLiteral("kind"), Kind}});
+  }
+  return Highlights;
+}
+
+QJsonArray DocumentSymbols(const TLspContext& Context) {
+  const TLspSource& Source = Context.Source;
+  const TGrammarModel& Model = *Source.Model;
+  const TPositionEncoding Encoding = Context.Encoding;
+  struct TEntry {
+    QJsonObject Symbol;
+    TLspRange Range;
+  };
+  std::vector<TEntry> Entries;
+  const auto Make = [&](const QString& Name, int Kind, const TLspRange& Range,
+                        const TLspRange& Selection, const QString& Detail = {}) {
+    QJsonObject Symbol{{QStringLiteral("name"), Name.isEmpty() ? QStringLiteral("?") : Name},
+                       {QStringLiteral("kind"), Kind},
+                       {QStringLiteral("range"), RangeJson(Range)},
+                       {QStringLiteral("selectionRange"), RangeJson(Selection)}};
+    if (!Detail.isEmpty()) Symbol.insert(QStringLiteral("detail"), Detail);
+    Entries.push_back({std::move(Symbol), Range});
+  };
+  // The range of a construct reaches at least over the name it is selected by.
+  const auto Around = [](TLspRange Range, const TLspRange& Selection) {
+    if (!Contains(Range, Selection.Start)) Range.Start = Selection.Start;
+    if (!Contains(Range, Selection.End)) Range.End = Selection.End;
+    return Range;
+  };
+  for (const TCodeSpan& Block : Model.CodeBlocks) {
+    const TLspRange Range = PlaceRange(Source, Block.Place, Encoding);
+    Make(QStringLiteral("%{ %}"), skPackage, Range, {Range.Start, Range.Start});
+  }
+  for (const TDeclaration& D : Model.Declarations) {
+    const TLspRange Range = PlaceRange(Source, D.Place, Encoding);
+    const QString Directive = Name(D.Directive);
+    if (D.Kind == TDeclarationKind::dkOther || D.Occurrences.empty()) {
+      QString Label = Directive;
+      if (!D.Tag.empty()) Label += QStringLiteral(" <") + Name(D.Tag) + QLatin1Char('>');
+      Make(Label, skProperty, Range, {Range.Start, Range.Start});
+      continue;
+    }
+    const int Kind = D.Kind == TDeclarationKind::dkType    ? skTypeParameter
+                     : D.Kind == TDeclarationKind::dkStart ? skProperty
+                                                           : skConstant;
+    for (int O : D.Occurrences) {
+      const TLspRange Selection = OccurrenceRange(Source, O, Encoding);
+      Make(Name(SymbolOf(Model, OccurrenceOf(Model, O).Symbol).Name), Kind,
+           Around(Range, Selection), Selection, Directive);
+    }
+  }
+  for (const TRule& Rule : Model.Rules) {
+    const TLspRange Selection = OccurrenceRange(Source, Rule.Lhs, Encoding);
+    Make(Name(SymbolOf(Model, OccurrenceOf(Model, Rule.Lhs).Symbol).Name), skFunction,
+         Around(PlaceRange(Source, Rule.Place, Encoding), Selection), Selection,
+         QStringLiteral("rule"));
+  }
+  for (const TLexDefinition& Definition : Model.Definitions) {
+    const TLspRange Selection = OccurrenceRange(Source, Definition.Occurrence, Encoding);
+    TLspRange Range = Selection;
+    if (Definition.ExpressionPlace.Line > 0)
+      Range.End = PlaceRange(Source, Definition.ExpressionPlace, Encoding).End;
+    Make(Name(SymbolOf(Model, OccurrenceOf(Model, Definition.Occurrence).Symbol).Name), skVariable,
+         Around(Range, Selection), Selection, Name(Definition.Expression));
+  }
+  for (const TStartConditionDecl& Condition : Model.StartConditions) {
+    const TLspRange Selection = OccurrenceRange(Source, Condition.Occurrence, Encoding);
+    Make(Name(SymbolOf(Model, OccurrenceOf(Model, Condition.Occurrence).Symbol).Name), skEnumMember,
+         Selection, Selection, Condition.Exclusive ? QStringLiteral("%x") : QStringLiteral("%s"));
+  }
+  for (const TLexRule& Rule : Model.LexRules) {
+    std::string Label =
+        Rule.Pattern.size() > 60 ? Rule.Pattern.substr(0, 57) + "..." : Rule.Pattern;
+    const TLspRange Selection = PlaceRange(Source, Rule.PatternPlace, Encoding);
+    Make(Name(Label), skEvent, Around(PlaceRange(Source, Rule.Place, Encoding), Selection),
+         Selection);
+  }
+  std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry& A, const TEntry& B) {
+    return A.Range.Start.Line < B.Range.Start.Line ||
+           (A.Range.Start.Line == B.Range.Start.Line &&
+            A.Range.Start.Character < B.Range.Start.Character);
+  });
+  // Each entry under the section it begins in; the sections at the top.
+  QJsonArray Top;
+  std::size_t Next = 0;
+  for (const TSection& Section : Model.Sections) {
+    if (Section.LastLine < Section.FirstLine) continue;
+    std::string_view Label = Section.Kind == TSectionKind::scRules  ? "rules"
+                             : Section.Kind == TSectionKind::scCode ? "code"
+                             : IsLex(Source)                        ? "definitions"
+                                                                    : "declarations";
+    const TLspRange Range = LinesRange(Source, Section.FirstLine, Section.LastLine, Encoding);
+    QJsonArray Children;
+    while (Next < Entries.size() && Entries[Next].Range.Start.Line < Range.Start.Line)
+      Top.append(Entries[Next++].Symbol);
+    while (Next < Entries.size() && Entries[Next].Range.Start.Line <= Range.End.Line)
+      Children.append(Entries[Next++].Symbol);
+    QJsonObject Symbol{{QStringLiteral("name"), QString::fromLatin1(Label)},
+                       {QStringLiteral("kind"), skModule},
+                       {QStringLiteral("range"), RangeJson(Range)},
+                       {QStringLiteral("selectionRange"), RangeJson({Range.Start, Range.Start})}};
+    if (!Children.isEmpty()) Symbol.insert(QStringLiteral("children"), Children);
+    Top.append(Symbol);
+  }
+  while (Next < Entries.size()) Top.append(Entries[Next++].Symbol);
+  return Top;
+}
+
+QJsonArray FoldingRanges(const TLspContext& Context) {
+  QJsonArray Ranges;
+  for (const TFoldRange& Fold : Context.Source.Model->Folds) {
+    if (Fold.LastLine <= Fold.FirstLine) continue;
+    QJsonObject Range{{QStringLiteral("startLine"), Fold.FirstLine - 1},
+                      {QStringLiteral("endLine"), Fold.LastLine - 1}};
+    if (Fold.Kind == TFoldKind::fkCodeBlock || Fold.Kind == TFoldKind::fkSection)
+      Range.insert(QStringLiteral("kind"), QStringLiteral("region"));
+    Ranges.append(Range);
+  }
+  return Ranges;
+}
+
+void WorkspaceSymbols(const TLspSource& Source, const QString& Query, TPositionEncoding Encoding,
+                      int Limit, QJsonArray& Into) {
+  const TGrammarModel& Model = *Source.Model;
+  const std::string Wanted = Query.toLower().toStdString();
+  for (std::size_t S = 0; S < Model.Symbols.size() && Into.size() < Limit; ++S) {
+    const TSymbol& Symbol = Model.Symbols[S];
+    if (Symbol.Definition < 0 || Symbol.Kind == TSymbolKind::skLiteral) continue;
+    std::string Lower = Symbol.Name;
+    std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](char C) {
+      return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+    });
+    if (!Wanted.empty() && Lower.find(Wanted) == std::string::npos) continue;
+    Into.append(QJsonObject{
+        {QStringLiteral("name"), Name(Symbol.Name)},
+        {QStringLiteral("kind"), SymbolKindNumber(Symbol.Kind)},
+        {QStringLiteral("containerName"), Name(Source.Name)},
+        {QStringLiteral("location"),
+         LocationJson(Source.Uri, OccurrenceRange(Source, Symbol.Definition, Encoding))}});
+  }
+}
+
+QJsonValue Hover(const TLspContext& Context, TLspPosition Position) {
+  const TTarget Target = TargetAt(Context, Position);
+  if (Target.Symbol < 0) return QJsonValue::Null;
+  const TGrammarModel& Model = *Context.Source.Model;
+  const TSymbol& Symbol = SymbolOf(Model, Target.Symbol);
+  QString Text = QStringLiteral("**%1** `%2`")
+                     .arg(QString::fromLatin1(KindWord(Symbol.Kind)), Name(Symbol.Name));
+  if (Symbol.Number >= 0) Text += QStringLiteral(" = %1").arg(Symbol.Number);
+  const std::vector<int> Uses = ReferencesTo(Model, Target.Symbol);
+  Text += QStringLiteral("\n\n%1 occurrence%2 in %3")
+              .arg(Uses.size())
+              .arg(Uses.size() == 1 ? "" : "s")
+              .arg(Name(Context.Source.Name));
+  // The line that defines it, as written.
+  const auto Quote = [](const TLspSource& Source, int Occurrence, int Lines) {
+    const int First = OccurrenceOf(*Source.Model, Occurrence).Line - 1;
+    QString Block;
+    for (int L = First; L < First + Lines && L < Source.Text->LineCount(); ++L) {
+      const std::string_view Line = Source.Text->LineText(L);
+      Block +=
+          QString::fromUtf8(Line.data(), static_cast<qsizetype>(Line.size())) + QLatin1Char('\n');
+    }
+    return QStringLiteral("\n\n```\n") + Block + QStringLiteral("```");
+  };
+  const int Definition = DefinitionOf(Model, Target.Symbol);
+  if (Definition >= 0) {
+    int Lines = 1;
+    // A rule shows its alternatives, at most ten lines of them.
+    for (const TRule& Rule : Model.Rules)
+      if (Rule.Lhs == Definition)
+        Lines = std::clamp(Rule.Place.EndLine - Rule.Place.Line + 1, 1, 10);
+    Text += QStringLiteral(", defined on line %1").arg(OccurrenceOf(Model, Definition).Line);
+    Text += Quote(Context.Source, Definition, Lines);
+  }
+  const int Other = Counterpart(Context, Target.Symbol);
+  if (Other >= 0) {
+    const std::vector<int> There = ReferencesTo(*Context.Pair->Model, Other);
+    Text +=
+        QStringLiteral("\n\n%1 in %2: %3 occurrence%4")
+            .arg(IsLex(Context.Source) ? QStringLiteral("declared") : QStringLiteral("returned"))
+            .arg(Name(Context.Pair->Name))
+            .arg(There.size())
+            .arg(There.size() == 1 ? "" : "s");
+    const int ThereDefinition = DefinitionOf(*Context.Pair->Model, Other);
+    if (ThereDefinition >= 0) Text += Quote(*Context.Pair, ThereDefinition, 1);
+  }
+  return QJsonObject{
+      {QStringLiteral("contents"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("markdown")},
+                                               {QStringLiteral("value"), Text}}},
+      {QStringLiteral("range"),
+       RangeJson(OccurrenceRange(Context.Source, Target.Occurrence, Context.Encoding))}};
+}
+
+QJsonValue Completion(const TLspContext& Context, TLspPosition Position) {
+  const TLspText& Text = *Context.Source.Text;
+  const std::size_t At = Text.Offset(Position, Context.Encoding);
+  const std::size_t LineStart = Text.LineStart(Position.Line);
+  std::size_t Begin = At;
+  while (Begin > LineStart && IsWordByte(static_cast<unsigned char>(Text.Text()[Begin - 1])))
+    --Begin;
+  const bool Directive = Begin > LineStart && Text.Text()[Begin - 1] == '%';
+  if (Directive) --Begin;
+  const char Before = Begin > LineStart ? Text.Text()[Begin - 1] : '\0';
+  const std::string Prefix = Text.Text().substr(Begin, At - Begin);
+  const TLspRange Range{Text.Position(Begin, Context.Encoding), Position};
+  const bool Lex = IsLex(Context.Source);
+
+  QJsonArray Items;
+  std::set<std::string> Seen;
+  const auto Add = [&](const std::string& Label, int Kind, const char* Detail) {
+    if (Label.empty() || !Seen.insert(Label).second) return;
+    if (Label.size() < Prefix.size() ||
+        !std::equal(Prefix.begin(), Prefix.end(), Label.begin(), [](char A, char B) {
+          const auto Low = [](char C) {
+            return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+          };
+          return Low(A) == Low(B);
+        }))
+      return;
+    const QString Name = QString::fromUtf8(Label.data(), static_cast<qsizetype>(Label.size()));
+    Items.append(QJsonObject{
+        {QStringLiteral("label"), Name},
+        {QStringLiteral("kind"), Kind},
+        {QStringLiteral("detail"), QString::fromLatin1(Detail)},
+        {QStringLiteral("textEdit"), QJsonObject{{QStringLiteral("range"), RangeJson(Range)},
+                                                 {QStringLiteral("newText"), Name}}}});
+  };
+  const auto AddSymbols = [&](const TGrammarModel& Model, TSymbolKind Kind, int ItemKind,
+                              const char* Detail) {
+    for (const TSymbol& Symbol : Model.Symbols)
+      if (Symbol.Kind == Kind) Add(Symbol.Name, ItemKind, Detail);
+  };
+
+  if (Directive) {
+    static const char* const YaccDirectives[] = {
+        "%token", "%left", "%right", "%nonassoc", "%type",   "%start", "%union",     "%prec",
+        "%%",     "%{",    "%}",     "%expect",   "%define", "%nterm", "%precedence"};
+    static const char* const LexDirectives[] = {"%start", "%s", "%x", "%%", "%{", "%}"};
+    if (Lex)
+      for (const char* D : LexDirectives) Add(D, ckKeyword, "directive");
+    else
+      for (const char* D : YaccDirectives) Add(D, ckKeyword, "directive");
+  } else if (Lex && Before == '{') {
+    AddSymbols(*Context.Source.Model, TSymbolKind::skDefinition, ckVariable, "definition");
+  } else if (Lex && Before == '<') {
+    AddSymbols(*Context.Source.Model, TSymbolKind::skStartCondition, ckEnumMember,
+               "start condition");
+  } else if (Lex) {
+    // In a scanner's actions: the grammar's tokens to return, and the start conditions.
+    if (Context.Pair)
+      AddSymbols(*Context.Pair->Model, TSymbolKind::skToken, ckConstant, "token of the grammar");
+    AddSymbols(*Context.Source.Model, TSymbolKind::skToken, ckConstant, "token");
+    AddSymbols(*Context.Source.Model, TSymbolKind::skStartCondition, ckEnumMember,
+               "start condition");
+    AddSymbols(*Context.Source.Model, TSymbolKind::skDefinition, ckVariable, "definition");
+  } else {
+    AddSymbols(*Context.Source.Model, TSymbolKind::skToken, ckConstant, "token");
+    AddSymbols(*Context.Source.Model, TSymbolKind::skNonterminal, ckFunction, "nonterminal");
+    AddSymbols(*Context.Source.Model, TSymbolKind::skLiteral, ckValue, "literal");
+  }
+  return QJsonObject{{QStringLiteral("isIncomplete"), false}, {QStringLiteral("items"), Items}};
+}
+
+QJsonValue PrepareRename(const TLspContext& Context, TLspPosition Position) {
+  const TTarget Target = TargetAt(Context, Position);
+  if (Target.Symbol < 0 || !Renamable(*Context.Source.Model, Target.Symbol))
+    return QJsonValue::Null;
+  return QJsonObject{
+      {QStringLiteral("range"),
+       RangeJson(OccurrenceRange(Context.Source, Target.Occurrence, Context.Encoding))},
+      {QStringLiteral("placeholder"), Name(SymbolOf(*Context.Source.Model, Target.Symbol).Name)}};
+}
+
+QJsonValue Rename(const TLspContext& Context, TLspPosition Position, const QString& NewName,
+                  QString& Error) {
+  const TTarget Target = TargetAt(Context, Position);
+  if (Target.Symbol < 0 || !Renamable(*Context.Source.Model, Target.Symbol)) {
+    Error = QStringLiteral("there is no token, nonterminal, definition or start condition here");
+    return QJsonValue::Null;
+  }
+  if (!IsIdentifier(NewName)) {
+    Error = QStringLiteral("'%1' is not a name: a letter or '_', then letters, digits or '_'")
+                .arg(NewName.left(80));
+    return QJsonValue::Null;
+  }
+  const std::string New = NewName.toStdString();
+  const auto Clash = [&](const TGrammarModel& Model, int Symbol) {
+    const int Found = FindSymbol(Model, New, SymbolOf(Model, Symbol).Kind);
+    return Found >= 0 && Found != Symbol;
+  };
+  if (Clash(*Context.Source.Model, Target.Symbol)) {
+    Error =
+        QStringLiteral("%1 already has a %2 called %3")
+            .arg(Name(Context.Source.Name),
+                 QString::fromLatin1(KindWord(SymbolOf(*Context.Source.Model, Target.Symbol).Kind)),
+                 NewName);
+    return QJsonValue::Null;
+  }
+  QJsonObject Changes;
+  const auto Edits = [&](const TLspSource& Source, int Symbol) {
+    QJsonArray List;
+    for (int O : ReferencesTo(*Source.Model, Symbol))
+      List.append(QJsonObject{
+          {QStringLiteral("range"), RangeJson(OccurrenceRange(Source, O, Context.Encoding))},
+          {QStringLiteral("newText"), NewName}});
+    if (!List.isEmpty()) Changes.insert(Source.Uri, List);
+  };
+  Edits(Context.Source, Target.Symbol);
+  const int Other = Counterpart(Context, Target.Symbol);
+  if (Other >= 0) Edits(*Context.Pair, Other);
+  return QJsonObject{{QStringLiteral("changes"), Changes}};
+}
+
+QJsonArray SemanticTokenTypes() {
+  return {QStringLiteral("comment"), QStringLiteral("string"),    QStringLiteral("keyword"),
+          QStringLiteral("number"),  QStringLiteral("operator"),  QStringLiteral("variable"),
+          QStringLiteral("macro"),   QStringLiteral("decorator"), QStringLiteral("type"),
+          QStringLiteral("regexp")};
+}
+
+QJsonObject SemanticTokens(const TLspContext& Context) {
+  const bool Lex = IsLex(Context.Source);
+  // The colouring engine's kinds as the legend's types; -1: not sent.
+  const auto TypeOf = [Lex](int Kind) {
+    switch (Kind) {
+      case tkComment:
+        return 0;
+      case tkString:
+        return 1;
+      case tkReservedWord:
+        return 2;
+      case tkInteger:
+      case tkFloat:
+        return 3;
+      case tkDelimiter:
+      case tkHtmlParam:
+        return 4;
+      case tkIdentifier:
+        return 5;
+      case tkDefine:
+        return 6;
+      case tkAssembler:
+        return 7;
+      case tkHtmlTag:
+        return Lex ? 9 : 8;
+      default:
+        return -1;
+    }
+  };
+  std::unique_ptr<TCustomDCParser> Parser;
+  if (Lex)
+    Parser = std::make_unique<TLexParser>();
+  else
+    Parser = std::make_unique<TYaccParser>();
+  const TLspText& Text = *Context.Source.Text;
+  QJsonArray Data;
+  std::vector<uint8_t> Colours;
+  int32_t State = 0;
+  int LastLine = 0;
+  int LastStart = 0;
+  for (int Line = 0; Line < Text.LineCount(); ++Line) {
+    const std::string_view Bytes = Text.LineText(Line);
+    Colours.assign(Bytes.size(), 0);
+    Parser->SetLineIndex(Line);
+    State = Parser->ParseLine(Bytes, State, Colours.data());
+    int Units = 0;         // before Done
+    std::size_t Done = 0;  // bytes counted into Units
+    for (std::size_t At = 0; At < Bytes.size();) {
+      const uint8_t Kind = Colours[At];
+      std::size_t End = At + 1;
+      while (End < Bytes.size() && Colours[End] == Kind) ++End;
+      const int Type = TypeOf(Kind);
+      if (Type >= 0) {
+        Units += TLspText::Units(Bytes.substr(Done, At - Done), Text.Utf8(), Context.Encoding);
+        const int Length =
+            TLspText::Units(Bytes.substr(At, End - At), Text.Utf8(), Context.Encoding);
+        Done = End;
+        Data.append(Line - LastLine);
+        Data.append(Line == LastLine ? Units - LastStart : Units);
+        Data.append(Length);
+        Data.append(Type);
+        Data.append(0);
+        LastLine = Line;
+        LastStart = Units;
+        Units += Length;
+      }
+      At = End;
+    }
+  }
+  return {{QStringLiteral("data"), Data}};
+}
