@@ -74,6 +74,7 @@ TCheckOutcome DocumentFindings(const TCheckInput& Input, const TCheckResult& Res
       TFinding Finding;
       Finding.Message = std::move(Conflict.Message);
       Finding.Message.File.clear();
+      if (!Conflict.Places.empty()) Finding.Place = Conflict.Places[0];
       for (const std::string& Line : Conflict.Details) Finding.Message.Text += "\n" + Line;
       // The competing rules, the message's own first.
       for (std::size_t I = 1; I < Conflict.Places.size(); ++I) {

@@ -29,7 +29,8 @@ struct TRelatedPlace {
 
 struct TFinding {
   TMessage Message;  // Message.File is empty: every finding is on the checked source
-  std::vector<TRelatedPlace> Related;
+  TSourcePlace Place = {};  // the whole construct it is about (a conflict's rule), when known
+  std::vector<TRelatedPlace> Related = {};
 };
 
 struct TCheckOutcome {

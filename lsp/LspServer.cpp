@@ -647,7 +647,9 @@ void TLspServer::CheckFinished(TDocument& Document, const TCheckResult& Result) 
   for (const TFinding& Finding : Outcome.Findings) {
     const TMessage& Message = Finding.Message;
     TLspRange Range;
-    if (Message.Line > 0) {
+    if (Finding.Place.Line > 0) {
+      Range = PlaceRange(Finding.Place);
+    } else if (Message.Line > 0) {
       const int Line = std::clamp(Message.Line - 1, 0, Text.LineCount() - 1);
       const std::size_t LineStart = Text.LineStart(Line);
       const std::size_t LineEnd = Text.LineEnd(Line);

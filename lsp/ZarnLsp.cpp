@@ -24,6 +24,8 @@ const char Usage[] =
     "\n"
     "  --stdio     talk over standard input and output (the only way; accepted for clients\n"
     "              that pass it)\n"
+    "  --generator-dir=DIR  the folder of the workbench's lex and yacc scripts (by default\n"
+    "              the one installed beside the program)\n"
     "  --help      print this help and exit\n"
     "  --version   print the version and exit\n";
 
@@ -37,6 +39,7 @@ void OnSignal(int) {
 }  // namespace
 
 int main(int Argc, char** Argv) {
+  QString GeneratorDir;
   for (int I = 1; I < Argc; ++I) {
     const std::string Argument = Argv[I];
     if (Argument == "--help" || Argument == "-h") {
@@ -48,6 +51,10 @@ int main(int Argc, char** Argv) {
       return 0;
     }
     if (Argument == "--stdio") continue;
+    if (Argument.starts_with("--generator-dir=")) {
+      GeneratorDir = QString::fromLocal8Bit(Argument.substr(16));
+      continue;
+    }
     std::fprintf(stderr, "zarn-lsp: unknown option '%s'\n%s", Argument.c_str(), Usage);
     return 2;
   }
@@ -58,7 +65,9 @@ int main(int Argc, char** Argv) {
   TStdioChannel Channel(STDIN_FILENO, STDOUT_FILENO);
   TLspOptions Options;
   Options.GeneratorDir =
-      FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+      GeneratorDir.isEmpty()
+          ? FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+          : GeneratorDir;
   TLspServer Server(Channel, Options);
   QObject::connect(&Server, &TLspServer::Finished, &App, [&](int Code) {
     Channel.Flush(2000);
