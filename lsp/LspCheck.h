@@ -28,7 +28,7 @@ struct TRelatedPlace {
 };
 
 struct TFinding {
-  TMessage Message;  // Message.File is empty: every finding is on the checked source
+  TMessage Message;         // Message.File is empty: every finding is on the checked source
   TSourcePlace Place = {};  // the whole construct it is about (a conflict's rule), when known
   std::vector<TRelatedPlace> Related = {};
 };

@@ -20,8 +20,9 @@ class TLspClient {
     return QDir(qEnvironmentVariable("ZARN_TEST_BIN")).filePath(QStringLiteral("zarn-lsp"));
   }
 
-  explicit TLspClient(const QStringList& Arguments = {}, const QProcessEnvironment& Environment =
-                                                             QProcessEnvironment::systemEnvironment()) {
+  explicit TLspClient(
+      const QStringList& Arguments = {},
+      const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment()) {
     FProcess.setProcessEnvironment(Environment);
     FProcess.start(ServerPath(), Arguments);
     EXPECT_TRUE(FProcess.waitForStarted(10000)) << FProcess.errorString().toStdString();
@@ -95,8 +96,7 @@ class TLspClient {
         FMessages.erase(FMessages.begin() + static_cast<std::ptrdiff_t>(I));
         return Found;
       }
-      if (Deadline.hasExpired() || !ReadMore(static_cast<int>(Deadline.remainingTime())))
-        return {};
+      if (Deadline.hasExpired() || !ReadMore(static_cast<int>(Deadline.remainingTime()))) return {};
     }
   }
   // The diagnostics published for Uri (for its version Version when not -1), waiting for them.
@@ -111,7 +111,10 @@ class TLspClient {
         },
         TimeoutMs);
     EXPECT_FALSE(Message.isEmpty()) << "no diagnostics for " << Uri.toStdString();
-    return Message.value(QStringLiteral("params")).toObject().value(QStringLiteral("diagnostics")).toArray();
+    return Message.value(QStringLiteral("params"))
+        .toObject()
+        .value(QStringLiteral("diagnostics"))
+        .toArray();
   }
   // The messages read and not taken yet.
   std::vector<QJsonObject>& Messages() { return FMessages; }
@@ -127,7 +130,8 @@ class TLspClient {
   void OpenFile(const QString& Path) {
     QFile File(Path);
     EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Path.toStdString();
-    Open(Uri(Path), Path.endsWith(QLatin1String(".l")) ? QStringLiteral("lex") : QStringLiteral("yacc"),
+    Open(Uri(Path),
+         Path.endsWith(QLatin1String(".l")) ? QStringLiteral("lex") : QStringLiteral("yacc"),
          File.readAll());
   }
   static QString Uri(const QString& Path) {
@@ -136,8 +140,8 @@ class TLspClient {
   }
   static QJsonObject At(const QString& Uri, int Line, int Character) {
     return {{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), Uri}}},
-            {QStringLiteral("position"),
-             QJsonObject{{QStringLiteral("line"), Line}, {QStringLiteral("character"), Character}}}};
+            {QStringLiteral("position"), QJsonObject{{QStringLiteral("line"), Line},
+                                                     {QStringLiteral("character"), Character}}}};
   }
 
   void CloseInput() { FProcess.closeWriteChannel(); }
@@ -169,7 +173,8 @@ class TLspClient {
       const qsizetype Length = Header.mid(16).toLongLong();
       if (FBuffer.size() < HeaderEnd + 4 + Length) return;
       QJsonParseError Error;
-      const QJsonDocument Document = QJsonDocument::fromJson(FBuffer.mid(HeaderEnd + 4, Length), &Error);
+      const QJsonDocument Document =
+          QJsonDocument::fromJson(FBuffer.mid(HeaderEnd + 4, Length), &Error);
       EXPECT_EQ(Error.error, QJsonParseError::NoError);
       FMessages.push_back(Document.object());
       FBuffer.remove(0, HeaderEnd + 4 + Length);

@@ -20,8 +20,8 @@ namespace {
 QString HangingGenerators(const QTemporaryDir& Dir) {
   for (const char* Tool : {"lex", "yacc"}) {
     const QString Path = Dir.filePath(QString::fromLatin1(Tool));
-    std::ofstream(Path.toStdString()) << "#!/bin/sh\nZARN_FAKEGEN=hang exec '" << ZARN_FAKEGEN_PATH
-                                      << "' \"$@\"\n";
+    std::ofstream(Path.toStdString())
+        << "#!/bin/sh\nZARN_FAKEGEN=hang exec '" << ZARN_FAKEGEN_PATH << "' \"$@\"\n";
     QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
   return Dir.path();
@@ -42,7 +42,8 @@ TEST(LspProcess, ClosingTheInputEndsTheServerAndItsGenerators) {
   ASSERT_TRUE(Generators.isValid() && Temp.isValid());
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
   Environment.insert(QStringLiteral("TMPDIR"), Temp.path());
-  TLspClient Client({QStringLiteral("--generator-dir=") + HangingGenerators(Generators)}, Environment);
+  TLspClient Client({QStringLiteral("--generator-dir=") + HangingGenerators(Generators)},
+                    Environment);
   Client.Initialize({}, QJsonObject{{QStringLiteral("checkDelayMs"), 0}});
   Client.Open(QStringLiteral("file:///nowhere/hang.y"), QStringLiteral("yacc"), "%%\ne : ;\n");
   // The check's private folder in TMPDIR, and the generator's process id in it.
@@ -120,7 +121,8 @@ TEST(LspProcess, AClientThatNeverReadsKeepsTheServerBounded) {
   const auto Write = [&](const QJsonObject& Message) {
     const QByteArray Frame = TLspClient::Frame(Message);
     for (qsizetype Done = 0; Done < Frame.size();) {
-      const ssize_t Wrote = ::write(In[1], Frame.constData() + Done, static_cast<size_t>(Frame.size() - Done));
+      const ssize_t Wrote =
+          ::write(In[1], Frame.constData() + Done, static_cast<size_t>(Frame.size() - Done));
       ASSERT_GT(Wrote, 0);
       Done += Wrote;
     }
@@ -128,7 +130,8 @@ TEST(LspProcess, AClientThatNeverReadsKeepsTheServerBounded) {
   // About 0.8 MB of tokens per answer, 300 answers: far more than the server may hold.
   QByteArray Source = "%token A B C\n%%\n";
   for (int Line = 0; Line < 10000; ++Line) Source += "e : A B C e 'x' ;\n";
-  Write(TLspClient::RequestMessage(1, QStringLiteral("initialize"), QJsonObject{{QStringLiteral("capabilities"), QJsonObject{}}}));
+  Write(TLspClient::RequestMessage(1, QStringLiteral("initialize"),
+                                   QJsonObject{{QStringLiteral("capabilities"), QJsonObject{}}}));
   Write({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
          {QStringLiteral("method"), QStringLiteral("textDocument/didOpen")},
          {QStringLiteral("params"),
@@ -139,9 +142,10 @@ TEST(LspProcess, AClientThatNeverReadsKeepsTheServerBounded) {
                                    {QStringLiteral("text"), QString::fromUtf8(Source)}}}}}});
   constexpr int Requests = 300;
   for (int Id = 2; Id < Requests + 2; ++Id)
-    Write(TLspClient::RequestMessage(Id, QStringLiteral("textDocument/semanticTokens/full"),
-                                     QJsonObject{{QStringLiteral("textDocument"),
-                                                  QJsonObject{{QStringLiteral("uri"), QStringLiteral("untitled:big")}}}}));
+    Write(TLspClient::RequestMessage(
+        Id, QStringLiteral("textDocument/semanticTokens/full"),
+        QJsonObject{{QStringLiteral("textDocument"),
+                     QJsonObject{{QStringLiteral("uri"), QStringLiteral("untitled:big")}}}}));
   // Until the server stops working (it waits for the client), its memory stays bounded.
   long Peak = 0;
   long LastTicks = -1;

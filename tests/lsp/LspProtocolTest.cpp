@@ -47,7 +47,8 @@ QString Applied(QString Source, const QJsonArray& Edits) {
            Offset(B[QStringLiteral("range")][QStringLiteral("start")].toObject());
   });
   for (const QJsonObject& Edit : Sorted) {
-    const qsizetype Begin = Offset(Edit[QStringLiteral("range")][QStringLiteral("start")].toObject());
+    const qsizetype Begin =
+        Offset(Edit[QStringLiteral("range")][QStringLiteral("start")].toObject());
     const qsizetype End = Offset(Edit[QStringLiteral("range")][QStringLiteral("end")].toObject());
     Source.replace(Begin, End - Begin, Edit[QStringLiteral("newText")].toString());
   }
@@ -139,9 +140,9 @@ TEST(LspLifecycle, ErrorsAndTheServerGoesOn) {
   EXPECT_EQ(Code(Client.Call(QStringLiteral("initialize"), QJsonObject{})), -32600);
 
   const QByteArray Frames[] = {
-      "Content-Length: 8\r\n\r\n{\"jsonrp",      // no JSON
-      "Content-Type: x\r\n\r\n",                 // no length
-      "Content-Length: 4\r\n\r\n[12]",           // JSON, but no message object
+      "Content-Length: 8\r\n\r\n{\"jsonrp",  // no JSON
+      "Content-Type: x\r\n\r\n",             // no length
+      "Content-Length: 4\r\n\r\n[12]",       // JSON, but no message object
   };
   for (const QByteArray& Frame : Frames) {
     SCOPED_TRACE(Frame.toStdString());
@@ -158,8 +159,8 @@ TEST(LspLifecycle, ErrorsAndTheServerGoesOn) {
   } Cases[] = {
       {"workspace/symbol", {{"query", ""}}, 0},
       {"textDocument/notThere", {}, -32601},
-      {"textDocument/definition",
-       TLspClient::At(QStringLiteral("file:///nowhere/x.y"), 0, 0), -32602},
+      {"textDocument/definition", TLspClient::At(QStringLiteral("file:///nowhere/x.y"), 0, 0),
+       -32602},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Method.toStdString());
@@ -200,7 +201,8 @@ TEST_F(LspProtocol, DiagnosticsOfTheBrokenSamples) {
   };
   TLspClient Client;
   Client.Initialize();
-  for (const auto& Case : Cases) Client.Open(TLspClient::Uri(Write(Case.Name, Case.Text)), "", Case.Text);
+  for (const auto& Case : Cases)
+    Client.Open(TLspClient::Uri(Write(Case.Name, Case.Text)), "", Case.Text);
   const QStringList Before = Entries();
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -236,7 +238,8 @@ TEST_F(LspProtocol, AcrossTheScannerAndItsGrammar) {
   ASSERT_TRUE(YaccFile.open(QIODevice::ReadOnly));
   const QString YaccText = QString::fromUtf8(YaccFile.readAll());
   // The places: "%token <Real> NUM" and the scanner's "return(NUM)".
-  const int DeclLine = static_cast<int>(YaccText.left(YaccText.indexOf("%token <Real> NUM")).count('\n'));
+  const int DeclLine =
+      static_cast<int>(YaccText.left(YaccText.indexOf("%token <Real> NUM")).count('\n'));
   const qsizetype ReturnAt = LexText.indexOf(QStringLiteral("return(NUM)"));
   const int ReturnLine = static_cast<int>(LexText.left(ReturnAt).count('\n'));
   const int ReturnColumn = static_cast<int>(ReturnAt - LexText.lastIndexOf('\n', ReturnAt) - 1) + 7;
@@ -245,36 +248,42 @@ TEST_F(LspProtocol, AcrossTheScannerAndItsGrammar) {
   Client.Initialize();
   Client.Open(Scanner, QStringLiteral("lex"), LexText.toUtf8());
   // The grammar is not open: the pair is read from disk.
-  const QJsonValue Definition = Client.Result(QStringLiteral("textDocument/definition"),
-                                              TLspClient::At(Scanner, ReturnLine, ReturnColumn + 1));
+  const QJsonValue Definition =
+      Client.Result(QStringLiteral("textDocument/definition"),
+                    TLspClient::At(Scanner, ReturnLine, ReturnColumn + 1));
   EXPECT_EQ(Definition[QStringLiteral("uri")].toString(), Grammar);
   EXPECT_EQ(Definition[QStringLiteral("range")].toObject(), Range(DeclLine, 14, 17));
 
   Client.Open(Grammar, QStringLiteral("yacc"), YaccText.toUtf8());
   QJsonObject Params = TLspClient::At(Grammar, DeclLine, 15);
-  Params.insert(QStringLiteral("context"), QJsonObject{{QStringLiteral("includeDeclaration"), true}});
-  const QJsonArray References = Client.Result(QStringLiteral("textDocument/references"), Params).toArray();
+  Params.insert(QStringLiteral("context"),
+                QJsonObject{{QStringLiteral("includeDeclaration"), true}});
+  const QJsonArray References =
+      Client.Result(QStringLiteral("textDocument/references"), Params).toArray();
   int InScanner = 0;
-  for (const QJsonValue& R : References) InScanner += R[QStringLiteral("uri")].toString() == Scanner;
+  for (const QJsonValue& R : References)
+    InScanner += R[QStringLiteral("uri")].toString() == Scanner;
   EXPECT_EQ(InScanner, 1) << Text(References).toStdString();
   EXPECT_GT(References.size(), 2);
 
   // Rename NUM, the token: the scanner's definition NUM and its {NUM} are another symbol and
   // stay.
-  const QJsonValue Prepared =
-      Client.Result(QStringLiteral("textDocument/prepareRename"), TLspClient::At(Grammar, DeclLine, 15));
+  const QJsonValue Prepared = Client.Result(QStringLiteral("textDocument/prepareRename"),
+                                            TLspClient::At(Grammar, DeclLine, 15));
   EXPECT_EQ(Prepared[QStringLiteral("placeholder")].toString(), "NUM");
   QJsonObject RenameParams = TLspClient::At(Grammar, DeclLine, 15);
   RenameParams.insert(QStringLiteral("newName"), QStringLiteral("NUMBER"));
   const QJsonObject Changes =
-      Client.Result(QStringLiteral("textDocument/rename"), RenameParams)[QStringLiteral("changes")].toObject();
+      Client.Result(QStringLiteral("textDocument/rename"), RenameParams)[QStringLiteral("changes")]
+          .toObject();
   ASSERT_EQ(Changes.keys().size(), 2);
   const QString NewLex = Applied(LexText, Changes[Scanner].toArray());
   const QString NewYacc = Applied(YaccText, Changes[Grammar].toArray());
   QString ExpectedLex = LexText;
   ExpectedLex.replace(QStringLiteral("return(NUM)"), QStringLiteral("return(NUMBER)"));
   EXPECT_EQ(NewLex, ExpectedLex);
-  EXPECT_EQ(NewYacc.count(QStringLiteral("NUMBER")), YaccText.count(QRegularExpression("\\bNUM\\b")));
+  EXPECT_EQ(NewYacc.count(QStringLiteral("NUMBER")),
+            YaccText.count(QRegularExpression("\\bNUM\\b")));
   EXPECT_FALSE(NewYacc.contains(QRegularExpression("\\bNUM\\b")));
   const struct {
     const char* Name;
@@ -282,30 +291,33 @@ TEST_F(LspProtocol, AcrossTheScannerAndItsGrammar) {
   } Names[] = {{"9lives", -32803}, {"LETTER", -32803}, {"", -32803}};
   for (const auto& Bad : Names) {
     RenameParams.insert(QStringLiteral("newName"), QString::fromLatin1(Bad.Name));
-    EXPECT_EQ(Code(Client.Call(QStringLiteral("textDocument/rename"), RenameParams)), Bad.Error) << Bad.Name;
+    EXPECT_EQ(Code(Client.Call(QStringLiteral("textDocument/rename"), RenameParams)), Bad.Error)
+        << Bad.Name;
   }
 
   // A token the grammar does not declare is the scanner's fault; declaring it in the grammar's
   // buffer (not on disk) checks the scanner again.
   QString Broken = LexText;
   Broken.replace(QStringLiteral("return(NUM)"), QStringLiteral("return(NUMERAL)"));
-  Client.Notify(QStringLiteral("textDocument/didChange"),
-                QJsonObject{{QStringLiteral("textDocument"),
-                             QJsonObject{{QStringLiteral("uri"), Scanner}, {QStringLiteral("version"), 2}}},
-                            {QStringLiteral("contentChanges"),
-                             QJsonArray{QJsonObject{{QStringLiteral("text"), Broken}}}}});
+  Client.Notify(
+      QStringLiteral("textDocument/didChange"),
+      QJsonObject{{QStringLiteral("textDocument"),
+                   QJsonObject{{QStringLiteral("uri"), Scanner}, {QStringLiteral("version"), 2}}},
+                  {QStringLiteral("contentChanges"),
+                   QJsonArray{QJsonObject{{QStringLiteral("text"), Broken}}}}});
   const auto HasUnknown = [](const QJsonArray& Diagnostics) {
     for (const QJsonValue& D : Diagnostics)
       if (D[QStringLiteral("message")].toString().contains(QStringLiteral("NUMERAL"))) return true;
     return false;
   };
   EXPECT_TRUE(HasUnknown(Client.Diagnostics(Scanner, 2)));
-  Client.Notify(QStringLiteral("textDocument/didChange"),
-                QJsonObject{{QStringLiteral("textDocument"),
-                             QJsonObject{{QStringLiteral("uri"), Grammar}, {QStringLiteral("version"), 2}}},
-                            {QStringLiteral("contentChanges"),
-                             QJsonArray{QJsonObject{{QStringLiteral("range"), Range(DeclLine, 0, 0)},
-                                                    {QStringLiteral("text"), "%token NUMERAL\n"}}}}});
+  Client.Notify(
+      QStringLiteral("textDocument/didChange"),
+      QJsonObject{{QStringLiteral("textDocument"),
+                   QJsonObject{{QStringLiteral("uri"), Grammar}, {QStringLiteral("version"), 2}}},
+                  {QStringLiteral("contentChanges"),
+                   QJsonArray{QJsonObject{{QStringLiteral("range"), Range(DeclLine, 0, 0)},
+                                          {QStringLiteral("text"), "%token NUMERAL\n"}}}}});
   // The scanner's version is still 2: its diagnostics come again, without the fault.
   Client.Messages().clear();
   EXPECT_FALSE(HasUnknown(Client.Diagnostics(Scanner, 2)));
@@ -314,7 +326,8 @@ TEST_F(LspProtocol, AcrossTheScannerAndItsGrammar) {
 // Positions in UTF-16 by default and in UTF-8 when the client offers it, on a line with a tab,
 // a character outside the basic plane and a non-ASCII one; an edit in those units.
 TEST_F(LspProtocol, PositionEncodings) {
-  const QByteArray Source = "%token\tNUM /* \xf0\x9f\x98\x80\xc3\xa9 */ PLUS\n%%\ne : NUM PLUS e | NUM ;\n";
+  const QByteArray Source =
+      "%token\tNUM /* \xf0\x9f\x98\x80\xc3\xa9 */ PLUS\n%%\ne : NUM PLUS e | NUM ;\n";
   const struct {
     const char* Offered;
     const char* Chosen;
@@ -325,11 +338,13 @@ TEST_F(LspProtocol, PositionEncodings) {
     TLspClient Client;
     QJsonObject Capabilities;
     if (*Case.Offered)
-      Capabilities.insert(QStringLiteral("general"),
-                          QJsonObject{{QStringLiteral("positionEncodings"),
-                                       QJsonArray{QString::fromLatin1(Case.Offered), QStringLiteral("utf-16")}}});
+      Capabilities.insert(
+          QStringLiteral("general"),
+          QJsonObject{{QStringLiteral("positionEncodings"),
+                       QJsonArray{QString::fromLatin1(Case.Offered), QStringLiteral("utf-16")}}});
     const QJsonObject Init = Client.Initialize(Capabilities);
-    EXPECT_EQ(Init[QStringLiteral("capabilities")][QStringLiteral("positionEncoding")].toString(), Case.Chosen);
+    EXPECT_EQ(Init[QStringLiteral("capabilities")][QStringLiteral("positionEncoding")].toString(),
+              Case.Chosen);
     const QString Uri = QStringLiteral("file:///nowhere/enc.y");
     Client.Open(Uri, QStringLiteral("yacc"), Source);
     const QJsonValue Definition =
@@ -337,13 +352,14 @@ TEST_F(LspProtocol, PositionEncodings) {
     EXPECT_EQ(Definition[QStringLiteral("range")].toObject(),
               Range(0, Case.PlusColumn, Case.PlusColumn + 4));
     // Typing "X" before PLUS, at the client's column.
-    Client.Notify(QStringLiteral("textDocument/didChange"),
-                  QJsonObject{{QStringLiteral("textDocument"),
-                               QJsonObject{{QStringLiteral("uri"), Uri}, {QStringLiteral("version"), 2}}},
-                              {QStringLiteral("contentChanges"),
-                               QJsonArray{QJsonObject{
-                                   {QStringLiteral("range"), Range(0, Case.PlusColumn, Case.PlusColumn)},
-                                   {QStringLiteral("text"), "X"}}}}});
+    Client.Notify(
+        QStringLiteral("textDocument/didChange"),
+        QJsonObject{{QStringLiteral("textDocument"),
+                     QJsonObject{{QStringLiteral("uri"), Uri}, {QStringLiteral("version"), 2}}},
+                    {QStringLiteral("contentChanges"),
+                     QJsonArray{QJsonObject{
+                         {QStringLiteral("range"), Range(0, Case.PlusColumn, Case.PlusColumn)},
+                         {QStringLiteral("text"), "X"}}}}});
     const QJsonValue Prepared = Client.Result(QStringLiteral("textDocument/prepareRename"),
                                               TLspClient::At(Uri, 0, Case.PlusColumn + 1));
     EXPECT_EQ(Prepared[QStringLiteral("placeholder")].toString(), "XPLUS");
@@ -362,7 +378,8 @@ TEST_F(LspProtocol, NavigationAndEditingRequests) {
   Client.OpenFile(Work.filePath(QStringLiteral("calclex.l")));
 
   const QJsonArray Symbols =
-      Client.Result(QStringLiteral("textDocument/documentSymbol"), TLspClient::At(Grammar, 0, 0)).toArray();
+      Client.Result(QStringLiteral("textDocument/documentSymbol"), TLspClient::At(Grammar, 0, 0))
+          .toArray();
   QStringList Top;
   for (const QJsonValue& S : Symbols) Top << S[QStringLiteral("name")].toString();
   EXPECT_EQ(Top, QStringList({"declarations", "rules", "code"}));
@@ -373,61 +390,76 @@ TEST_F(LspProtocol, NavigationAndEditingRequests) {
             A[QStringLiteral("character")].toInt() <= B[QStringLiteral("character")].toInt());
   };
   const auto Inside = [&](const QJsonObject& Inner, const QJsonObject& Outer) {
-    return Before(Outer[QStringLiteral("start")].toObject(), Inner[QStringLiteral("start")].toObject()) &&
+    return Before(Outer[QStringLiteral("start")].toObject(),
+                  Inner[QStringLiteral("start")].toObject()) &&
            Before(Inner[QStringLiteral("end")].toObject(), Outer[QStringLiteral("end")].toObject());
   };
   int Children = 0;
   for (const QJsonValue& Section : Symbols) {
     for (const QJsonValue& Child : Section[QStringLiteral("children")].toArray()) {
       ++Children;
-      EXPECT_TRUE(Inside(Child[QStringLiteral("selectionRange")].toObject(), Child[QStringLiteral("range")].toObject()))
+      EXPECT_TRUE(Inside(Child[QStringLiteral("selectionRange")].toObject(),
+                         Child[QStringLiteral("range")].toObject()))
           << Text(Child).toStdString();
-      EXPECT_TRUE(Inside(Child[QStringLiteral("range")].toObject(), Section[QStringLiteral("range")].toObject()))
+      EXPECT_TRUE(Inside(Child[QStringLiteral("range")].toObject(),
+                         Section[QStringLiteral("range")].toObject()))
           << Text(Child).toStdString();
     }
   }
   EXPECT_GT(Children, 10);
 
   const QJsonArray Folds =
-      Client.Result(QStringLiteral("textDocument/foldingRange"), TLspClient::At(Grammar, 0, 0)).toArray();
+      Client.Result(QStringLiteral("textDocument/foldingRange"), TLspClient::At(Grammar, 0, 0))
+          .toArray();
   EXPECT_FALSE(Folds.isEmpty());
   for (const QJsonValue& F : Folds)
     EXPECT_LT(F[QStringLiteral("startLine")].toInt(), F[QStringLiteral("endLine")].toInt());
 
   // workspace/symbol finds NUM the token in the grammar and NUM the definition in the scanner.
   QSet<QString> Where;
-  for (const QJsonValue& S : Client.Result(QStringLiteral("workspace/symbol"), QJsonObject{{"query", "nu"}}).toArray())
+  for (const QJsonValue& S :
+       Client.Result(QStringLiteral("workspace/symbol"), QJsonObject{{"query", "nu"}}).toArray())
     if (S[QStringLiteral("name")] == QStringLiteral("NUM"))
       Where << S[QStringLiteral("location")][QStringLiteral("uri")].toString();
   EXPECT_EQ(Where, QSet<QString>({Grammar, Scanner}));
 
   // Hover on the token names its declaration and the scanner that returns it.
-  const QJsonValue Hover = Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Grammar, 11, 15));
+  const QJsonValue Hover =
+      Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Grammar, 11, 15));
   const QString Shown = Hover[QStringLiteral("contents")][QStringLiteral("value")].toString();
   EXPECT_TRUE(Shown.startsWith(QStringLiteral("**token** `NUM`"))) << Shown.toStdString();
   EXPECT_TRUE(Shown.contains(QStringLiteral("returned in calclex.l"))) << Shown.toStdString();
-  EXPECT_TRUE(Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Grammar, 0, 0)).isNull());
+  EXPECT_TRUE(
+      Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Grammar, 0, 0)).isNull());
 
   const QJsonArray Highlights =
-      Client.Result(QStringLiteral("textDocument/documentHighlight"), TLspClient::At(Grammar, 11, 15)).toArray();
+      Client
+          .Result(QStringLiteral("textDocument/documentHighlight"), TLspClient::At(Grammar, 11, 15))
+          .toArray();
   ASSERT_FALSE(Highlights.isEmpty());
   EXPECT_EQ(Highlights[0][QStringLiteral("kind")].toInt(), 3);  // the declaration writes
   EXPECT_EQ(Highlights[0][QStringLiteral("range")].toObject(), Range(11, 14, 17));
 
   // Completion: a directive after "%", the grammar's tokens in a scanner's action, the
   // scanner's definitions after "{".
-  const auto Labels = [&Client](const QString& Uri, int Line, int Character, const QString& Insert) {
-    Client.Notify(QStringLiteral("textDocument/didChange"),
-                  QJsonObject{{QStringLiteral("textDocument"),
-                               QJsonObject{{QStringLiteral("uri"), Uri}, {QStringLiteral("version"), 9}}},
-                              {QStringLiteral("contentChanges"),
-                               QJsonArray{QJsonObject{{QStringLiteral("range"), Range(Line, Character, Character)},
-                                                      {QStringLiteral("text"), Insert}}}}});
+  const auto Labels = [&Client](const QString& Uri, int Line, int Character,
+                                const QString& Insert) {
+    Client.Notify(
+        QStringLiteral("textDocument/didChange"),
+        QJsonObject{
+            {QStringLiteral("textDocument"),
+             QJsonObject{{QStringLiteral("uri"), Uri}, {QStringLiteral("version"), 9}}},
+            {QStringLiteral("contentChanges"),
+             QJsonArray{QJsonObject{{QStringLiteral("range"), Range(Line, Character, Character)},
+                                    {QStringLiteral("text"), Insert}}}}});
     QStringList Found;
-    for (const QJsonValue& Item : Client.Result(QStringLiteral("textDocument/completion"),
-                                                TLspClient::At(Uri, Line, Character + static_cast<int>(Insert.size())))
-                                      [QStringLiteral("items")]
-                                      .toArray())
+    for (const QJsonValue& Item :
+         Client
+             .Result(QStringLiteral("textDocument/completion"),
+                     TLspClient::At(
+                         Uri, Line,
+                         Character + static_cast<int>(Insert.size())))[QStringLiteral("items")]
+             .toArray())
       Found << Item[QStringLiteral("label")].toString();
     return Found;
   };
@@ -443,25 +475,32 @@ TEST_F(LspProtocol, SemanticTokensFollowTheColouringEngine) {
   TLspClient Client;
   const QJsonObject Init = Client.Initialize();
   QStringList Types;
-  for (const QJsonValue& T : Init[QStringLiteral("capabilities")][QStringLiteral("semanticTokensProvider")]
-                                 [QStringLiteral("legend")][QStringLiteral("tokenTypes")]
-                                     .toArray())
+  for (const QJsonValue& T : Init[QStringLiteral("capabilities")][QStringLiteral(
+           "semanticTokensProvider")][QStringLiteral("legend")][QStringLiteral("tokenTypes")]
+                                 .toArray())
     Types << T.toString();
   const QString Uri = QStringLiteral("untitled:Grammar-1");
-  Client.Open(Uri, QStringLiteral("yacc"), "%token NUM /* \xf0\x9f\x98\x80 */\n%%\ne : NUM '+' $1 ;\n");
-  const QJsonArray Data =
-      Client.Result(QStringLiteral("textDocument/semanticTokens/full"), TLspClient::At(Uri, 0, 0))[QStringLiteral("data")]
-          .toArray();
+  Client.Open(Uri, QStringLiteral("yacc"),
+              "%token NUM /* \xf0\x9f\x98\x80 */\n%%\ne : NUM '+' $1 ;\n");
+  const QJsonArray Data = Client
+                              .Result(QStringLiteral("textDocument/semanticTokens/full"),
+                                      TLspClient::At(Uri, 0, 0))[QStringLiteral("data")]
+                              .toArray();
   QStringList Tokens;
   int Line = 0, Character = 0;
   for (qsizetype I = 0; I + 4 < Data.size(); I += 5) {
     Character = Data[I].toInt() == 0 ? Character + Data[I + 1].toInt() : Data[I + 1].toInt();
     Line += Data[I].toInt();
-    Tokens << QStringLiteral("%1:%2+%3 %4").arg(Line).arg(Character).arg(Data[I + 2].toInt()).arg(Types[Data[I + 3].toInt()]);
+    Tokens << QStringLiteral("%1:%2+%3 %4")
+                  .arg(Line)
+                  .arg(Character)
+                  .arg(Data[I + 2].toInt())
+                  .arg(Types[Data[I + 3].toInt()]);
   }
-  EXPECT_EQ(Tokens, QStringList({"0:0+6 decorator", "0:7+3 variable", "0:11+8 comment", "1:0+2 decorator",
-                                 "2:0+1 variable", "2:2+1 operator", "2:4+3 variable", "2:8+3 string",
-                                 "2:12+2 macro", "2:15+1 operator"}));
+  EXPECT_EQ(Tokens,
+            QStringList({"0:0+6 decorator", "0:7+3 variable", "0:11+8 comment", "1:0+2 decorator",
+                         "2:0+1 variable", "2:2+1 operator", "2:4+3 variable", "2:8+3 string",
+                         "2:12+2 macro", "2:15+1 operator"}));
   // A document that is no file is checked as well, in the private folder: "$1" outside an
   // action is no symbol.
   const QJsonArray Checked = Client.Diagnostics(Uri);
@@ -474,7 +513,8 @@ TEST_F(LspProtocol, SemanticTokensFollowTheColouringEngine) {
 TEST_F(LspProtocol, ABurstOfChangesChecksOnlyTheLast) {
   TLspClient Client;
   Client.Initialize();
-  const QString Uri = TLspClient::Uri(Write(QStringLiteral("burst.y"), "%token NUM\n%%\ne : NUM ;\n"));
+  const QString Uri =
+      TLspClient::Uri(Write(QStringLiteral("burst.y"), "%token NUM\n%%\ne : NUM ;\n"));
   Client.Open(Uri, QStringLiteral("yacc"), "%token NUM\n%%\ne : NUM ;\n");
   QByteArray Burst;
   constexpr int Changes = 10000;
@@ -484,24 +524,28 @@ TEST_F(LspProtocol, ABurstOfChangesChecksOnlyTheLast) {
         {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
         {QStringLiteral("method"), QStringLiteral("textDocument/didChange")},
         {QStringLiteral("params"),
-         QJsonObject{{QStringLiteral("textDocument"),
-                      QJsonObject{{QStringLiteral("uri"), Uri}, {QStringLiteral("version"), Version}}},
-                     {QStringLiteral("contentChanges"),
-                      QJsonArray{QJsonObject{{QStringLiteral("range"), Range(2, 7, 7)},
-                                             {QStringLiteral("text"), Version == Changes + 1 ? " ;\n\n" : "+"}}}}}}});
+         QJsonObject{
+             {QStringLiteral("textDocument"),
+              QJsonObject{{QStringLiteral("uri"), Uri}, {QStringLiteral("version"), Version}}},
+             {QStringLiteral("contentChanges"),
+              QJsonArray{QJsonObject{
+                  {QStringLiteral("range"), Range(2, 7, 7)},
+                  {QStringLiteral("text"), Version == Changes + 1 ? " ;\n\n" : "+"}}}}}}});
   }
   Client.SendRaw(Burst);
   // The last text: "e : NUM ;", an empty line, then the "+"s and " ;", where the error is.
   const QJsonArray Last = Client.Diagnostics(Uri, Changes + 1);
   ASSERT_FALSE(Last.isEmpty());
-  EXPECT_EQ(Last[0][QStringLiteral("range")][QStringLiteral("start")][QStringLiteral("line")].toInt(), 4)
+  EXPECT_EQ(
+      Last[0][QStringLiteral("range")][QStringLiteral("start")][QStringLiteral("line")].toInt(), 4)
       << Text(Last).toStdString();
   // Nothing but the last version (and perhaps the first, opened before the burst) was published.
   for (const QJsonObject& M : Client.Messages()) {
     const int Version = M[QStringLiteral("params")][QStringLiteral("version")].toInt();
     EXPECT_TRUE(Version == 1) << Text(M).toStdString();
   }
-  EXPECT_FALSE(Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Uri, 2, 0)).isNull());
+  EXPECT_FALSE(
+      Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Uri, 2, 0)).isNull());
 }
 
 // A source deleted on disk while open, a pair deleted, bytes that are no UTF-8, an oversized
@@ -513,13 +557,17 @@ TEST_F(LspProtocol, BadInput) {
   Client.Initialize();
   Client.OpenFile(Work.filePath(QStringLiteral("calc.y")));
   const auto HoverText = [&Client, &Grammar] {
-    return Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Grammar, 11, 15))
-        [QStringLiteral("contents")][QStringLiteral("value")].toString();
+    return Client
+        .Result(
+            QStringLiteral("textDocument/hover"),
+            TLspClient::At(Grammar, 11, 15))[QStringLiteral("contents")][QStringLiteral("value")]
+        .toString();
   };
   EXPECT_TRUE(HoverText().contains(QStringLiteral("calclex.l")));
   ASSERT_TRUE(QFile::remove(Work.filePath(QStringLiteral("calclex.l"))));
   ASSERT_TRUE(QFile::remove(Work.filePath(QStringLiteral("calc.y"))));
-  Client.Notify(QStringLiteral("workspace/didChangeWatchedFiles"), QJsonObject{{"changes", QJsonArray{}}});
+  Client.Notify(QStringLiteral("workspace/didChangeWatchedFiles"),
+                QJsonObject{{"changes", QJsonArray{}}});
   const QString Alone = HoverText();
   EXPECT_TRUE(Alone.startsWith(QStringLiteral("**token** `NUM`")));
   EXPECT_FALSE(Alone.contains(QStringLiteral("calclex.l")));
@@ -528,12 +576,17 @@ TEST_F(LspProtocol, BadInput) {
 
   // A document whose bytes are not UTF-8 reads them as U+FFFD.
   const QString Latin = QStringLiteral("file:///nowhere/latin.y");
-  const QByteArray Body = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":"
-                          "{\"uri\":\"file:///nowhere/latin.y\",\"languageId\":\"yacc\",\"version\":1,"
-                          "\"text\":\"%token A\\n%%\\n/* \xe9\xff */ e : A ;\\n\"}}}";
+  const QByteArray Body =
+      "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":"
+      "{\"uri\":\"file:///nowhere/latin.y\",\"languageId\":\"yacc\",\"version\":1,"
+      "\"text\":\"%token A\\n%%\\n/* \xe9\xff */ e : A ;\\n\"}}}";
   Client.SendRaw("Content-Length: " + QByteArray::number(Body.size()) + "\r\n\r\n" + Body);
-  EXPECT_TRUE(Client.Result(QStringLiteral("textDocument/hover"), TLspClient::At(Latin, 2, 10))
-                  [QStringLiteral("contents")][QStringLiteral("value")].toString().contains(QStringLiteral("`e`")));
+  EXPECT_TRUE(
+      Client
+          .Result(QStringLiteral("textDocument/hover"),
+                  TLspClient::At(Latin, 2, 10))[QStringLiteral("contents")][QStringLiteral("value")]
+          .toString()
+          .contains(QStringLiteral("`e`")));
 
   // A message over the limit is skipped with an error, read but not kept.
   const qsizetype Huge = 150 * 1024 * 1024;
@@ -541,15 +594,19 @@ TEST_F(LspProtocol, BadInput) {
   Oversized.append(Huge, ' ');
   Client.SendRaw(Oversized);
   Oversized.clear();
-  const QJsonObject Skipped = Client.Wait([](const QJsonObject& M) { return M.value(QStringLiteral("id")).isNull(); });
-  EXPECT_TRUE(Skipped[QStringLiteral("error")][QStringLiteral("message")].toString().contains(QStringLiteral("over the limit")));
+  const QJsonObject Skipped =
+      Client.Wait([](const QJsonObject& M) { return M.value(QStringLiteral("id")).isNull(); });
+  EXPECT_TRUE(Skipped[QStringLiteral("error")][QStringLiteral("message")].toString().contains(
+      QStringLiteral("over the limit")));
 
   // A document of 50 MB: opened, answered.
   QByteArray Large = "%token A\n%%\ne : A ;\n%%\n";
-  while (Large.size() < 50 * 1024 * 1024) Large += "{ a Pascal comment in the code after the rules }\n";
+  while (Large.size() < 50 * 1024 * 1024)
+    Large += "{ a Pascal comment in the code after the rules }\n";
   Client.Open(QStringLiteral("file:///nowhere/large.y"), QStringLiteral("yacc"), Large);
-  EXPECT_FALSE(Client.Result(QStringLiteral("textDocument/hover"),
-                             TLspClient::At(QStringLiteral("file:///nowhere/large.y"), 0, 7))
+  EXPECT_FALSE(Client
+                   .Result(QStringLiteral("textDocument/hover"),
+                           TLspClient::At(QStringLiteral("file:///nowhere/large.y"), 0, 7))
                    .isNull());
   EXPECT_EQ(Client.Call(QStringLiteral("shutdown")).value(QStringLiteral("result")), QJsonValue());
   Client.Notify(QStringLiteral("exit"));

@@ -22,10 +22,9 @@ TEST(LspText, ByteOffsetsAndPositionsInBothEncodings) {
     TLspPosition Utf16;
     TLspPosition Utf8;
   } Cases[] = {
-      {0, {0, 0}, {0, 0}},   {1, {0, 1}, {0, 1}},   {2, {0, 2}, {0, 2}},
-      {4, {0, 3}, {0, 4}},   {8, {0, 5}, {0, 8}},   {9, {0, 6}, {0, 9}},
-      {11, {1, 0}, {1, 0}},  {15, {1, 4}, {1, 4}},  {16, {2, 0}, {2, 0}},
-      {20, {2, 4}, {2, 4}},  {21, {3, 0}, {3, 0}},
+      {0, {0, 0}, {0, 0}},  {1, {0, 1}, {0, 1}},  {2, {0, 2}, {0, 2}},  {4, {0, 3}, {0, 4}},
+      {8, {0, 5}, {0, 8}},  {9, {0, 6}, {0, 9}},  {11, {1, 0}, {1, 0}}, {15, {1, 4}, {1, 4}},
+      {16, {2, 0}, {2, 0}}, {20, {2, 4}, {2, 4}}, {21, {3, 0}, {3, 0}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Offset);
@@ -43,11 +42,11 @@ TEST(LspText, PositionsOutsideTheTextOrInsideACharacterAreClamped) {
     TPositionEncoding Encoding;
     std::size_t Offset;
   } Cases[] = {
-      {{0, 4}, U16, 4},    // between the two halves of the surrogate pair: the character
-      {{0, 3}, U8, 2},     // the second byte of "é"
-      {{0, 99}, U16, 9},   // past the line's end: before its CR LF
-      {{1, 99}, U8, 15},   // before a lone CR
-      {{9, 0}, U16, 21},   // past the last line: the end
+      {{0, 4}, U16, 4},   // between the two halves of the surrogate pair: the character
+      {{0, 3}, U8, 2},    // the second byte of "é"
+      {{0, 99}, U16, 9},  // past the line's end: before its CR LF
+      {{1, 99}, U8, 15},  // before a lone CR
+      {{9, 0}, U16, 21},  // past the last line: the end
       {{-1, 5}, U16, 0},
   };
   for (const auto& Case : Cases) {
