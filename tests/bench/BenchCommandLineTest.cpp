@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TBench{"zarn-grammar-bench", {"model", "--lines", "100"}},
                     TBench{"zarn-listing-bench", {}}, TBench{"zarn-livecheck-bench", {}},
                     TBench{"zarn-navigate-bench", {}}, TBench{"zarn-run-bench", {}, false},
-                    TBench{"zarn-flood-bench", {}, false}),
+                    TBench{"zarn-flood-bench", {}, false}, TBench{"zarn-lsp-bench", {}}),
     [](const auto& Info) {
       std::string Name =
           std::string(Info.param.Program) + '_' + Info.param.BeforeFile.join('_').toStdString();
