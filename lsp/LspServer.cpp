@@ -15,6 +15,7 @@
 #include "Errors.h"
 #include "FileLayer.h"
 #include "GrammarChecks.h"
+#include "LspCodeActions.h"
 #include "TextColumns.h"
 
 namespace {
@@ -404,8 +405,13 @@ void TLspServer::Register() {
                    Feature([](const TLspContext& C, const QJsonObject&) -> QJsonValue {
                      return SemanticTokens(C);
                    }));
-  // The quick fixes of the model's checks belong here, as "textDocument/codeAction", once the
-  // checks say how each fault is mended.
+  FRequests.insert(QStringLiteral("textDocument/codeAction"),
+                   Feature([](const TLspContext& C, const QJsonObject& P) -> QJsonValue {
+                     return CodeActions(C, P.value(QStringLiteral("context"))
+                                               .toObject()
+                                               .value(QStringLiteral("diagnostics"))
+                                               .toArray());
+                   }));
   FRequests.insert(QStringLiteral("workspace/symbol"), [this](const QJsonObject& Params) {
     const QString Query = Params.value(QStringLiteral("query")).toString();
     QJsonArray Symbols;
@@ -446,6 +452,8 @@ QJsonValue TLspServer::Initialize(const QJsonObject& Params) {
       {QStringLiteral("documentHighlightProvider"), true},
       {QStringLiteral("documentSymbolProvider"), true},
       {QStringLiteral("foldingRangeProvider"), true},
+      {QStringLiteral("codeActionProvider"),
+       QJsonObject{{QStringLiteral("codeActionKinds"), QJsonArray{QStringLiteral("quickfix")}}}},
       {QStringLiteral("workspaceSymbolProvider"), true},
       {QStringLiteral("hoverProvider"), true},
       {QStringLiteral("renameProvider"), QJsonObject{{QStringLiteral("prepareProvider"), true}}},

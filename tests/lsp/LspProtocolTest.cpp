@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <fstream>
+#include <map>
 
 #include "LspClient.h"
 
@@ -468,6 +469,57 @@ TEST_F(LspProtocol, NavigationAndEditingRequests) {
   EXPECT_TRUE(InAction.contains(QStringLiteral("LETTER"))) << InAction.join(' ').toStdString();
   EXPECT_TRUE(InAction.contains(QStringLiteral("LET")));
   EXPECT_EQ(Labels(Scanner, 0, 0, QStringLiteral("{")), QStringList({"D", "L", "NUM"}));
+}
+
+// The quick fixes of the model's checks: the diagnostic sent back gets an edit, in the grammar
+// also when the fault is the scanner's.
+TEST_F(LspProtocol, CodeActionsMendTheirDiagnostics) {
+  const QByteArray GrammarText = "%token NUM\n%%\ne : NUM PLUS ;\n%%\n{$I gl.pas}\n";
+  const QByteArray ScannerText = "%%\n[0-9]+ return(NUM);\n[a-z]+ return(WORD);\n";
+  const QString Grammar = TLspClient::Uri(Write(QStringLiteral("g.y"), GrammarText));
+  const QString Scanner = TLspClient::Uri(Write(QStringLiteral("gl.l"), ScannerText));
+  TLspClient Client;
+  Client.Initialize();
+  Client.Open(Grammar, QStringLiteral("yacc"), GrammarText);
+  Client.Open(Scanner, QStringLiteral("lex"), ScannerText);
+  const struct {
+    QString Uri;
+    const char* Code;
+    const char* Title;
+    QString Edited;  // the document the fix edits
+    QByteArray Before;
+    const char* After;
+  } Cases[] = {
+      {Grammar, "undeclared", "Declare PLUS as a token", Grammar, GrammarText,
+       "%token NUM\n%token PLUS\n%%\ne : NUM PLUS ;\n%%\n{$I gl.pas}\n"},
+      {Scanner, "unknown-token", "Declare WORD in g.y", Grammar, GrammarText,
+       "%token NUM\n%token WORD\n%%\ne : NUM PLUS ;\n%%\n{$I gl.pas}\n"},
+  };
+  std::map<QString, QJsonArray> Published;
+  for (const QString& Uri : {Grammar, Scanner}) Published[Uri] = Client.Diagnostics(Uri);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Code);
+    QJsonArray Wanted;
+    for (const QJsonValue& D : Published[Case.Uri])
+      if (D[QStringLiteral("code")] == QLatin1String(Case.Code)) Wanted.append(D);
+    ASSERT_EQ(Wanted.size(), 1) << Text(Published[Case.Uri]).toStdString();
+    const QJsonArray Actions =
+        Client
+            .Result(QStringLiteral("textDocument/codeAction"),
+                    QJsonObject{{QStringLiteral("textDocument"),
+                                 QJsonObject{{QStringLiteral("uri"), Case.Uri}}},
+                                {QStringLiteral("range"), Wanted[0][QStringLiteral("range")]},
+                                {QStringLiteral("context"),
+                                 QJsonObject{{QStringLiteral("diagnostics"), Wanted}}}})
+            .toArray();
+    ASSERT_EQ(Actions.size(), 1) << Text(Actions).toStdString();
+    EXPECT_EQ(Actions[0][QStringLiteral("title")].toString(), Case.Title);
+    EXPECT_EQ(Actions[0][QStringLiteral("kind")].toString(), "quickfix");
+    const QJsonObject Changes =
+        Actions[0][QStringLiteral("edit")][QStringLiteral("changes")].toObject();
+    ASSERT_EQ(Changes.keys(), QStringList{Case.Edited});
+    EXPECT_EQ(Applied(QString::fromUtf8(Case.Before), Changes[Case.Edited].toArray()), Case.After);
+  }
 }
 
 // The colouring engine's tokens as the protocol's types: (line, character, length, type).
