@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdlib>
 #include <fstream>
 
 #include "LspClient.h"
@@ -113,6 +114,11 @@ TEST(LspProcess, AClientThatNeverReadsKeepsTheServerBounded) {
     ::dup2(Out[1], 1);
     ::close(In[1]);
     ::close(Out[0]);
+    // Under AddressSanitizer freed memory is held back for a while: keep that small, so that
+    // what is measured is what the server keeps.
+    std::string Asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    Asan += ":quarantine_size_mb=4:thread_local_quarantine_size_kb=64";
+    ::setenv("ASAN_OPTIONS", Asan.c_str(), 1);
     ::execl(Server.c_str(), Server.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
