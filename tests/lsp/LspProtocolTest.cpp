@@ -522,6 +522,68 @@ TEST_F(LspProtocol, CodeActionsMendTheirDiagnostics) {
   }
 }
 
+// Every request with parameters of the wrong shape gets an answer, a result or an error, and the
+// server goes on: no crash on a missing position, a string for a number, a range backwards.
+TEST_F(LspProtocol, MalformedParametersAreAnswered) {
+  TLspClient Client;
+  Client.Initialize();
+  const QString Uri = QStringLiteral("file:///nowhere/shape.y");
+  Client.Open(Uri, QStringLiteral("yacc"), "%token A\n%%\ne : A ;\n");
+  const QJsonObject Document{{QStringLiteral("uri"), Uri}};
+  const QJsonValue Shapes[] = {
+      QJsonValue(),
+      QJsonObject{},
+      QJsonObject{{"textDocument", 5}},
+      QJsonObject{{"textDocument", Document}},
+      QJsonObject{{"textDocument", Document}, {"position", "here"}},
+      QJsonObject{{"textDocument", Document},
+                  {"position", QJsonObject{{"line", -7}, {"character", -1}}}},
+      QJsonObject{{"textDocument", Document},
+                  {"position", QJsonObject{{"line", 2000000000}, {"character", 2000000000}}},
+                  {"newName", 12},
+                  {"context", "none"}},
+      QJsonObject{
+          {"textDocument", Document},
+          {"range", Range(2, 9, 0, 0)},
+          {"context",
+           QJsonObject{{"diagnostics", QJsonArray{1, "x", QJsonObject{{"code", "undeclared"}}}}}}},
+      QJsonArray{1, 2},
+  };
+  const char* Methods[] = {"textDocument/definition",
+                           "textDocument/references",
+                           "textDocument/documentHighlight",
+                           "textDocument/documentSymbol",
+                           "textDocument/foldingRange",
+                           "textDocument/hover",
+                           "textDocument/completion",
+                           "textDocument/prepareRename",
+                           "textDocument/rename",
+                           "textDocument/semanticTokens/full",
+                           "textDocument/codeAction",
+                           "workspace/symbol"};
+  for (const char* Method : Methods)
+    for (const QJsonValue& Params : Shapes) {
+      SCOPED_TRACE(std::string(Method) + " " + Text(Params).toStdString());
+      const QJsonObject Answer = Client.Call(QString::fromLatin1(Method), Params);
+      EXPECT_TRUE(Answer.contains(QStringLiteral("result")) ||
+                  Answer.contains(QStringLiteral("error")));
+    }
+  // Notifications of the wrong shape change nothing that can be seen, and are not answered.
+  for (const char* Method :
+       {"textDocument/didOpen", "textDocument/didChange", "textDocument/didClose"})
+    for (const QJsonValue& Params : Shapes) Client.Notify(QString::fromLatin1(Method), Params);
+  Client.Notify(QStringLiteral("textDocument/didChange"),
+                QJsonObject{{"textDocument", Document},
+                            {"contentChanges",
+                             QJsonArray{QJsonObject{{"range", Range(5, 3, 0, 1)}, {"text", 7}},
+                                        QJsonObject{{"range", "all"}, {"text", "x"}}}}});
+  EXPECT_TRUE(Client.Call(QStringLiteral("workspace/symbol"), QJsonObject{})
+                  .contains(QStringLiteral("result")));
+  EXPECT_EQ(Client.Call(QStringLiteral("shutdown")).value(QStringLiteral("result")), QJsonValue());
+  Client.Notify(QStringLiteral("exit"));
+  EXPECT_EQ(Client.ExitStatus(), 0);
+}
+
 // The colouring engine's tokens as the protocol's types: (line, character, length, type).
 TEST_F(LspProtocol, SemanticTokensFollowTheColouringEngine) {
   TLspClient Client;
