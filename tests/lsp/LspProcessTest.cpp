@@ -38,7 +38,27 @@ bool WaitUntil(const std::function<bool()>& Ready, int TimeoutMs) {
   return true;
 }
 
-TEST(LspProcess, ClosingTheInputEndsTheServerAndItsGenerators) {
+// The generator a check started, as its private folder in Temp tells: its process id, or 0.
+pid_t RunningGenerator(const QTemporaryDir& Temp, QString& Folder) {
+  QDirIterator It(Temp.path(), {QStringLiteral("fakegen.pid")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  if (!It.hasNext()) return 0;
+  const QString PidFile = It.next();
+  QFile File(PidFile);
+  if (!File.open(QIODevice::ReadOnly)) return 0;
+  Folder = QFileInfo(PidFile).path();
+  return static_cast<pid_t>(File.readAll().trimmed().toInt());
+}
+
+bool Gone(pid_t Pid) {
+  std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+  std::string Number, Name, State;
+  return !(Stat >> Number >> Name >> State) || State == "Z";  // a zombie until it is reaped
+}
+
+// A check still running is ended by a newer change; the client closing its end ends the
+// server and the generator it started, and their private folders go.
+TEST(LspProcess, ChangesAndTheEndOfTheInputEndTheGenerators) {
   QTemporaryDir Generators, Temp;
   ASSERT_TRUE(Generators.isValid() && Temp.isValid());
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
@@ -46,36 +66,35 @@ TEST(LspProcess, ClosingTheInputEndsTheServerAndItsGenerators) {
   TLspClient Client({QStringLiteral("--generator-dir=") + HangingGenerators(Generators)},
                     Environment);
   Client.Initialize({}, QJsonObject{{QStringLiteral("checkDelayMs"), 0}});
-  Client.Open(QStringLiteral("file:///nowhere/hang.y"), QStringLiteral("yacc"), "%%\ne : ;\n");
-  // The check's private folder in TMPDIR, and the generator's process id in it.
-  QString PidFile;
+  const QString Uri = QStringLiteral("file:///nowhere/hang.y");
+  Client.Open(Uri, QStringLiteral("yacc"), "%%\ne : ;\n");
+  QString Folder;
+  pid_t First = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (First = RunningGenerator(Temp, Folder)) > 0; }, 30000));
+  EXPECT_TRUE(Folder.contains(QStringLiteral("/zarn-check-"))) << Folder.toStdString();
+  ASSERT_FALSE(Gone(First));
+
+  Client.Notify(
+      QStringLiteral("textDocument/didChange"),
+      QJsonObject{{QStringLiteral("textDocument"),
+                   QJsonObject{{QStringLiteral("uri"), Uri}, {QStringLiteral("version"), 2}}},
+                  {QStringLiteral("contentChanges"),
+                   QJsonArray{QJsonObject{{QStringLiteral("text"), "%%\nf : ;\n"}}}}});
+  pid_t Second = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        QDirIterator It(Temp.path(), {QStringLiteral("fakegen.pid")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        if (!It.hasNext()) return false;
-        PidFile = It.next();
-        return QFileInfo(PidFile).size() > 0;
+        Second = RunningGenerator(Temp, Folder);
+        return Gone(First) && Second > 0 && Second != First;
       },
       30000));
-  EXPECT_TRUE(PidFile.contains(QStringLiteral("/zarn-check-"))) << PidFile.toStdString();
-  QFile File(PidFile);
-  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-  const pid_t Generator = static_cast<pid_t>(File.readAll().trimmed().toInt());
-  ASSERT_GT(Generator, 0);
-  ASSERT_EQ(::kill(Generator, 0), 0);
 
   Client.CloseInput();
   EXPECT_EQ(Client.ExitStatus(), 1);
-  // The generator is gone (a zombie only until its new parent reaps it), and so is its folder.
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        std::ifstream Stat("/proc/" + std::to_string(Generator) + "/stat");
-        std::string Pid, Name, State;
-        return !(Stat >> Pid >> Name >> State) || State == "Z";
-      },
-      10000));
+  EXPECT_TRUE(WaitUntil([&] { return Gone(Second); }, 10000));
   EXPECT_TRUE(QDir(Temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  // No diagnostics were published for a check that never ended.
+  for (const QJsonObject& M : Client.Messages())
+    EXPECT_NE(M.value(QStringLiteral("method")), QLatin1String("textDocument/publishDiagnostics"));
 }
 
 long ResidentKiB(pid_t Pid) {
