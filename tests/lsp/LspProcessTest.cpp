@@ -97,6 +97,29 @@ TEST(LspProcess, ChangesAndTheEndOfTheInputEndTheGenerators) {
     EXPECT_NE(M.value(QStringLiteral("method")), QLatin1String("textDocument/publishDiagnostics"));
 }
 
+// Ended by a signal, as an editor ends a server that does not answer, the server still ends
+// the generator it started.
+TEST(LspProcess, ASignalEndsTheServerAndItsGenerator) {
+  for (int Signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(Signal);
+    QTemporaryDir Generators, Temp;
+    ASSERT_TRUE(Generators.isValid() && Temp.isValid());
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("TMPDIR"), Temp.path());
+    TLspClient Client({QStringLiteral("--generator-dir=") + HangingGenerators(Generators)},
+                      Environment);
+    Client.Initialize({}, QJsonObject{{QStringLiteral("checkDelayMs"), 0}});
+    Client.Open(QStringLiteral("untitled:hang"), QStringLiteral("lex"), "%%\nx ;\n");
+    QString Folder;
+    pid_t Generator = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (Generator = RunningGenerator(Temp, Folder)) > 0; }, 30000));
+    ::kill(static_cast<pid_t>(Client.Process().processId()), Signal);
+    EXPECT_EQ(Client.ExitStatus(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return Gone(Generator); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(Folder));
+  }
+}
+
 long ResidentKiB(pid_t Pid) {
   std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
   std::string Word;
