@@ -116,7 +116,8 @@ struct TLspServer::TDocument {
   quint64 ModelGeneration = 0;
   TGeneratorCheck Check;
   QTimer Timer;
-  TCheckInput Input;  // what the running check checks
+  TCheckInput Input;      // what the running check checks
+  bool Checking = false;  // a check of it runs
   // The pair found last, valid while nothing changed (FEpoch).
   quint64 PairEpoch = 0;
   std::string PairPath;
@@ -295,10 +296,7 @@ void TLspServer::Finish(int ExitCode) {
   if (FFinished) return;
   FFinished = true;
   // Every generator still running goes with the server.
-  for (auto& [Uri, Document] : FDocuments) {
-    Document->Timer.stop();
-    Document->Check.Cancel();
-  }
+  StopChecks();
   Q_EMIT Finished(ExitCode);
 }
 
@@ -333,10 +331,7 @@ void TLspServer::Notify(const QString& Method, const QJsonValue& Params, const Q
 void TLspServer::Register() {
   FRequests.insert(QStringLiteral("shutdown"), [this](const QJsonObject&) {
     FShutdown = true;
-    for (auto& [Uri, Document] : FDocuments) {
-      Document->Timer.stop();
-      Document->Check.Cancel();
-    }
+    StopChecks();
     return QJsonValue::Null;
   });
   FNotifications.insert(QStringLiteral("initialized"), [](const QJsonObject&) {});
@@ -523,9 +518,11 @@ void TLspServer::DidOpen(const QJsonObject& Params) {
   Document->Text.Assign(Item.value(QStringLiteral("text")).toString().toStdString());
   Document->Timer.setSingleShot(true);
   TDocument* Raw = Document.get();
-  connect(&Document->Timer, &QTimer::timeout, this, [this, Raw] { StartCheck(*Raw); });
+  connect(&Document->Timer, &QTimer::timeout, this, [this, Raw] { Enqueue(*Raw); });
   connect(&Document->Check, &TGeneratorCheck::Finished, this,
           [this, Raw](const TCheckResult& Result) { CheckFinished(*Raw, Result); });
+  // Opened again: the old one's check and place in the queue go with it.
+  if (const auto Old = FDocuments.find(Uri); Old != FDocuments.end()) CancelCheck(*Old->second);
   FDocuments[Uri] = std::move(Document);
   ++FEpoch;
   if (Raw->Supported) {
@@ -572,7 +569,7 @@ void TLspServer::DidClose(const QJsonObject& Params) {
   FDocuments.erase(Found);
   ++FEpoch;
   Document->Timer.stop();
-  Document->Check.Cancel();
+  CancelCheck(*Document);
   if (Document->Supported) {
     Publish(Uri, {}, -1);
     // Its pair is read from disk now.
@@ -592,8 +589,43 @@ void TLspServer::DidChangeWatchedFiles(const QJsonObject&) {
 void TLspServer::ScheduleCheck(TDocument& Document) {
   if (FShutdown || FFinished) return;
   // A check of an older text ends now; the newest text is checked once the typing pauses.
-  Document.Check.Cancel();
+  CancelCheck(Document);
   Document.Timer.start(FOptions.CheckDelayMs);
+}
+
+void TLspServer::Enqueue(TDocument& Document) {
+  if (FShutdown || FFinished) return;
+  if (std::find(FWaiting.begin(), FWaiting.end(), &Document) == FWaiting.end())
+    FWaiting.push_back(&Document);
+  Pump();
+}
+
+// At most MaxChecks generators at once: a workspace opened at once is checked a few at a time.
+void TLspServer::Pump() {
+  while (FRunning < MaxChecks && !FWaiting.empty() && !FShutdown && !FFinished) {
+    TDocument* Next = FWaiting.front();
+    FWaiting.pop_front();
+    StartCheck(*Next);
+  }
+}
+
+void TLspServer::CancelCheck(TDocument& Document) {
+  std::erase(FWaiting, &Document);
+  if (!Document.Checking) return;
+  Document.Check.Cancel();
+  Document.Checking = false;
+  --FRunning;
+  QTimer::singleShot(0, this, &TLspServer::Pump);
+}
+
+void TLspServer::StopChecks() {
+  FWaiting.clear();
+  for (auto& [Uri, Document] : FDocuments) {
+    Document->Timer.stop();
+    Document->Check.Cancel();
+    Document->Checking = false;
+  }
+  FRunning = 0;
 }
 
 // The documents whose pair Document may be: those of the other language in its folder.
@@ -623,10 +655,17 @@ void TLspServer::StartCheck(TDocument& Document) {
   TCheckRequest Request = CheckRequestFor(Input, FOptions.GeneratorDir, FOptions.CheckTimeoutMs);
   Request.Tag = Document.Generation;
   Document.Input = std::move(Input);
+  Document.Checking = true;
+  ++FRunning;
   Document.Check.Start(Request);
 }
 
 void TLspServer::CheckFinished(TDocument& Document, const TCheckResult& Result) {
+  if (Document.Checking) {
+    Document.Checking = false;
+    --FRunning;
+    QTimer::singleShot(0, this, &TLspServer::Pump);
+  }
   if (Result.Tag != Document.Generation || FFinished) return;
   const TCheckOutcome Outcome = DocumentFindings(Document.Input, Result);
   const TLspText& Text = Document.Text;

@@ -71,7 +71,11 @@ class TLspServer : public QObject {
   // Checks.
   void ScheduleCheck(TDocument& Document);
   void ScheduleNeighbours(const TDocument& Document);
+  void Enqueue(TDocument& Document);
+  void Pump();
   void StartCheck(TDocument& Document);
+  void CancelCheck(TDocument& Document);
+  void StopChecks();
   void CheckFinished(TDocument& Document, const TCheckResult& Result);
   void Publish(const QString& Uri, const QJsonArray& Diagnostics, int Version);
 
@@ -98,6 +102,10 @@ class TLspServer : public QObject {
   bool FScheduled = false;
   bool FToldMissing = false;
   quint64 FEpoch = 1;  // counts the opens, changes and closes of documents
-  std::map<QString, std::unique_ptr<TDocument>> FDocuments;   // by URI
+  std::map<QString, std::unique_ptr<TDocument>> FDocuments;  // by URI
+  // The checks: those whose pause is over wait here while MaxChecks run.
+  static constexpr int MaxChecks = 4;
+  std::deque<TDocument*> FWaiting;
+  int FRunning = 0;
   std::map<std::string, std::unique_ptr<TDiskSource>> FDisk;  // by path
 };

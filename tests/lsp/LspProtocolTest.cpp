@@ -584,6 +584,92 @@ TEST_F(LspProtocol, MalformedParametersAreAnswered) {
   EXPECT_EQ(Client.ExitStatus(), 0);
 }
 
+// The grammar corpus: a real Pascal pair (pas.y includes paslex.pas), and every source opened
+// at once in place: each is checked (a few at a time), nothing is written beside it, and its
+// outline, folds and tokens hold together.
+TEST_F(LspProtocol, TheCorpus) {
+  const QString Corpus = QStringLiteral(ZARN_CORPUS_DIR);
+  if (!QFile::exists(Corpus + QStringLiteral("/yacc/tply-pas.y"))) GTEST_SKIP() << "no corpus";
+  ASSERT_TRUE(QFile::copy(Corpus + QStringLiteral("/yacc/tply-pas.y"),
+                          Work.filePath(QStringLiteral("pas.y"))));
+  ASSERT_TRUE(QFile::copy(Corpus + QStringLiteral("/lex/tply-paslex.l"),
+                          Work.filePath(QStringLiteral("paslex.l"))));
+  TLspClient Client;
+  Client.Initialize();
+  const QString Grammar = TLspClient::Uri(Work.filePath(QStringLiteral("pas.y")));
+  const QString Scanner = TLspClient::Uri(Work.filePath(QStringLiteral("paslex.l")));
+  Client.OpenFile(Work.filePath(QStringLiteral("paslex.l")));
+  QFile LexFile(Work.filePath(QStringLiteral("paslex.l")));
+  ASSERT_TRUE(LexFile.open(QIODevice::ReadOnly));
+  const QString Lex = QString::fromUtf8(LexFile.readAll());
+  const qsizetype Return = Lex.indexOf(QStringLiteral("return(ASSIGNMENT)"));
+  const int Line = static_cast<int>(Lex.left(Return).count(QLatin1Char('\n')));
+  const int Column = static_cast<int>(Return - Lex.lastIndexOf(QLatin1Char('\n'), Return) - 1) + 8;
+  const QJsonValue Definition = Client.Result(QStringLiteral("textDocument/definition"),
+                                              TLspClient::At(Scanner, Line, Column));
+  EXPECT_EQ(Definition[QStringLiteral("uri")].toString(), Grammar)
+      << Text(Definition).toStdString();
+
+  QStringList Sources;
+  for (const char* Folder : {"/yacc", "/lex"})
+    for (const QString& Name : QDir(Corpus + QLatin1String(Folder)).entryList(QDir::Files))
+      Sources << Corpus + QLatin1String(Folder) + QLatin1Char('/') + Name;
+  const auto Listing = [&Corpus] {
+    return QDir(Corpus + QStringLiteral("/yacc")).entryList(QDir::AllEntries | QDir::Hidden) +
+           QDir(Corpus + QStringLiteral("/lex")).entryList(QDir::AllEntries | QDir::Hidden);
+  };
+  const QStringList Before = Listing();
+  for (const QString& Path : Sources) Client.OpenFile(Path);
+  for (const QString& Path : Sources) {
+    SCOPED_TRACE(Path.toStdString());
+    const QString Uri = TLspClient::Uri(Path);
+    Client.Diagnostics(Uri, -1, 120000);
+    const int Lines = static_cast<int>(QFileInfo(Path).size() > 0 ? 1 : 0) + [&Path] {
+      QFile File(Path);
+      File.open(QIODevice::ReadOnly);
+      return static_cast<int>(File.readAll().count('\n'));
+    }();
+    const QJsonObject Document{
+        {QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), Uri}}}};
+    int Checked = 0;
+    for (const QJsonValue& Section :
+         Client.Result(QStringLiteral("textDocument/documentSymbol"), Document).toArray())
+      for (const QJsonValue& Symbol : Section[QStringLiteral("children")].toArray()) {
+        const QJsonObject Selection = Symbol[QStringLiteral("selectionRange")].toObject();
+        EXPECT_LT(
+            Symbol[QStringLiteral("range")][QStringLiteral("end")][QStringLiteral("line")].toInt(),
+            Lines);
+        if (Symbol[QStringLiteral("kind")].toInt() != 12 || Checked >= 20) continue;
+        // A rule's left side leads to a definition of its own name, in the same source.
+        const QJsonObject Start = Selection[QStringLiteral("start")].toObject();
+        const QJsonValue Found =
+            Client.Result(QStringLiteral("textDocument/definition"),
+                          TLspClient::At(Uri, Start[QStringLiteral("line")].toInt(),
+                                         Start[QStringLiteral("character")].toInt()));
+        EXPECT_EQ(Found[QStringLiteral("uri")].toString(), Uri) << Text(Symbol).toStdString();
+        ++Checked;
+      }
+    for (const QJsonValue& Fold :
+         Client.Result(QStringLiteral("textDocument/foldingRange"), Document).toArray())
+      EXPECT_TRUE(Fold[QStringLiteral("startLine")].toInt() <
+                      Fold[QStringLiteral("endLine")].toInt() &&
+                  Fold[QStringLiteral("endLine")].toInt() < Lines);
+    const QJsonArray Data = Client
+                                .Result(QStringLiteral("textDocument/semanticTokens/full"),
+                                        Document)[QStringLiteral("data")]
+                                .toArray();
+    EXPECT_EQ(Data.size() % 5, 0);
+    EXPECT_GT(Data.size(), 0);
+    int TokenLine = 0;
+    for (qsizetype I = 0; I + 4 < Data.size(); I += 5) {
+      TokenLine += Data[I].toInt();
+      EXPECT_TRUE(Data[I].toInt() >= 0 && Data[I + 1].toInt() >= 0 && Data[I + 2].toInt() > 0);
+    }
+    EXPECT_LT(TokenLine, Lines);
+  }
+  EXPECT_EQ(Listing(), Before);
+}
+
 // The colouring engine's tokens as the protocol's types: (line, character, length, type).
 TEST_F(LspProtocol, SemanticTokensFollowTheColouringEngine) {
   TLspClient Client;
