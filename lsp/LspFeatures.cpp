@@ -1,6 +1,7 @@
 #include "LspFeatures.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <set>
 
@@ -551,7 +552,7 @@ QJsonArray SemanticTokenTypes() {
           QStringLiteral("regexp")};
 }
 
-QJsonObject SemanticTokens(const TLspContext& Context) {
+QByteArray SemanticTokensJson(const TLspContext& Context) {
   const bool Lex = IsLex(Context.Source);
   // The colouring engine's kinds as the legend's types; -1: not sent.
   const auto TypeOf = [Lex](int Kind) {
@@ -586,7 +587,14 @@ QJsonObject SemanticTokens(const TLspContext& Context) {
   else
     Parser = std::make_unique<TYaccParser>();
   const TLspText& Text = *Context.Source.Text;
-  QJsonArray Data;
+  std::string Data = "{\"data\":[";
+  Data.reserve(static_cast<std::size_t>(Context.Source.Text->Text().size()) * 2 + 16);
+  const auto Put = [&Data](int Number) {
+    char Digits[16];
+    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Number).ptr;
+    Data.append(Digits, static_cast<std::size_t>(End - Digits));
+    Data += ',';
+  };
   std::vector<uint8_t> Colours;
   int32_t State = 0;
   int LastLine = 0;
@@ -608,11 +616,11 @@ QJsonObject SemanticTokens(const TLspContext& Context) {
         const int Length =
             TLspText::Units(Bytes.substr(At, End - At), Text.Utf8(), Context.Encoding);
         Done = End;
-        Data.append(Line - LastLine);
-        Data.append(Line == LastLine ? Units - LastStart : Units);
-        Data.append(Length);
-        Data.append(Type);
-        Data.append(0);
+        Put(Line - LastLine);
+        Put(Line == LastLine ? Units - LastStart : Units);
+        Put(Length);
+        Put(Type);
+        Put(0);
         LastLine = Line;
         LastStart = Units;
         Units += Length;
@@ -620,5 +628,7 @@ QJsonObject SemanticTokens(const TLspContext& Context) {
       At = End;
     }
   }
-  return {{QStringLiteral("data"), Data}};
+  if (Data.back() == ',') Data.pop_back();
+  Data += "]}";
+  return QByteArray(Data.data(), static_cast<qsizetype>(Data.size()));
 }

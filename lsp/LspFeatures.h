@@ -56,4 +56,5 @@ QJsonValue Rename(const TLspContext& Context, TLspPosition Position, const QStri
 
 // The token types of the legend, in the order the tokens' numbers refer to.
 QJsonArray SemanticTokenTypes();
-QJsonObject SemanticTokens(const TLspContext& Context);
+// The result of semanticTokens/full as JSON text: {"data":[...]}.
+QByteArray SemanticTokensJson(const TLspContext& Context);

@@ -306,10 +306,16 @@ void TLspServer::Send(const QJsonObject& Message, const QString& Key) {
   FChannel.Send(QJsonDocument(Message).toJson(QJsonDocument::Compact), Key);
 }
 
-void TLspServer::Respond(const QJsonValue& Id, const QJsonValue& Result) {
-  Send({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-        {QStringLiteral("id"), Id},
-        {QStringLiteral("result"), Result}});
+void TLspServer::Respond(const QJsonValue& Id, const TResult& Result) {
+  if (Result.Json.isEmpty()) {
+    Send({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+          {QStringLiteral("id"), Id},
+          {QStringLiteral("result"), Result.Value}});
+    return;
+  }
+  const QByteArray IdText = QJsonDocument(QJsonArray{Id}).toJson(QJsonDocument::Compact);
+  FChannel.Send("{\"jsonrpc\":\"2.0\",\"id\":" + IdText.mid(1, IdText.size() - 2) +
+                ",\"result\":" + Result.Json + '}');
 }
 
 void TLspServer::RespondError(const QJsonValue& Id, int Code, const QString& Message) {
@@ -329,10 +335,10 @@ void TLspServer::Notify(const QString& Method, const QJsonValue& Params, const Q
 // --- Lifecycle -------------------------------------------------------------------------------
 
 void TLspServer::Register() {
-  FRequests.insert(QStringLiteral("shutdown"), [this](const QJsonObject&) {
+  FRequests.insert(QStringLiteral("shutdown"), [this](const QJsonObject&) -> TResult {
     FShutdown = true;
     StopChecks();
-    return QJsonValue::Null;
+    return QJsonValue(QJsonValue::Null);
   });
   FNotifications.insert(QStringLiteral("initialized"), [](const QJsonObject&) {});
   FNotifications.insert(QStringLiteral("textDocument/didOpen"),
@@ -346,7 +352,7 @@ void TLspServer::Register() {
 
   // The features: each takes the document and its pair.
   const auto Feature = [this](auto Answer) {
-    return [this, Answer](const QJsonObject& Params) -> QJsonValue {
+    return [this, Answer](const QJsonObject& Params) -> TResult {
       TDocument& Document = DocumentOf(Params);
       std::optional<TLspSource> Pair;
       const TLspContext Context = ContextOf(Document, Pair);
@@ -397,8 +403,8 @@ void TLspServer::Register() {
                      return Edit;
                    }));
   FRequests.insert(QStringLiteral("textDocument/semanticTokens/full"),
-                   Feature([](const TLspContext& C, const QJsonObject&) -> QJsonValue {
-                     return SemanticTokens(C);
+                   Feature([](const TLspContext& C, const QJsonObject&) -> TResult {
+                     return SemanticTokensJson(C);
                    }));
   FRequests.insert(QStringLiteral("textDocument/codeAction"),
                    Feature([](const TLspContext& C, const QJsonObject& P) -> QJsonValue {
@@ -407,20 +413,21 @@ void TLspServer::Register() {
                                                .value(QStringLiteral("diagnostics"))
                                                .toArray());
                    }));
-  FRequests.insert(QStringLiteral("workspace/symbol"), [this](const QJsonObject& Params) {
-    const QString Query = Params.value(QStringLiteral("query")).toString();
-    QJsonArray Symbols;
-    std::set<QString> Seen;
-    for (auto& [Uri, Document] : FDocuments) {
-      if (!Document->Supported) continue;
-      if (Seen.insert(Uri).second)
-        WorkspaceSymbols(SourceOf(*Document), Query, FEncoding, WorkspaceSymbolLimit, Symbols);
-      const std::optional<TLspSource> Pair = PairOf(*Document);
-      if (Pair && Seen.insert(Pair->Uri).second)
-        WorkspaceSymbols(*Pair, Query, FEncoding, WorkspaceSymbolLimit, Symbols);
-    }
-    return QJsonValue(Symbols);
-  });
+  FRequests.insert(
+      QStringLiteral("workspace/symbol"), [this](const QJsonObject& Params) -> TResult {
+        const QString Query = Params.value(QStringLiteral("query")).toString();
+        QJsonArray Symbols;
+        std::set<QString> Seen;
+        for (auto& [Uri, Document] : FDocuments) {
+          if (!Document->Supported) continue;
+          if (Seen.insert(Uri).second)
+            WorkspaceSymbols(SourceOf(*Document), Query, FEncoding, WorkspaceSymbolLimit, Symbols);
+          const std::optional<TLspSource> Pair = PairOf(*Document);
+          if (Pair && Seen.insert(Pair->Uri).second)
+            WorkspaceSymbols(*Pair, Query, FEncoding, WorkspaceSymbolLimit, Symbols);
+        }
+        return QJsonValue(Symbols);
+      });
 }
 
 QJsonValue TLspServer::Initialize(const QJsonObject& Params) {

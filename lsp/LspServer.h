@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -46,7 +47,17 @@ class TLspServer : public QObject {
     QJsonObject Message;
     std::string Error;  // a frame that could not be read: answered with a parse error
   };
-  using THandler = std::function<QJsonValue(const QJsonObject& Params)>;
+  // A request's result: a JSON value, or JSON text made by the feature itself (for answers of
+  // megabytes, such as a large source's semantic tokens).
+  struct TResult {
+    TResult(const QJsonValue& Value) : Value(Value) {}
+    TResult(const QJsonObject& Value) : Value(Value) {}
+    TResult(const QJsonArray& Value) : Value(Value) {}
+    TResult(QByteArray Json) : Json(std::move(Json)) {}
+    QJsonValue Value;
+    QByteArray Json;
+  };
+  using THandler = std::function<TResult(const QJsonObject& Params)>;
 
   // Reading.
   void Receive();
@@ -55,7 +66,7 @@ class TLspServer : public QObject {
   void Finish(int ExitCode);
 
   // Writing.
-  void Respond(const QJsonValue& Id, const QJsonValue& Result);
+  void Respond(const QJsonValue& Id, const TResult& Result);
   void RespondError(const QJsonValue& Id, int Code, const QString& Message);
   void Notify(const QString& Method, const QJsonValue& Params, const QString& Key = {});
   void Send(const QJsonObject& Message, const QString& Key = {});
