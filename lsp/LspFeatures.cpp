@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <set>
 
 #include "LexColorParse.h"
+#include "TextColumns.h"
 #include "YaccColorParse.h"
 
 namespace {
@@ -235,23 +237,67 @@ QJsonArray Highlights(const TLspContext& Context, TLspPosition Position) {
   return Highlights;
 }
 
-QJsonArray DocumentSymbols(const TLspContext& Context) {
+QByteArray DocumentSymbolsJson(const TLspContext& Context) {
   const TLspSource& Source = Context.Source;
   const TGrammarModel& Model = *Source.Model;
   const TPositionEncoding Encoding = Context.Encoding;
+  // Written as JSON text: a large grammar has tens of thousands of entries.
+  const auto Quoted = [](std::string& Out, std::string_view Text) {
+    if (Text.empty()) Text = "?";
+    // A source's text from the client is UTF-8; anything else is made so first.
+    std::string Clean;
+    if (!IsValidUtf8(Text)) {
+      const QByteArray Utf8 =
+          QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).toUtf8();
+      Clean.assign(Utf8.constData(), static_cast<std::size_t>(Utf8.size()));
+      Text = Clean;
+    }
+    Out += '"';
+    for (const char C : Text) {
+      const unsigned char U = static_cast<unsigned char>(C);
+      if (C == '"' || C == '\\') {
+        Out += '\\';
+        Out += C;
+      } else if (U < 0x20) {
+        char Escape[8];
+        std::snprintf(Escape, sizeof Escape, "\\u%04x", U);
+        Out += Escape;
+      } else {
+        Out += C;
+      }
+    }
+    Out += '"';
+  };
+  const auto RangeText = [](std::string& Out, const TLspRange& Range) {
+    Out += "{\"start\":{\"line\":" + std::to_string(Range.Start.Line) +
+           ",\"character\":" + std::to_string(Range.Start.Character) +
+           "},\"end\":{\"line\":" + std::to_string(Range.End.Line) +
+           ",\"character\":" + std::to_string(Range.End.Character) + "}}";
+  };
+  const auto Symbol = [&](std::string& Out, std::string_view Name, int Kind, const TLspRange& Range,
+                          const TLspRange& Selection, std::string_view Detail) {
+    Out += "{\"name\":";
+    Quoted(Out, Name);
+    Out += ",\"kind\":" + std::to_string(Kind) + ",\"range\":";
+    RangeText(Out, Range);
+    Out += ",\"selectionRange\":";
+    RangeText(Out, Selection);
+    if (!Detail.empty()) {
+      Out += ",\"detail\":";
+      Quoted(Out, Detail);
+    }
+  };
   struct TEntry {
-    QJsonObject Symbol;
+    std::string Json;
     TLspRange Range;
   };
   std::vector<TEntry> Entries;
-  const auto Make = [&](const QString& Name, int Kind, const TLspRange& Range,
-                        const TLspRange& Selection, const QString& Detail = {}) {
-    QJsonObject Symbol{{QStringLiteral("name"), Name.isEmpty() ? QStringLiteral("?") : Name},
-                       {QStringLiteral("kind"), Kind},
-                       {QStringLiteral("range"), RangeJson(Range)},
-                       {QStringLiteral("selectionRange"), RangeJson(Selection)}};
-    if (!Detail.isEmpty()) Symbol.insert(QStringLiteral("detail"), Detail);
-    Entries.push_back({std::move(Symbol), Range});
+  const auto Make = [&](std::string_view Name, int Kind, const TLspRange& Range,
+                        const TLspRange& Selection, std::string_view Detail = {}) {
+    TEntry Entry{{}, Range};
+    Symbol(Entry.Json, Name, Kind, Range, Selection, Detail);
+    Entry.Json += '}';
+    Entries.push_back(std::move(Entry));
   };
   // The range of a construct reaches at least over the name it is selected by.
   const auto Around = [](TLspRange Range, const TLspRange& Selection) {
@@ -259,16 +305,18 @@ QJsonArray DocumentSymbols(const TLspContext& Context) {
     if (!Contains(Range, Selection.End)) Range.End = Selection.End;
     return Range;
   };
+  const auto NameOf = [&Model](int Occurrence) -> const std::string& {
+    return SymbolOf(Model, OccurrenceOf(Model, Occurrence).Symbol).Name;
+  };
   for (const TCodeSpan& Block : Model.CodeBlocks) {
     const TLspRange Range = PlaceRange(Source, Block.Place, Encoding);
-    Make(QStringLiteral("%{ %}"), skPackage, Range, {Range.Start, Range.Start});
+    Make("%{ %}", skPackage, Range, {Range.Start, Range.Start});
   }
   for (const TDeclaration& D : Model.Declarations) {
     const TLspRange Range = PlaceRange(Source, D.Place, Encoding);
-    const QString Directive = Name(D.Directive);
     if (D.Kind == TDeclarationKind::dkOther || D.Occurrences.empty()) {
-      QString Label = Directive;
-      if (!D.Tag.empty()) Label += QStringLiteral(" <") + Name(D.Tag) + QLatin1Char('>');
+      std::string Label = D.Directive;
+      if (!D.Tag.empty()) Label += " <" + D.Tag + ">";
       Make(Label, skProperty, Range, {Range.Start, Range.Start});
       continue;
     }
@@ -277,35 +325,32 @@ QJsonArray DocumentSymbols(const TLspContext& Context) {
                                                            : skConstant;
     for (int O : D.Occurrences) {
       const TLspRange Selection = OccurrenceRange(Source, O, Encoding);
-      Make(Name(SymbolOf(Model, OccurrenceOf(Model, O).Symbol).Name), Kind,
-           Around(Range, Selection), Selection, Directive);
+      Make(NameOf(O), Kind, Around(Range, Selection), Selection, D.Directive);
     }
   }
   for (const TRule& Rule : Model.Rules) {
     const TLspRange Selection = OccurrenceRange(Source, Rule.Lhs, Encoding);
-    Make(Name(SymbolOf(Model, OccurrenceOf(Model, Rule.Lhs).Symbol).Name), skFunction,
-         Around(PlaceRange(Source, Rule.Place, Encoding), Selection), Selection,
-         QStringLiteral("rule"));
+    Make(NameOf(Rule.Lhs), skFunction, Around(PlaceRange(Source, Rule.Place, Encoding), Selection),
+         Selection, "rule");
   }
   for (const TLexDefinition& Definition : Model.Definitions) {
     const TLspRange Selection = OccurrenceRange(Source, Definition.Occurrence, Encoding);
     TLspRange Range = Selection;
     if (Definition.ExpressionPlace.Line > 0)
       Range.End = PlaceRange(Source, Definition.ExpressionPlace, Encoding).End;
-    Make(Name(SymbolOf(Model, OccurrenceOf(Model, Definition.Occurrence).Symbol).Name), skVariable,
-         Around(Range, Selection), Selection, Name(Definition.Expression));
+    Make(NameOf(Definition.Occurrence), skVariable, Around(Range, Selection), Selection,
+         Definition.Expression);
   }
   for (const TStartConditionDecl& Condition : Model.StartConditions) {
     const TLspRange Selection = OccurrenceRange(Source, Condition.Occurrence, Encoding);
-    Make(Name(SymbolOf(Model, OccurrenceOf(Model, Condition.Occurrence).Symbol).Name), skEnumMember,
-         Selection, Selection, Condition.Exclusive ? QStringLiteral("%x") : QStringLiteral("%s"));
+    Make(NameOf(Condition.Occurrence), skEnumMember, Selection, Selection,
+         Condition.Exclusive ? "%x" : "%s");
   }
   for (const TLexRule& Rule : Model.LexRules) {
     std::string Label =
         Rule.Pattern.size() > 60 ? Rule.Pattern.substr(0, 57) + "..." : Rule.Pattern;
     const TLspRange Selection = PlaceRange(Source, Rule.PatternPlace, Encoding);
-    Make(Name(Label), skEvent, Around(PlaceRange(Source, Rule.Place, Encoding), Selection),
-         Selection);
+    Make(Label, skEvent, Around(PlaceRange(Source, Rule.Place, Encoding), Selection), Selection);
   }
   std::stable_sort(Entries.begin(), Entries.end(), [](const TEntry& A, const TEntry& B) {
     return A.Range.Start.Line < B.Range.Start.Line ||
@@ -313,7 +358,10 @@ QJsonArray DocumentSymbols(const TLspContext& Context) {
             A.Range.Start.Character < B.Range.Start.Character);
   });
   // Each entry under the section it begins in; the sections at the top.
-  QJsonArray Top;
+  std::string Out = "[";
+  const auto Separate = [&Out] {
+    if (Out.back() != '[') Out += ',';
+  };
   std::size_t Next = 0;
   for (const TSection& Section : Model.Sections) {
     if (Section.LastLine < Section.FirstLine) continue;
@@ -322,20 +370,28 @@ QJsonArray DocumentSymbols(const TLspContext& Context) {
                              : IsLex(Source)                        ? "definitions"
                                                                     : "declarations";
     const TLspRange Range = LinesRange(Source, Section.FirstLine, Section.LastLine, Encoding);
-    QJsonArray Children;
-    while (Next < Entries.size() && Entries[Next].Range.Start.Line < Range.Start.Line)
-      Top.append(Entries[Next++].Symbol);
-    while (Next < Entries.size() && Entries[Next].Range.Start.Line <= Range.End.Line)
-      Children.append(Entries[Next++].Symbol);
-    QJsonObject Symbol{{QStringLiteral("name"), QString::fromLatin1(Label)},
-                       {QStringLiteral("kind"), skModule},
-                       {QStringLiteral("range"), RangeJson(Range)},
-                       {QStringLiteral("selectionRange"), RangeJson({Range.Start, Range.Start})}};
-    if (!Children.isEmpty()) Symbol.insert(QStringLiteral("children"), Children);
-    Top.append(Symbol);
+    while (Next < Entries.size() && Entries[Next].Range.Start.Line < Range.Start.Line) {
+      Separate();
+      Out += Entries[Next++].Json;
+    }
+    Separate();
+    Symbol(Out, Label, skModule, Range, {Range.Start, Range.Start}, {});
+    if (Next < Entries.size() && Entries[Next].Range.Start.Line <= Range.End.Line) {
+      Out += ",\"children\":[";
+      while (Next < Entries.size() && Entries[Next].Range.Start.Line <= Range.End.Line) {
+        Separate();
+        Out += Entries[Next++].Json;
+      }
+      Out += ']';
+    }
+    Out += '}';
   }
-  while (Next < Entries.size()) Top.append(Entries[Next++].Symbol);
-  return Top;
+  while (Next < Entries.size()) {
+    Separate();
+    Out += Entries[Next++].Json;
+  }
+  Out += ']';
+  return QByteArray(Out.data(), static_cast<qsizetype>(Out.size()));
 }
 
 QJsonArray FoldingRanges(const TLspContext& Context) {

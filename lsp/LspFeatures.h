@@ -40,7 +40,8 @@ int OccurrenceAtPosition(const TLspSource& Source, TLspPosition Position,
 QJsonValue Definition(const TLspContext& Context, TLspPosition Position);
 QJsonArray References(const TLspContext& Context, TLspPosition Position, bool Declaration);
 QJsonArray Highlights(const TLspContext& Context, TLspPosition Position);
-QJsonArray DocumentSymbols(const TLspContext& Context);
+// The hierarchical document symbols as JSON text: the sections, each holding its entries.
+QByteArray DocumentSymbolsJson(const TLspContext& Context);
 QJsonArray FoldingRanges(const TLspContext& Context);
 // The symbols of Source whose names hold Query (without regard to case), at most Limit.
 void WorkspaceSymbols(const TLspSource& Source, const QString& Query, TPositionEncoding Encoding,

@@ -376,8 +376,8 @@ void TLspServer::Register() {
                      return Highlights(C, PositionOf(P));
                    }));
   FRequests.insert(QStringLiteral("textDocument/documentSymbol"),
-                   Feature([](const TLspContext& C, const QJsonObject&) -> QJsonValue {
-                     return DocumentSymbols(C);
+                   Feature([](const TLspContext& C, const QJsonObject&) -> TResult {
+                     return DocumentSymbolsJson(C);
                    }));
   FRequests.insert(QStringLiteral("textDocument/foldingRange"),
                    Feature([](const TLspContext& C, const QJsonObject&) -> QJsonValue {
