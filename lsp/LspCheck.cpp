@@ -28,7 +28,12 @@ TCheckRequest CheckRequestFor(const TCheckInput& Input, const QString& Generator
   return Request;
 }
 
-TCheckOutcome DocumentFindings(const TCheckInput& Input, const TCheckResult& Result) {
+TMessageList ModelWarnings(const TCheckInput& Input) {
+  return GrammarWarnings(Input.File, Input.Text, Input.Pair, Input.PairText);
+}
+
+TCheckOutcome DocumentFindings(const TCheckInput& Input, const TCheckResult& Result,
+                               TMessageList Warnings) {
   TCheckOutcome Outcome;
   const QString Tool = Input.Grammar ? QStringLiteral("yacc") : QStringLiteral("lex");
   TMessageList Messages;
@@ -87,7 +92,6 @@ TCheckOutcome DocumentFindings(const TCheckInput& Input, const TCheckResult& Res
     }
   }
   // The grammar model's warnings; a fault the generator reported is not told twice.
-  TMessageList Warnings = GrammarWarnings(Input.File, Input.Text, Input.Pair, Input.PairText);
   std::erase_if(Warnings,
                 [&Messages](const TMessage& W) { return ReportedByGenerator(W, Messages); });
   for (TMessage& Warning : Warnings) {

@@ -45,5 +45,10 @@ struct TCheckOutcome {
 // listing for a grammar's conflicts.
 TCheckRequest CheckRequestFor(const TCheckInput& Input, const QString& GeneratorDir, int TimeoutMs);
 
-// The findings of a finished check of Input.
-TCheckOutcome DocumentFindings(const TCheckInput& Input, const TCheckResult& Result);
+// The grammar model's warnings on Input, with its pair: they need no generator, so a client
+// may work them out while the generator runs.
+TMessageList ModelWarnings(const TCheckInput& Input);
+
+// The findings of a finished check of Input, with the model's Warnings on it.
+TCheckOutcome DocumentFindings(const TCheckInput& Input, const TCheckResult& Result,
+                               TMessageList Warnings);

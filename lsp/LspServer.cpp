@@ -118,6 +118,7 @@ struct TLspServer::TDocument {
   QTimer Timer;
   TCheckInput Input;      // what the running check checks
   bool Checking = false;  // a check of it runs
+  TMessageList Warnings;  // the model's warnings on Input
   // The pair found last, valid while nothing changed (FEpoch).
   quint64 PairEpoch = 0;
   std::string PairPath;
@@ -665,6 +666,8 @@ void TLspServer::StartCheck(TDocument& Document) {
   Document.Checking = true;
   ++FRunning;
   Document.Check.Start(Request);
+  // The model's warnings are worked out while the generator runs.
+  Document.Warnings = ModelWarnings(Document.Input);
 }
 
 void TLspServer::CheckFinished(TDocument& Document, const TCheckResult& Result) {
@@ -674,7 +677,8 @@ void TLspServer::CheckFinished(TDocument& Document, const TCheckResult& Result) 
     QTimer::singleShot(0, this, &TLspServer::Pump);
   }
   if (Result.Tag != Document.Generation || FFinished) return;
-  const TCheckOutcome Outcome = DocumentFindings(Document.Input, Result);
+  const TCheckOutcome Outcome =
+      DocumentFindings(Document.Input, Result, std::move(Document.Warnings));
   const TLspText& Text = Document.Text;
   const std::string& Bytes = Text.Text();
   QJsonArray Diagnostics;

@@ -239,6 +239,11 @@ int Bench(int Argc, char** Argv) {
       {"references", "textDocument/references", References},
       {"hover", "textDocument/hover", At(GrownUri, DeepLine, DeepColumn)},
       {"completion", "textDocument/completion", At(GrownUri, DeepLine, DeepColumn)},
+      // Whole-document answers, for comparison (no target of their own).
+      {"documentSymbol (whole)", "textDocument/documentSymbol",
+       QJsonObject{{"textDocument", Document(GrownUri)}}},
+      {"semanticTokens (whole)", "textDocument/semanticTokens/full",
+       QJsonObject{{"textDocument", Document(GrownUri)}}},
   };
   for (const auto& Request : Requests) {
     std::vector<double> Times;
