@@ -670,6 +670,31 @@ TEST_F(LspProtocol, TheCorpus) {
   EXPECT_EQ(Listing(), Before);
 }
 
+// A cancellation is heard as soon as it arrives: a request still queued behind slow ones is
+// answered as cancelled, the ones before it are served.
+TEST_F(LspProtocol, CancelledWhileQueued) {
+  TLspClient Client;
+  Client.Initialize();
+  QByteArray Source = "%token A B\n%%\n";
+  for (int Line = 0; Line < 20000; ++Line) Source += "e : A B e 'x' { $$ := $1; } ;\n";
+  const QString Uri = QStringLiteral("untitled:slow");
+  Client.Open(Uri, QStringLiteral("yacc"), Source);
+  const QJsonObject Params{
+      {QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), Uri}}}};
+  QByteArray Burst;
+  constexpr int Count = 40;
+  for (int Id = 1000; Id < 1000 + Count; ++Id)
+    Burst += TLspClient::Frame(
+        TLspClient::RequestMessage(Id, QStringLiteral("textDocument/semanticTokens/full"), Params));
+  Burst += TLspClient::Frame(QJsonObject{
+      {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+      {QStringLiteral("method"), QStringLiteral("$/cancelRequest")},
+      {QStringLiteral("params"), QJsonObject{{QStringLiteral("id"), 1000 + Count - 1}}}});
+  Client.SendRaw(Burst);
+  EXPECT_TRUE(Client.Response(1000).contains(QStringLiteral("result")));
+  EXPECT_EQ(Code(Client.Response(1000 + Count - 1)), -32800);
+}
+
 // The colouring engine's tokens as the protocol's types: (line, character, length, type).
 TEST_F(LspProtocol, SemanticTokensFollowTheColouringEngine) {
   TLspClient Client;
