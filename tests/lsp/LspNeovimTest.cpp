@@ -60,7 +60,7 @@ TEST(LspNeovim, DiagnosticsDefinitionAndRenameAcrossThePair) {
                        QStringLiteral("-i"), QStringLiteral("NONE"), QStringLiteral("-n"),
                        QStringLiteral("-c"),
                        QStringLiteral("luafile ") + QStringLiteral(ZARN_NEOVIM_CLIENT)});
-  ASSERT_TRUE(Process.waitForFinished(120000));
+  ASSERT_TRUE(Process.waitForFinished(150000)) << Process.readAllStandardError().toStdString();
   const QJsonObject Result =
       QJsonDocument::fromJson(Read(Work.filePath(QStringLiteral("result.json"))).toUtf8()).object();
   ASSERT_EQ(Process.exitCode(), 0) << QJsonDocument(Result).toJson().toStdString()

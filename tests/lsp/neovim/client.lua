@@ -12,6 +12,12 @@ local function finish(code)
   vim.cmd((code == 0) and "qa!" or "cq!")
 end
 
+-- A client that hangs is reported with the steps it made, not left to the test's timeout.
+vim.defer_fn(function()
+  table.insert(result.steps, "timed out")
+  finish(1)
+end, 90000)
+
 local function step(name, ok)
   table.insert(result.steps, name .. (ok and ": ok" or ": FAILED"))
   if not ok then finish(1) end
