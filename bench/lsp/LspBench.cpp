@@ -104,8 +104,10 @@ QJsonObject At(const QString& Uri, int Line, int Character) {
 }
 
 // The change to diagnostics of one session with the given pause: the median over Rounds.
+// HoverMs, when given, gets the median time of a hover sent right after each change, answered
+// while that change's check is under way.
 double ChangeToDiagnostics(const QString& Uri, const QString& Text, int DelayMs, int Rounds,
-                           const std::function<void()>& Between) {
+                           const std::function<void()>& Between, double* HoverMs = nullptr) {
   TClient Client;
   Client.Request(QStringLiteral("initialize"),
                  QJsonObject{{"capabilities", QJsonObject{}},
@@ -123,7 +125,7 @@ double ChangeToDiagnostics(const QString& Uri, const QString& Text, int DelayMs,
     };
   };
   Client.Wait(Published(1));
-  std::vector<double> Times;
+  std::vector<double> Times, Hovers;
   for (int Round = 0; Round < Rounds; ++Round) {
     const int Version = Round + 2;
     QElapsedTimer Timer;
@@ -135,10 +137,17 @@ double ChangeToDiagnostics(const QString& Uri, const QString& Text, int DelayMs,
             {"textDocument", QJsonObject{{"uri", Uri}, {"version", Version}}},
             {"contentChanges",
              QJsonArray{QJsonObject{{"text", Text + QString(Round + 1, QLatin1Char(' '))}}}}});
+    if (HoverMs) {
+      QElapsedTimer Hover;
+      Hover.start();
+      Client.Request(QStringLiteral("textDocument/hover"), At(Uri, 0, 0));
+      Hovers.push_back(Ms(Hover));
+    }
     Client.Wait(Published(Version));
     Times.push_back(Ms(Timer));
     if (Between) Between();
   }
+  if (HoverMs) *HoverMs = Median(Hovers);
   return Median(Times);
 }
 
@@ -188,13 +197,15 @@ int Bench(int Argc, char** Argv) {
     Direct.push_back(Ms(Timer));
   };
   const QString Uri = QStringLiteral("untitled:") + Name;
-  const double Pipeline = ChangeToDiagnostics(Uri, Text, 0, Rounds, RunGenerator);
+  double HoverMs = 0;
+  const double Pipeline = ChangeToDiagnostics(Uri, Text, 0, Rounds, RunGenerator, &HoverMs);
   const double Paused = ChangeToDiagnostics(Uri, Text, 400, std::max(1, Rounds / 3), {});
   const double D = Median(Direct);
   std::printf("%-28s %12s %12s %8s\n", "change to diagnostics", "generator ms", "server ms",
               "ratio");
   std::printf("%-28s %12.1f %12.1f %8.2f\n", "  pause 0 (the pipeline)", D, Pipeline, Pipeline / D);
   std::printf("%-28s %12.1f %12.1f %8.2f\n", "  pause 400 ms (default)", D, Paused, Paused / D);
+  std::printf("%-28s %12s %12.1f %8.2f\n", "  hover during the check", "", HoverMs, HoverMs / D);
 
   // 2. Requests on the grammar grown to 200,000 lines: its rules section again and again.
   const qsizetype RulesBegin = Text.indexOf(QStringLiteral("\n%%")) + 3;
