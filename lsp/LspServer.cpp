@@ -49,8 +49,13 @@ QString IdKey(const QJsonValue& Id) {
   return QString::fromUtf8(QJsonDocument(QJsonArray{Id}).toJson(QJsonDocument::Compact));
 }
 
+// A line on standard error, which a client may never read: a hundred at most, so that a client
+// sending fault after fault cannot make the server wait on a full pipe.
 void Log(const QString& Text) {
-  const QByteArray Line = "zarn-lsp: " + Text.toUtf8() + "\n";
+  static int Lines = 0;
+  if (++Lines > 100) return;
+  const QByteArray Line =
+      "zarn-lsp: " + Text.toUtf8() + (Lines == 100 ? "\nzarn-lsp: (no more of these)\n" : "\n");
   std::fwrite(Line.constData(), 1, static_cast<std::size_t>(Line.size()), stderr);
   std::fflush(stderr);
 }
