@@ -357,11 +357,13 @@ void TLspServer::Register() {
                         [this](const QJsonObject& P) { DidChangeWatchedFiles(P); });
 
   // The features: each takes the document and its pair.
-  const auto Feature = [this](auto Answer) {
-    return [this, Answer](const QJsonObject& Params) -> TResult {
+  // A feature that answers from the document alone is not given its pair (which may mean
+  // reading the grammars of a scanner's folder after each change).
+  const auto Feature = [this](auto Answer, bool WithPair = true) {
+    return [this, Answer, WithPair](const QJsonObject& Params) -> TResult {
       TDocument& Document = DocumentOf(Params);
       std::optional<TLspSource> Pair;
-      const TLspContext Context = ContextOf(Document, Pair);
+      const TLspContext Context = ContextOf(Document, WithPair ? &Pair : nullptr);
       return Answer(Context, Params);
     };
   };
@@ -377,18 +379,19 @@ void TLspServer::Register() {
                                                   .toBool(true);
                      return References(C, PositionOf(P), Declaration);
                    }));
-  FRequests.insert(QStringLiteral("textDocument/documentHighlight"),
-                   Feature([](const TLspContext& C, const QJsonObject& P) -> QJsonValue {
-                     return Highlights(C, PositionOf(P));
-                   }));
+  FRequests.insert(
+      QStringLiteral("textDocument/documentHighlight"),
+      Feature([](const TLspContext& C,
+                 const QJsonObject& P) -> QJsonValue { return Highlights(C, PositionOf(P)); },
+              false));
   FRequests.insert(QStringLiteral("textDocument/documentSymbol"),
-                   Feature([](const TLspContext& C, const QJsonObject&) -> TResult {
-                     return DocumentSymbolsJson(C);
-                   }));
+                   Feature([](const TLspContext& C,
+                              const QJsonObject&) -> TResult { return DocumentSymbolsJson(C); },
+                           false));
   FRequests.insert(QStringLiteral("textDocument/foldingRange"),
-                   Feature([](const TLspContext& C, const QJsonObject&) -> QJsonValue {
-                     return FoldingRanges(C);
-                   }));
+                   Feature([](const TLspContext& C,
+                              const QJsonObject&) -> QJsonValue { return FoldingRanges(C); },
+                           false));
   FRequests.insert(
       QStringLiteral("textDocument/hover"),
       Feature([](const TLspContext& C, const QJsonObject& P) { return Hover(C, PositionOf(P)); }));
@@ -409,9 +412,9 @@ void TLspServer::Register() {
                      return Edit;
                    }));
   FRequests.insert(QStringLiteral("textDocument/semanticTokens/full"),
-                   Feature([](const TLspContext& C, const QJsonObject&) -> TResult {
-                     return SemanticTokensJson(C);
-                   }));
+                   Feature([](const TLspContext& C,
+                              const QJsonObject&) -> TResult { return SemanticTokensJson(C); },
+                           false));
   FRequests.insert(QStringLiteral("textDocument/codeAction"),
                    Feature([](const TLspContext& C, const QJsonObject& P) -> QJsonValue {
                      return CodeActions(C, P.value(QStringLiteral("context"))
@@ -867,11 +870,11 @@ std::optional<TLspSource> TLspServer::PairOf(TDocument& Document) {
   return Found;
 }
 
-TLspContext TLspServer::ContextOf(TDocument& Document, std::optional<TLspSource>& Pair) {
+TLspContext TLspServer::ContextOf(TDocument& Document, std::optional<TLspSource>* Pair) {
   TLspContext Context;
   Context.Encoding = FEncoding;
-  Pair = PairOf(Document);
+  if (Pair) *Pair = PairOf(Document);
   Context.Source = SourceOf(Document);
-  Context.Pair = Pair ? &*Pair : nullptr;
+  Context.Pair = Pair && *Pair ? &**Pair : nullptr;
   return Context;
 }

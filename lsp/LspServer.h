@@ -96,7 +96,8 @@ class TLspServer : public QObject {
   // The pair of Document: among the open documents first, then on disk.
   std::optional<TLspSource> PairOf(TDocument& Document);
   TDiskSource* DiskSource(const std::string& Path);
-  TLspContext ContextOf(TDocument& Document, std::optional<TLspSource>& Pair);
+  // The document's context; its pair is looked for, and kept in Pair, when Pair is given.
+  TLspContext ContextOf(TDocument& Document, std::optional<TLspSource>* Pair);
 
   void Register();
 
