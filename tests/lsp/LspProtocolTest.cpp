@@ -332,8 +332,11 @@ TEST_F(LspProtocol, PositionEncodings) {
   const struct {
     const char* Offered;
     const char* Chosen;
-    int PlusColumn;  // of PLUS on the first line
-  } Cases[] = {{"", "utf-16", 21}, {"utf-8", "utf-8", 24}, {"utf-32", "utf-16", 21}};
+    int PlusColumn;   // of PLUS on the first line
+    int ErrorColumn;  // of the stray "+" the generator reports in Broken
+  } Cases[] = {{"", "utf-16", 21, 14}, {"utf-8", "utf-8", 24, 17}, {"utf-32", "utf-16", 21, 14}};
+  const QByteArray Broken =
+      "%token NUM\n%%\ne :\te /*\xf0\x9f\x98\x80\xc3\xa9*/ + NUM\n  | NUM ;\n";
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Offered);
     TLspClient Client;
@@ -346,6 +349,12 @@ TEST_F(LspProtocol, PositionEncodings) {
     const QJsonObject Init = Client.Initialize(Capabilities);
     EXPECT_EQ(Init[QStringLiteral("capabilities")][QStringLiteral("positionEncoding")].toString(),
               Case.Chosen);
+    // The generator's byte column in the client's unit.
+    Client.Open(QStringLiteral("untitled:broken"), QStringLiteral("yacc"), Broken);
+    const QJsonArray Diagnostics = Client.Diagnostics(QStringLiteral("untitled:broken"));
+    ASSERT_EQ(Diagnostics.size(), 1) << Text(Diagnostics).toStdString();
+    EXPECT_EQ(Diagnostics[0][QStringLiteral("range")].toObject(),
+              Range(2, Case.ErrorColumn, Case.ErrorColumn + 1));
     const QString Uri = QStringLiteral("file:///nowhere/enc.y");
     Client.Open(Uri, QStringLiteral("yacc"), Source);
     const QJsonValue Definition =
