@@ -7,7 +7,7 @@
 #include <set>
 
 #include "LexColorParse.h"
-#include "TextColumns.h"
+#include "SourceBytes.h"
 #include "YaccColorParse.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "FileLayer.h"
 #include "GrammarChecks.h"
 #include "LspCodeActions.h"
-#include "TextColumns.h"
+#include "SourceBytes.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ bool ReadDisk(const std::string& Path, std::string& Text, bool& Utf8) {
     const TFileText Source =
         FileTextOf(std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
     Text.assign(Source.Text);
-    Utf8 = Source.Utf8;
+    Utf8 = Source.Utf8();
     return true;
   } catch (...) {
     return false;
@@ -685,12 +685,13 @@ void TLspServer::CheckFinished(TDocument& Document, const TCheckResult& Result) 
     QTimer::singleShot(0, this, &TLspServer::Pump);
   }
   if (Result.Tag != Document.Generation || FFinished) return;
-  const TCheckOutcome Outcome =
-      DocumentFindings(Document.Input, Result, std::move(Document.Warnings));
+  const TCheckOutcome Outcome = DocumentFindings(
+      Document.Input, Result, std::move(Document.Warnings), FOptions.CheckTimeoutMs);
   const TLspText& Text = Document.Text;
   const std::string& Bytes = Text.Text();
   QJsonArray Diagnostics;
-  const auto PlaceRange = [&](const TSourcePlace& Place) {
+  // A related place of the model: its end is its last byte.
+  const auto PlaceRange = [&](const TRelatedPlace& Place) {
     const TLspPosition Start = Text.FromByteColumn(Place.Line, Place.Column, FEncoding);
     TLspPosition End = Start;
     if (Place.EndLine >= Place.Line && Place.EndLine > 0)
@@ -710,12 +711,9 @@ void TLspServer::CheckFinished(TDocument& Document, const TCheckResult& Result) 
         {QStringLiteral("source"), QStringLiteral("zarn")},
         {QStringLiteral("message"), QStringLiteral("not checked: ") + Outcome.Problem}});
   }
-  for (const TFinding& Finding : Outcome.Findings) {
-    const TMessage& Message = Finding.Message;
+  for (const TMessage& Message : Outcome.Messages) {
     TLspRange Range;
-    if (Finding.Place.Line > 0) {
-      Range = PlaceRange(Finding.Place);
-    } else if (Message.Line > 0) {
+    if (Message.Line > 0) {
       const int Line = std::clamp(Message.Line - 1, 0, Text.LineCount() - 1);
       const std::size_t LineStart = Text.LineStart(Line);
       const std::size_t LineEnd = Text.LineEnd(Line);
@@ -737,20 +735,23 @@ void TLspServer::CheckFinished(TDocument& Document, const TCheckResult& Result) 
       }
       Range = {Text.Position(Begin, FEncoding), Text.Position(End, FEncoding)};
     }
+    // A conflict's example and readings follow its message.
+    std::string Shown = Message.Text;
+    for (const std::string& Line : Message.Details) Shown += "\n" + Line;
     QJsonObject Diagnostic{
         {QStringLiteral("range"), RangeJson(Range)},
         {QStringLiteral("severity"), Message.Severity == TSeverity::svError     ? 1
                                      : Message.Severity == TSeverity::svWarning ? 2
                                                                                 : 3},
         {QStringLiteral("source"), QStringLiteral("zarn")},
-        {QStringLiteral("message"), QString::fromStdString(Message.Text)}};
+        {QStringLiteral("message"), QString::fromStdString(Shown)}};
     if (!Message.Code.empty())
       Diagnostic.insert(QStringLiteral("code"), QString::fromStdString(Message.Code));
     QJsonArray Related;
-    for (const TRelatedPlace& Place : Finding.Related)
-      Related.append(QJsonObject{
-          {QStringLiteral("location"), LocationJson(Document.Uri, PlaceRange(Place.Place))},
-          {QStringLiteral("message"), QString::fromStdString(Place.Text)}});
+    for (const TRelatedPlace& Place : Message.Related)
+      Related.append(
+          QJsonObject{{QStringLiteral("location"), LocationJson(Document.Uri, PlaceRange(Place))},
+                      {QStringLiteral("message"), QString::fromStdString(Place.Text)}});
     if (!Related.isEmpty()) Diagnostic.insert(QStringLiteral("relatedInformation"), Related);
     Diagnostics.append(Diagnostic);
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TextColumns.h"
+#include "SourceBytes.h"
 
 namespace {
 

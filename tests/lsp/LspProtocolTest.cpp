@@ -197,8 +197,8 @@ TEST_F(LspProtocol, DiagnosticsOfTheBrokenSamples) {
       // After a tab, a character outside the basic plane and a non-ASCII one: UTF-16 columns.
       {"astral.y", "%token NUM\n%%\ne :\te /*\xf0\x9f\x98\x80\xc3\xa9*/ + NUM\n  | NUM ;\n",
        Range(2, 14, 15), 1, "error in rule", ""},
-      {"conflicts.y", "%token NUM\n%%\ne : e '+' e | NUM ;\n", Range(2, 4, 11), 2,
-       "shift/reduce conflict in state", "rule 1: e : e '+' e"},
+      {"conflicts.y", "%token NUM\n%%\ne : e '+' e | NUM ;\n", Range(2, 4, 5), 2,
+       "shift/reduce conflict in state", "e : e '+' e"},
   };
   TLspClient Client;
   Client.Initialize();
