@@ -2,27 +2,19 @@
 
 #include <algorithm>
 
+#include "Positions.h"
 #include "SourceBytes.h"
 
 namespace {
 
-// One character at Bytes[At]: its bytes and its width in the encoding's units.
-struct TCharacter {
-  std::size_t Bytes = 1;
-  int Units = 1;
-};
+// The unit of the engine's columns that a client's position counts: UTF-16 code units, or the
+// bytes of the text as UTF-8 (a Latin-1 file's characters are two bytes each beyond ASCII).
+TColumnUnit UnitOf(TPositionEncoding Encoding) {
+  return Encoding == TPositionEncoding::peUtf8 ? TColumnUnit::cuEditor : TColumnUnit::cuUtf16;
+}
 
-TCharacter CharacterAt(std::string_view Bytes, std::size_t At, bool Utf8,
-                       TPositionEncoding Encoding) {
-  if (!Utf8) {
-    // One character per byte; as UTF-8 a byte of 0x80 or more is two.
-    const bool High = static_cast<unsigned char>(Bytes[At]) >= 0x80;
-    return {1, Encoding == TPositionEncoding::peUtf8 && High ? 2 : 1};
-  }
-  const std::size_t Length = Utf8SequenceLength(Bytes, At);
-  if (Length == 0) return {1, 1};  // a stray byte stands for one replacement character
-  if (Encoding == TPositionEncoding::peUtf8) return {Length, static_cast<int>(Length)};
-  return {Length, Length == 4 ? 2 : 1};
+TTextEncoding EncodingOf(bool Utf8) {
+  return Utf8 ? TTextEncoding::teUtf8 : TTextEncoding::teLatin1;
 }
 
 }  // namespace
@@ -94,31 +86,21 @@ std::string_view TLspText::LineText(int Line) const {
 std::size_t TLspText::Offset(TLspPosition Position, TPositionEncoding Encoding) const {
   if (Position.Line < 0) return 0;
   if (Position.Line >= LineCount()) return FText.size();
-  std::size_t At = LineStart(Position.Line);
-  const std::size_t End = LineEnd(Position.Line);
-  int Units = 0;
-  while (At < End && Units < Position.Character) {
-    const TCharacter C = CharacterAt(FText, At, FUtf8, Encoding);
-    if (Units + C.Units > Position.Character) break;  // inside the character: its first byte
-    Units += C.Units;
-    At += C.Bytes;
-  }
-  return std::min(At, End);
+  const std::string_view Line = LineText(Position.Line);
+  TLineColumns Columns(Line, EncodingOf(FUtf8));
+  const int Byte =
+      Columns.ToUnit(UnitOf(Encoding), std::max(Position.Character, 0), TColumnUnit::cuByte);
+  return LineStart(Position.Line) +
+         std::min(static_cast<std::size_t>(std::max(Byte, 0)), Line.size());
 }
 
 TLspPosition TLspText::Position(std::size_t Offset, TPositionEncoding Encoding) const {
   Offset = std::min(Offset, FText.size());
   const auto Next = std::upper_bound(FStarts.begin(), FStarts.end(), Offset);
   const int Line = static_cast<int>(Next - FStarts.begin()) - 1;
-  const std::size_t End = std::min(Offset, LineEnd(Line));
-  int Units = 0;
-  for (std::size_t At = LineStart(Line); At < End;) {
-    const TCharacter C = CharacterAt(FText, At, FUtf8, Encoding);
-    if (At + C.Bytes > End) break;
-    Units += C.Units;
-    At += C.Bytes;
-  }
-  return {Line, Units};
+  const std::size_t Inside = std::min(Offset, LineEnd(Line)) - LineStart(Line);
+  TLineColumns Columns(LineText(Line), EncodingOf(FUtf8));
+  return {Line, Columns.ToUnit(TColumnUnit::cuByte, static_cast<int>(Inside), UnitOf(Encoding))};
 }
 
 TLspPosition TLspText::FromByteColumn(int Line, int Column, TPositionEncoding Encoding) const {
@@ -147,11 +129,5 @@ void TLspText::ToByteColumn(TLspPosition Position, TPositionEncoding Encoding, i
 }
 
 int TLspText::Units(std::string_view Text, bool Utf8, TPositionEncoding Encoding) {
-  int Units = 0;
-  for (std::size_t At = 0; At < Text.size();) {
-    const TCharacter C = CharacterAt(Text, At, Utf8, Encoding);
-    Units += C.Units;
-    At += C.Bytes;
-  }
-  return Units;
+  return TLineColumns(Text, EncodingOf(Utf8)).Length(UnitOf(Encoding));
 }
