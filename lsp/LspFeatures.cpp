@@ -660,26 +660,21 @@ QByteArray SemanticTokensJson(const TLspContext& Context) {
     Colours.assign(Bytes.size(), 0);
     Parser->SetLineIndex(Line);
     State = Parser->ParseLine(Bytes, State, Colours.data());
-    int Units = 0;         // before Done
-    std::size_t Done = 0;  // bytes counted into Units
+    TLspLineColumns Columns(Bytes, Text.Utf8(), Context.Encoding);
     for (std::size_t At = 0; At < Bytes.size();) {
       const uint8_t Kind = Colours[At];
       std::size_t End = At + 1;
       while (End < Bytes.size() && Colours[End] == Kind) ++End;
       const int Type = TypeOf(Kind);
       if (Type >= 0) {
-        Units += TLspText::Units(Bytes.substr(Done, At - Done), Text.Utf8(), Context.Encoding);
-        const int Length =
-            TLspText::Units(Bytes.substr(At, End - At), Text.Utf8(), Context.Encoding);
-        Done = End;
+        const int Start = Columns.Units(At);
         Put(Line - LastLine);
-        Put(Line == LastLine ? Units - LastStart : Units);
-        Put(Length);
+        Put(Line == LastLine ? Start - LastStart : Start);
+        Put(Columns.Units(End) - Start);
         Put(Type);
         Put(0);
         LastLine = Line;
-        LastStart = Units;
-        Units += Length;
+        LastStart = Start;
       }
       At = End;
     }

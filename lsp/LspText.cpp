@@ -131,3 +131,10 @@ void TLspText::ToByteColumn(TLspPosition Position, TPositionEncoding Encoding, i
 int TLspText::Units(std::string_view Text, bool Utf8, TPositionEncoding Encoding) {
   return TLineColumns(Text, EncodingOf(Utf8)).Length(UnitOf(Encoding));
 }
+
+TLspLineColumns::TLspLineColumns(std::string_view Line, bool Utf8, TPositionEncoding Encoding)
+    : FColumns(Line, EncodingOf(Utf8)), FUnit(UnitOf(Encoding)) {}
+
+int TLspLineColumns::Units(std::size_t Offset) {
+  return FColumns.ToUnit(TColumnUnit::cuByte, static_cast<int>(Offset), FUnit);
+}

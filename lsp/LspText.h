@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Positions.h"
+
 enum class TPositionEncoding { peUtf16, peUtf8 };
 
 struct TLspPosition {
@@ -69,4 +71,17 @@ class TLspText {
   std::string FText;
   bool FUtf8 = true;
   std::vector<std::size_t> FStarts;  // the byte offset of each line's first byte
+};
+
+// The places of one line in the encoding's units, asked for from its start onwards (a line's
+// tokens in order): each costs the bytes since the one before.
+class TLspLineColumns {
+ public:
+  TLspLineColumns(std::string_view Line, bool Utf8, TPositionEncoding Encoding);
+  // The units before the line's byte Offset.
+  int Units(std::size_t Offset);
+
+ private:
+  TLineColumns FColumns;
+  TColumnUnit FUnit;
 };
