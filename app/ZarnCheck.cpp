@@ -17,6 +17,7 @@
 #include "CheckerGrammar.h"
 #include "CheckerOptions.h"
 #include "CheckerOutput.h"
+#include "CheckerPictures.h"
 #include "FileLayer.h"
 #include "GeneratorCheck.h"
 #include "GrammarOutline.h"
@@ -254,6 +255,15 @@ int main(int Argc, char** Argv) {
     return esClean;
   }
 
+  if (WantsPictures(Options)) {
+    const auto Read = [](const std::string& File, std::string& Text, std::string& Why) {
+      TTextEncoding Encoding = TTextEncoding::teUtf8;
+      return ReadSource(File, Text, Encoding, Why);
+    };
+    return RunPictures(
+        Options,
+        {FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')), Read});
+  }
   TChecker Checker(FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
                    Options.Conflicts, Options.ColumnUnit);
   if (Options.Outline) {
