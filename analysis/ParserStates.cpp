@@ -149,9 +149,12 @@ std::string StatesText(const TParserStates& States) {
       if (Item.Rule >= 0) Text += "  (rule " + std::to_string(Item.Rule) + ")";
       Text += "\n";
     }
-    for (const TListingAction& Action : State.Actions)
-      Text += std::string(Action.Kind == TActionKind::akGoto ? "  goto " : "  action ") +
-              ActionText(Action) + "\n";
+    for (const TListingAction& Action : State.Actions) {
+      if (Action.Kind == TActionKind::akGoto)
+        Text += "  goto " + Action.Symbol + " " + std::to_string(Action.Target) + "\n";
+      else
+        Text += "  action " + ActionText(Action) + "\n";
+    }
     const std::vector<int>& From = States.Predecessors(State.Number);
     if (!From.empty()) {
       Text += "  from";
