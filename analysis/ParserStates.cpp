@@ -66,11 +66,13 @@ std::vector<int> TParserStates::PathTo(int State) const {
   return PathOf(FPaths.Path(State));
 }
 
-TStateNeighbourhood TParserStates::Neighbourhood(int State, int Steps, int MaxStates) const {
+TStateNeighbourhood TParserStates::Neighbourhood(int State, int Steps, int MaxStates,
+                                                 std::vector<int> Way) const {
   TStateNeighbourhood Result;
   Result.Centre = State;
   if (!Valid(State)) return Result;
-  Result.Path = PathTo(State);
+  std::erase_if(Way, [this](int Step) { return !Valid(Step); });
+  Result.Path = Way.empty() ? PathTo(State) : std::move(Way);
   // Breadth first both ways; the way from state 0 is always shown.
   std::vector<int> Distance(FListing.States.size(), -1);
   std::vector<int> Chosen;

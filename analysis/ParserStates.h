@@ -17,8 +17,8 @@ struct TStateEdge {
 };
 
 // The states around one: those within Steps shifts or gotos of it either way (at most a
-// bound of them, the nearest first), the states of the shortest way from state 0 to it, and
-// every shift and goto among them.
+// bound of them, the nearest first), the states of a way from state 0 to it (the shortest, or
+// the one a conflict's example takes), and every shift and goto among them.
 struct TStateNeighbourhood {
   int Centre = 0;
   std::vector<int> States;        // sorted
@@ -48,7 +48,10 @@ class TParserStates {
   std::vector<int> PathTo(int State) const;
   // The states of a way from state 0 that reads Symbols; it ends where a symbol leads nowhere.
   std::vector<int> PathOf(const std::vector<std::string>& Symbols) const;
-  TStateNeighbourhood Neighbourhood(int State, int Steps, int MaxStates = 60) const;
+  // Way: the states of the way from state 0 to show (PathOf a conflict's example); empty for
+  // the shortest (PathTo).
+  TStateNeighbourhood Neighbourhood(int State, int Steps, int MaxStates = 60,
+                                    std::vector<int> Way = {}) const;
 
  private:
   TListing FListing;
