@@ -67,14 +67,16 @@ std::vector<int> TParserStates::PathTo(int State) const {
 }
 
 TStateNeighbourhood TParserStates::Neighbourhood(int State, int Steps, int MaxStates,
-                                                 std::vector<int> Way) const {
+                                                 std::vector<int> Way, int MaxEdges) const {
   TStateNeighbourhood Result;
   Result.Centre = State;
   if (!Valid(State)) return Result;
   std::erase_if(Way, [this](int Step) { return !Valid(Step); });
   Result.Path = Way.empty() ? PathTo(State) : std::move(Way);
-  // Breadth first both ways; the way from state 0 is always shown.
+  // Breadth first both ways; the way from state 0 is always shown. Found[S] is the state from
+  // which the search reached S (-1 for the centre).
   std::vector<int> Distance(FListing.States.size(), -1);
+  std::vector<int> Found(FListing.States.size(), -1);
   std::vector<int> Chosen;
   std::deque<int> Queue;
   Distance[static_cast<size_t>(State)] = 0;
@@ -89,6 +91,7 @@ TStateNeighbourhood TParserStates::Neighbourhood(int State, int Steps, int MaxSt
     auto Visit = [&](int Next) {
       if (Distance[static_cast<size_t>(Next)] >= 0) return;
       Distance[static_cast<size_t>(Next)] = Distance[static_cast<size_t>(At)] + 1;
+      Found[static_cast<size_t>(Next)] = At;
       Queue.push_back(Next);
     };
     for (int From : Predecessors(At)) Visit(From);
@@ -99,10 +102,35 @@ TStateNeighbourhood TParserStates::Neighbourhood(int State, int Steps, int MaxSt
   std::sort(Chosen.begin(), Chosen.end());
   Chosen.erase(std::unique(Chosen.begin(), Chosen.end()), Chosen.end());
   Result.States = Chosen;
+
+  auto Shown = [&Result](int S) {
+    return std::binary_search(Result.States.begin(), Result.States.end(), S);
+  };
+  auto OnWay = [&Result](int From, int To) {
+    for (size_t I = 1; I < Result.Path.size(); ++I)
+      if (Result.Path[I - 1] == From && Result.Path[I] == To) return true;
+    return false;
+  };
+  // First the moves that hold the picture together, then the others while the bound allows.
+  std::vector<TStateEdge> Others;
   for (int From : Result.States)
-    for (TStateEdge& Edge : Successors(From))
-      if (std::binary_search(Result.States.begin(), Result.States.end(), Edge.To))
-        Result.Edges.push_back(std::move(Edge));
+    for (TStateEdge& Edge : Successors(From)) {
+      if (!Shown(Edge.To)) continue;
+      const bool Needed = Edge.From == State || Edge.To == State || OnWay(Edge.From, Edge.To) ||
+                          Found[static_cast<size_t>(Edge.To)] == Edge.From ||
+                          Found[static_cast<size_t>(Edge.From)] == Edge.To;
+      (Needed ? Result.Edges : Others).push_back(std::move(Edge));
+    }
+  const size_t Room = static_cast<size_t>(std::max(MaxEdges, 0));
+  size_t Taken = 0;
+  for (TStateEdge& Edge : Others) {
+    if (Result.Edges.size() >= Room) break;
+    Result.Edges.push_back(std::move(Edge));
+    ++Taken;
+  }
+  Result.EdgesLeft = static_cast<int>(Others.size() - Taken);
+  std::stable_sort(Result.Edges.begin(), Result.Edges.end(),
+                   [](const TStateEdge& A, const TStateEdge& B) { return A.From < B.From; });
   return Result;
 }
 

@@ -18,13 +18,16 @@ struct TStateEdge {
 
 // The states around one: those within Steps shifts or gotos of it either way (at most a
 // bound of them, the nearest first), the states of a way from state 0 to it (the shortest, or
-// the one a conflict's example takes), and every shift and goto among them.
+// the one a conflict's example takes), and the shifts and gotos among them.
 struct TStateNeighbourhood {
   int Centre = 0;
-  std::vector<int> States;        // sorted
-  std::vector<TStateEdge> Edges;  // among States, by source then in the listing's order
-  std::vector<int> Path;          // the states from 0 to Centre along the shortest way
-  int Left = 0;                   // states within Steps that the bound left out
+  std::vector<int> States;  // sorted
+  // Among States: the moves by which the search found each state, those of the centre and of
+  // the way, then others up to a bound; by source, then in the listing's order.
+  std::vector<TStateEdge> Edges;
+  std::vector<int> Path;  // the states from 0 to Centre along the way
+  int Left = 0;           // states within Steps that the bound left out
+  int EdgesLeft = 0;      // moves among States that the bound left out
 };
 
 class TParserStates {
@@ -51,7 +54,7 @@ class TParserStates {
   // Way: the states of the way from state 0 to show (PathOf a conflict's example); empty for
   // the shortest (PathTo).
   TStateNeighbourhood Neighbourhood(int State, int Steps, int MaxStates = 60,
-                                    std::vector<int> Way = {}) const;
+                                    std::vector<int> Way = {}, int MaxEdges = 100) const;
 
  private:
   TListing FListing;

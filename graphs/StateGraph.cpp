@@ -81,6 +81,7 @@ std::string Number(double Value) {
 TStatePicture LayOutStateGraph(const TParserStates& States, const TStateNeighbourhood& Around) {
   TStatePicture Picture;
   Picture.Left = Around.Left;
+  Picture.EdgesLeft = Around.EdgesLeft;
   if (Around.States.empty()) {
     Picture.Error = "no such state";
     return Picture;

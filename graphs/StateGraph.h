@@ -45,6 +45,7 @@ struct TStatePicture {
   std::vector<TPlacedState> States;
   std::vector<TPlacedEdge> Edges;
   int Left = 0;       // states within reach that the picture leaves out
+  int EdgesLeft = 0;  // moves among the states shown that it leaves out
   std::string Error;  // empty when laid out
 };
 

@@ -102,9 +102,16 @@ TStatesPanel::TStatesPanel(QWidget* Parent) : QDockWidget(QStringLiteral("States
   Details->setObjectName(QStringLiteral("StateDetails"));
   Details->setHeaderHidden(true);
   Details->setColumnCount(1);
-  GraphScroll = new QScrollArea(Split);
+  auto* Lower = new QWidget(Split);
+  auto* LowerLayout = new QVBoxLayout(Lower);
+  LowerLayout->setContentsMargins(0, 0, 0, 0);
+  GraphNote = new QLabel(Lower);
+  GraphNote->setTextFormat(Qt::PlainText);
+  LowerLayout->addWidget(GraphNote);
+  GraphScroll = new QScrollArea(Lower);
   Graph = new TStateGraphView(GraphScroll);
   GraphScroll->setWidget(Graph);
+  LowerLayout->addWidget(GraphScroll, 1);
   Layout->addWidget(Split, 1);
   setWidget(Body);
 
@@ -165,6 +172,7 @@ void TStatesPanel::SetProblem(const QString& Problem) {
   List->clear();
   Details->clear();
   Graph->SetPicture({});
+  GraphNote->hide();
 }
 
 void TStatesPanel::FillList() {
@@ -326,6 +334,17 @@ void TStatesPanel::RefreshPicture() {
   FPictureStale = false;
   TStatePicture Picture =
       LayOutStateGraph(*FStates, FStates->Neighbourhood(FCurrent, Steps->value(), 60, FWay));
-  if (!Picture.Error.empty()) Summary->setText(Text(Picture.Error));
+  QString Note;
+  if (!Picture.Error.empty()) {
+    Note = Text(Picture.Error);
+  } else if (Picture.Left > 0 || Picture.EdgesLeft > 0) {
+    Note =
+        QStringLiteral("Not drawn: %1 more states within %2 steps, %3 more moves among those shown")
+            .arg(Picture.Left)
+            .arg(Steps->value())
+            .arg(Picture.EdgesLeft);
+  }
+  GraphNote->setText(Note);
+  GraphNote->setVisible(!Note.isEmpty());
   Graph->SetPicture(std::move(Picture));
 }

@@ -82,6 +82,7 @@ class TStatesPanel : public QDockWidget {
   QListWidget* List;
   QTreeWidget* Details;
   QSpinBox* Steps;
+  QLabel* GraphNote;  // what the picture leaves out
   QScrollArea* GraphScroll;
   TStateGraphView* Graph;
 
