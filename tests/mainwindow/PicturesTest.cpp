@@ -13,9 +13,10 @@
 
 #include "CompileFixture.h"
 #include "ConflictsPanel.h"
+#include "FeatureAccess.h"
 #include "GrammarConflicts.h"
 #include "GrammarModels.h"
-#include "GrammarPictures.h"
+#include "PicturesFeature.h"
 #include "StatesPanel.h"
 #include "SyntaxDiagramPanel.h"
 
@@ -35,12 +36,7 @@ class Pictures : public CompileFixture {
  protected:
   void Build(TGenerators Generators = gFake) {
     MakeForm(Generators);
-    // The unit as the window's list of features builds it.
-    Unit = std::make_unique<TGrammarPictures>(
-        TPicturesHost{*Form, *Form->PageControl1, Form->LexSlot, Form->YaccSlot,
-                      *Form->GrammarModels, *Form->GrammarNavigator, *Form->ViewMenu,
-                      Form->ConflictsPanel},
-        Form.get());
+    Unit = &Feature<TPicturesFeature>(*Form);
     Form->PageControl1->setCurrentWidget(Form->SheetYacc);
     Form->show();
     Form->activateWindow();
@@ -49,10 +45,6 @@ class Pictures : public CompileFixture {
   // The caret moves on Scintilla's next update: waits until the diagram shows Rule.
   bool Shows(const QString& Rule) const {
     return QTest::qWaitFor([&] { return Diagram().RuleName() == Rule; }, WaitMs);
-  }
-  void TearDown() override {
-    Unit.reset();
-    CompileFixture::TearDown();
   }
   TSyntaxDiagramPanel& Diagram() const { return *Unit->DiagramPanel; }
   TStatesPanel& States() const { return *Unit->StatesPanel; }
@@ -81,7 +73,7 @@ class Pictures : public CompileFixture {
     return Texts;
   }
 
-  std::unique_ptr<TGrammarPictures> Unit;
+  TPicturesFeature* Unit = nullptr;
 };
 
 TEST_F(Pictures, TheDiagramFollowsTheCaretTheEditsAndTheClicks) {
@@ -129,7 +121,7 @@ TEST_F(Pictures, ATokenTheScannerReturnsLeadsToTheScanner) {
   SetDocument(Form->LexSlot, InSource("listlex.l"),
               {"%%", "[0-9]+  return(NUM);", "[a-z]+  return(ID);"});
   SetDocument(Form->YaccSlot, InSource("list.y"), Grammar);
-  Form->LinkPages1->trigger();
+  Feature<TGrammarFeature>(*Form).LinkPages1->trigger();
   Unit->SyntaxDiagram1->trigger();
   Caret(5);
   ASSERT_TRUE(Shows("item"));
@@ -180,7 +172,7 @@ TEST_F(Pictures, TheStatesOfTheListingAndAConflictsState) {
                   TTextEncoding::teUtf8);
   Script.ChooseFile(File);
   Form->OpenYaccButtonClick(Form.get());
-  const TGrammarConflicts& Conflicts = *Form->YaccSlot.Conflicts;
+  const TGrammarConflicts& Conflicts = ConflictsOf(Form->YaccSlot);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return Conflicts.State() == TConflictState::stFound; }, WaitMs));
   ASSERT_TRUE(States().States());
@@ -190,8 +182,8 @@ TEST_F(Pictures, TheStatesOfTheListingAndAConflictsState) {
 
   Unit->States1->trigger();
   ASSERT_TRUE(States().isVisible());
-  Form->Conflicts1->trigger();
-  QTreeWidget* List = Form->ConflictsPanel->List;
+  Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
+  QTreeWidget* List = Feature<TConflictsFeature>(*Form).ConflictsPanel->List;
   ASSERT_EQ(List->topLevelItemCount(), 1);
   List->setCurrentItem(List->topLevelItem(0));
   EXPECT_EQ(States().CurrentState(), 6);

@@ -1,24 +1,30 @@
-#include "GrammarPictures.h"
+#include "PicturesFeature.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QListWidget>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "ConflictsFeature.h"
 #include "ConflictsPanel.h"
 #include "DCMemo.h"
 #include "Dialogs.h"
 #include "DocumentSlot.h"
 #include "ErrorReport.h"
 #include "GrammarConflicts.h"
+#include "GrammarFeature.h"
 #include "GrammarNavigation.h"
 #include "MemoMarkers.h"
+#include "PanelKeys.h"
 #include "Railroad.h"
 #include "StatesPanel.h"
 #include "SyntaxDiagramPanel.h"
+#include "ZarnMain.h"
 
 namespace {
 
@@ -35,35 +41,32 @@ TSnapshotPtr ModelOf(TGrammarModels& Models, TDocumentSlot& Slot) {
 
 }  // namespace
 
-TGrammarPictures::TGrammarPictures(const TPicturesHost& Host, QObject* Parent)
-    : QObject(Parent), FHost(Host) {
-  DiagramPanel = new TSyntaxDiagramPanel(&FHost.Window);
-  FHost.Window.addDockWidget(Qt::RightDockWidgetArea, DiagramPanel);
-  DiagramPanel->hide();
-  StatesPanel = new TStatesPanel(&FHost.Window);
-  FHost.Window.addDockWidget(Qt::RightDockWidgetArea, StatesPanel);
-  StatesPanel->hide();
+TPicturesFeature::TPicturesFeature(TFeatureHost& Owner)
+    : TFeature(Owner),
+      FLex(Form.LexSlot),
+      FYacc(Form.YaccSlot),
+      FModels(*Host.Get<TGrammarFeature>().GrammarModels),
+      FNavigator(*Host.Get<TGrammarFeature>().GrammarNavigator),
+      FConflicts(*Host.Get<TConflictsFeature>().Conflicts),
+      FConflictsPanel(*Host.Get<TConflictsFeature>().ConflictsPanel) {
+  TPanelKeysFeature& Keys = Host.Get<TPanelKeysFeature>();
+  SyntaxDiagram1 = Host.AddPanelItem("SyntaxDiagram1", "S&yntax Diagram");
+  DiagramPanel = Own(new TSyntaxDiagramPanel(&Form));
+  Host.AddDock(DiagramPanel, Qt::RightDockWidgetArea);
+  Keys.Add(*DiagramPanel, *DiagramPanel->Scroll, *SyntaxDiagram1);
+  States1 = Host.AddPanelItem("States1", "S&tates");
+  StatesPanel = Own(new TStatesPanel(&Form));
+  Host.AddDock(StatesPanel, Qt::RightDockWidgetArea);
+  Keys.Add(*StatesPanel, *StatesPanel->List, *States1);
+  SaveSyntaxDiagrams1 = AddMenuItem(&Host.Menu(TFeatureMenu::fmView), "SaveSyntaxDiagrams1",
+                                    "Save Syntax &Diagrams...");
+  On(SaveSyntaxDiagrams1, [this] { SaveDiagrams(); });
 
-  QMenu& View = FHost.ViewMenu;
-  View.addSeparator()->setObjectName(QStringLiteral("PicturesSeparator"));
-  SyntaxDiagram1 = DiagramPanel->toggleViewAction();
-  SyntaxDiagram1->setObjectName(QStringLiteral("SyntaxDiagram1"));
-  SyntaxDiagram1->setText(QStringLiteral("S&yntax Diagram"));
-  View.addAction(SyntaxDiagram1);
-  States1 = StatesPanel->toggleViewAction();
-  States1->setObjectName(QStringLiteral("States1"));
-  States1->setText(QStringLiteral("S&tates"));
-  View.addAction(States1);
-  SaveSyntaxDiagrams1 = View.addAction(QStringLiteral("Save Syntax &Diagrams..."));
-  SaveSyntaxDiagrams1->setObjectName(QStringLiteral("SaveSyntaxDiagrams1"));
-
-  connect(SaveSyntaxDiagrams1, &QAction::triggered, this,
-          [this] { Guard([this] { SaveDiagrams(); }); });
-  connect(FHost.YaccSlot.Memo, &QsciScintilla::cursorPositionChanged, this, [this] {
-    if (DiagramPanel->isVisible()) FollowCaret();
+  connect(FYacc.Memo, &QsciScintilla::cursorPositionChanged, this, [this] {
+    if (DiagramPanel->isVisible()) Guard([this] { FollowCaret(); });
   });
-  connect(&FHost.Models, &TGrammarModels::Rebuilt, this, [this](TDocumentSlot* Slot) {
-    if (Slot == &FHost.YaccSlot && DiagramPanel->isVisible()) FollowCaret();
+  connect(&FModels, &TGrammarModels::Rebuilt, this, [this](TDocumentSlot* Slot) {
+    if (Slot == &FYacc && DiagramPanel->isVisible()) Guard([this] { FollowCaret(); });
   });
   connect(DiagramPanel, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
     if (Visible) Guard([this] { FollowCaret(); });
@@ -74,27 +77,27 @@ TGrammarPictures::TGrammarPictures(const TPicturesHost& Host, QObject* Parent)
           });
   connect(StatesPanel, &TStatesPanel::RuleChosen, this,
           [this](int Rule) { Guard([&] { GoToRule(Rule); }); });
-  if (FHost.YaccSlot.Conflicts)
-    connect(FHost.YaccSlot.Conflicts, &TGrammarConflicts::Changed, this,
-            [this] { Guard([this] { TakeListing(); }); });
-  if (FHost.ConflictsPanel)
-    connect(FHost.ConflictsPanel->List, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* Row) {
-              if (!Row || !FHost.YaccSlot.Conflicts) return;
-              const int Finding = Row->data(0, Qt::UserRole).toInt();
-              const auto& Findings = FHost.YaccSlot.Conflicts->Findings();
-              if (Finding < 0 || Finding >= static_cast<int>(Findings.size())) return;
-              const TConflictMessage& Chosen = Findings[static_cast<size_t>(Finding)];
-              if (Chosen.State >= 0) StatesPanel->ShowConflictAt(Chosen.State, Chosen.Token);
-            });
+  connect(&FConflicts, &TGrammarConflicts::Changed, this,
+          [this] { Guard([this] { TakeListing(); }); });
+  connect(FConflictsPanel.List, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* Row) {
+            if (!Row) return;
+            const int Finding = Row->data(0, Qt::UserRole).toInt();
+            const auto& Findings = FConflicts.Findings();
+            if (Finding < 0 || Finding >= static_cast<int>(Findings.size())) return;
+            const TConflictMessage& Chosen = Findings[static_cast<size_t>(Finding)];
+            if (Chosen.State >= 0) StatesPanel->ShowConflictAt(Chosen.State, Chosen.Token);
+          });
   TakeListing();
 }
 
-void TGrammarPictures::FollowCaret() {
-  const TSnapshotPtr Snapshot = ModelOf(FHost.Models, FHost.YaccSlot);
+TPicturesFeature::~TPicturesFeature() = default;
+
+void TPicturesFeature::FollowCaret() {
+  const TSnapshotPtr Snapshot = ModelOf(FModels, FYacc);
   if (!Snapshot) return;
   int Line = 0, Index = 0;
-  FHost.YaccSlot.Memo->getCursorPosition(&Line, &Index);
+  FYacc.Memo->getCursorPosition(&Line, &Index);
   int Symbol = RuleSymbolAtLine(Snapshot->Model, Line + 1);
   if (Symbol < 0 && DiagramPanel->Symbol() >= 0) {
     // Outside the rules the diagram shown stays, drawn from the new model.
@@ -107,58 +110,55 @@ void TGrammarPictures::FollowCaret() {
     DiagramPanel->ShowNote(QStringLiteral("No rule at the caret"));
 }
 
-void TGrammarPictures::GoToSymbol(const TSnapshotPtr& Shown, int Symbol) {
+void TPicturesFeature::GoToSymbol(const TSnapshotPtr& Shown, int Symbol) {
   if (!Shown || Symbol < 0 || Symbol >= static_cast<int>(Shown->Model.Symbols.size())) return;
   // The places of the text as it is now.
-  const TSnapshotPtr Yacc = FHost.Models.Current(FHost.YaccSlot);
+  const TSnapshotPtr Yacc = FModels.Current(FYacc);
   const std::string Name = Shown->Model.Symbols[static_cast<size_t>(Symbol)].Name;
   const int Now = FindSymbol(Yacc->Model, Name);
   const TGrammarModel& Model = Yacc->Model;
   const auto Jump = [this](TDocumentSlot& Slot, const TGrammarModel& In, int Occurrence) {
     const TOccurrence& At = In.Occurrences[static_cast<size_t>(Occurrence)];
-    FHost.Navigator.JumpTo(Slot, At.Line - 1, At.Column - 1);
+    FNavigator.JumpTo(Slot, At.Line - 1, At.Column - 1);
   };
   if (Now >= 0) {
     const TSymbol& Found = Model.Symbols[static_cast<size_t>(Now)];
     const bool Token = Found.Kind == TSymbolKind::skToken || Found.Kind == TSymbolKind::skLiteral;
-    if (Token && FHost.Models.Paired()) {
+    if (Token && FModels.Paired()) {
       // A token the scanner returns: its first return there.
-      const TSnapshotPtr Lex = FHost.Models.Current(FHost.LexSlot);
+      const TSnapshotPtr Lex = FModels.Current(FLex);
       const int There = CounterpartSymbol(Model, Now, Lex->Model);
       if (There >= 0)
         for (size_t O = 0; O < Lex->Model.Occurrences.size(); ++O)
           if (Lex->Model.Occurrences[O].Symbol == There &&
               Lex->Model.Occurrences[O].Role == TOccurrenceRole::orReturn) {
-            Jump(FHost.LexSlot, Lex->Model, static_cast<int>(O));
+            Jump(FLex, Lex->Model, static_cast<int>(O));
             return;
           }
     }
     const int Definition = DefinitionOf(Model, Now);
     if (Definition >= 0) {
-      Jump(FHost.YaccSlot, Model, Definition);
+      Jump(FYacc, Model, Definition);
       return;
     }
   }
-  FHost.YaccSlot.Memo->Markers().ShowAtCaret(
-      QStringLiteral("No rule or declaration of %1").arg(Text(Name)));
+  FYacc.Memo->Markers().ShowAtCaret(QStringLiteral("No rule or declaration of %1").arg(Text(Name)));
 }
 
-void TGrammarPictures::GoToRule(int Rule) {
-  const TSnapshotPtr Yacc = FHost.Models.Current(FHost.YaccSlot);
+void TPicturesFeature::GoToRule(int Rule) {
+  const TSnapshotPtr Yacc = FModels.Current(FYacc);
   const std::vector<TSourcePlace> Places = RulePlaces(Yacc->Model);
   if (Rule <= 0 || Rule >= static_cast<int>(Places.size()) ||
       Places[static_cast<size_t>(Rule)].Line <= 0) {
-    FHost.YaccSlot.Memo->Markers().ShowAtCaret(
-        QStringLiteral("Rule %1 is not in the text").arg(Rule));
+    FYacc.Memo->Markers().ShowAtCaret(QStringLiteral("Rule %1 is not in the text").arg(Rule));
     return;
   }
   const TSourcePlace& Place = Places[static_cast<size_t>(Rule)];
-  FHost.Navigator.JumpTo(FHost.YaccSlot, Place.Line - 1, Place.Column - 1);
+  FNavigator.JumpTo(FYacc, Place.Line - 1, Place.Column - 1);
 }
 
-void TGrammarPictures::TakeListing() {
-  const TGrammarConflicts* Conflicts = FHost.YaccSlot.Conflicts;
-  if (!Conflicts) return;
+void TPicturesFeature::TakeListing() {
+  const TGrammarConflicts* Conflicts = &FConflicts;
   switch (Conflicts->State()) {
     case TConflictState::stFound:
     case TConflictState::stListingUnusable:
@@ -186,10 +186,10 @@ void TGrammarPictures::TakeListing() {
   }
 }
 
-bool TGrammarPictures::WriteDiagrams(const QString& Path, QString& Why) {
-  const TSnapshotPtr Yacc = FHost.Models.Current(FHost.YaccSlot);
+bool TPicturesFeature::WriteDiagrams(const QString& Path, QString& Why) {
+  const TSnapshotPtr Yacc = FModels.Current(FYacc);
   TRailPageOptions Options;
-  const QString Document = FHost.YaccSlot.FileName();
+  const QString Document = FYacc.FileName();
   Options.Title = Document.isEmpty() ? std::string("Untitled")
                                      : QFileInfo(Document).completeBaseName().toStdString();
   const bool Svg = Path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
@@ -206,13 +206,13 @@ bool TGrammarPictures::WriteDiagrams(const QString& Path, QString& Why) {
   return true;
 }
 
-void TGrammarPictures::SaveDiagrams() {
+void TPicturesFeature::SaveDiagrams() {
   TFileRequest Request;
   Request.Kind = TFileRequest::fkSave;
   Request.Name = QStringLiteral("SaveSyntaxDiagramsDialog");
   Request.Filter = QStringLiteral("HTML page (*.html)|*.html|SVG image (*.svg)|*.svg");
   Request.OverwritePrompt = true;
-  const QString Document = FHost.YaccSlot.FileName();
+  const QString Document = FYacc.FileName();
   if (!Document.isEmpty()) {
     const QFileInfo Info(Document);
     Request.InitialDir = Info.absolutePath();

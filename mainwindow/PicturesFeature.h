@@ -1,31 +1,17 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
+#include "Feature.h"
 #include "GrammarModels.h"
 
 class QAction;
-class QMainWindow;
-class QMenu;
-class QTabWidget;
 class TConflictsPanel;
 class TDocumentSlot;
+class TGrammarConflicts;
 class TGrammarNavigator;
 class TStatesPanel;
 class TSyntaxDiagramPanel;
-
-// What the pictures of a grammar take from the window that holds them.
-struct TPicturesHost {
-  QMainWindow& Window;
-  QTabWidget& Pages;
-  TDocumentSlot& LexSlot;
-  TDocumentSlot& YaccSlot;  // with its conflicts (TDocumentSlot::Conflicts)
-  TGrammarModels& Models;
-  TGrammarNavigator& Navigator;
-  QMenu& ViewMenu;
-  TConflictsPanel* ConflictsPanel = nullptr;  // its chosen conflict shows its state, when given
-};
 
 // Pictures of the Yacc page's grammar, one unit of the window: the Syntax Diagram panel drawing
 // the rule at the caret (the Outline puts the caret on a rule too), following the model of the
@@ -35,11 +21,12 @@ struct TPicturesHost {
 // HTML page or one SVG. The States panel lists the parser's states of the listing the
 // conflicts were read from (no run of the generator of its own); a conflict chosen in the
 // Conflicts panel shows its state, an item its rule. Both panels are hidden at start and opened
-// from the View menu.
-class TGrammarPictures : public QObject {
+// from the View menu. It uses the grammar models and the conflicts.
+class TPicturesFeature : public TFeature {
   Q_OBJECT
  public:
-  TGrammarPictures(const TPicturesHost& Host, QObject* Parent = nullptr);
+  explicit TPicturesFeature(TFeatureHost& Host);
+  ~TPicturesFeature() override;
 
   // Draws the rule at the Yacc page's caret (the last diagram stays while the caret is outside
   // the rules).
@@ -62,5 +49,10 @@ class TGrammarPictures : public QObject {
   QAction* SaveSyntaxDiagrams1;
 
  private:
-  TPicturesHost FHost;
+  TDocumentSlot& FLex;
+  TDocumentSlot& FYacc;
+  TGrammarModels& FModels;
+  TGrammarNavigator& FNavigator;
+  TGrammarConflicts& FConflicts;
+  TConflictsPanel& FConflictsPanel;
 };
