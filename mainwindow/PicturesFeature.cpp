@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
-#include <QScrollArea>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -54,10 +54,11 @@ TPicturesFeature::TPicturesFeature(TFeatureHost& Owner)
   DiagramPanel = Own(new TSyntaxDiagramPanel(&Form));
   Host.AddDock(DiagramPanel, Qt::RightDockWidgetArea);
   Keys.Add(*DiagramPanel, *DiagramPanel->Scroll, *SyntaxDiagram1);
-  States1 = Host.AddPanelItem("States1", "S&tates");
+  States1 = Host.AddPanelItem("States1", "&States");
   StatesPanel = Own(new TStatesPanel(&Form));
   Host.AddDock(StatesPanel, Qt::RightDockWidgetArea);
   Keys.Add(*StatesPanel, *StatesPanel->List, *States1);
+  AddMenuSeparator(&Host.Menu(TFeatureMenu::fmView), "PicturesSeparator");
   SaveSyntaxDiagrams1 = AddMenuItem(&Host.Menu(TFeatureMenu::fmView), "SaveSyntaxDiagrams1",
                                     "Save Syntax &Diagrams...");
   On(SaveSyntaxDiagrams1, [this] { SaveDiagrams(); });
@@ -82,7 +83,7 @@ TPicturesFeature::TPicturesFeature(TFeatureHost& Owner)
   connect(FConflictsPanel.List, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* Row) {
             if (!Row) return;
-            const int Finding = Row->data(0, Qt::UserRole).toInt();
+            const int Finding = Row->data(0, Qt::UserRole).toInt();  // the panel's finding
             const auto& Findings = FConflicts.Findings();
             if (Finding < 0 || Finding >= static_cast<int>(Findings.size())) return;
             const TConflictMessage& Chosen = Findings[static_cast<size_t>(Finding)];
