@@ -16,6 +16,7 @@
 #include "FeatureAccess.h"
 #include "GrammarConflicts.h"
 #include "GrammarModels.h"
+#include "OutlinePanel.h"
 #include "PicturesFeature.h"
 #include "StatesPanel.h"
 #include "SyntaxDiagramPanel.h"
@@ -101,7 +102,18 @@ TEST_F(Pictures, TheDiagramFollowsTheCaretTheEditsAndTheClicks) {
   Unit->FollowCaret();  // what the caret's move calls
   EXPECT_EQ(Diagram().RuleName(), "item");
 
+  // The rule chosen in the Outline.
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();
+  TOutlinePanel& Outline = *Feature<TGrammarFeature>(*Form).OutlinePanel;
+  Outline.Refresh();
+  const QModelIndex Rules = Outline.Model().index(1, 0);  // declarations, rules, code
+  ASSERT_EQ(Outline.Model().rowCount(Rules), 2);
+  Outline.Choose(Outline.Model().index(0, 0, Rules));
+  ASSERT_TRUE(Shows("list"));
+
   // An edit: the diagram follows once the model is built anew.
+  Caret(5);
+  ASSERT_TRUE(Shows("item"));
   Caret(5, 7);
   Form->MemoYacc->insert(QStringLiteral("ID "));
   ASSERT_TRUE(QTest::qWaitFor([&] { return BoxTexts().size() == 4; }, WaitMs));
