@@ -137,7 +137,9 @@ TStatesPanel::TStatesPanel(QWidget* Parent) : QDockWidget(QStringLiteral("States
   });
   connect(Graph, &TStateGraphView::StateClicked, this, [this](int State) { ShowState(State); });
   connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
-    if (Visible) RefreshPicture();
+    if (!Visible) return;
+    if (FListStale) FillList();
+    RefreshPicture();
   });
   SetProblem(
       QStringLiteral("No listing yet: the states come from the grammar's check or compile."));
@@ -155,10 +157,17 @@ void TStatesPanel::SetListing(const QByteArray& Listing) {
   FStates = Read.States;
   FExplained.reset();
   const TListing& Parsed = FStates->Listing();
+  const size_t Conflicts = Parsed.Conflicts.size();
   Summary->setText(
-      QStringLiteral("%1 states, %2 conflicts").arg(FStates->Count()).arg(Parsed.Conflicts.size()));
+      QStringLiteral("%1 states, %2 %3")
+          .arg(FStates->Count())
+          .arg(Conflicts)
+          .arg(Conflicts == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts")));
   FCurrent = -1;
-  FillList();
+  // 1,000 states make a list worth making only when it is seen.
+  FListStale = true;
+  List->clear();
+  if (isVisible()) FillList();
   ShowState(FStates->Valid(Was) ? Was : 0);
 }
 
@@ -176,6 +185,7 @@ void TStatesPanel::SetProblem(const QString& Problem) {
 }
 
 void TStatesPanel::FillList() {
+  FListStale = false;
   const QSignalBlocker Blocker(List);
   List->clear();
   if (!FStates) return;
@@ -188,6 +198,15 @@ void TStatesPanel::FillList() {
     if (!FStates->ConflictsOf(State.Number).empty()) Row->setForeground(QColor(0xc0, 0x26, 0x1b));
   }
   ApplyFilter();
+  SelectRow();
+}
+
+void TStatesPanel::SelectRow() {
+  if (FListStale || !FStates || !FStates->Valid(FCurrent) || FCurrent >= List->count()) return;
+  const QSignalBlocker Blocker(List);
+  List->item(FCurrent)->setHidden(false);
+  List->setCurrentRow(FCurrent);
+  List->scrollToItem(List->item(FCurrent));
 }
 
 void TStatesPanel::ApplyFilter() {
@@ -201,6 +220,7 @@ void TStatesPanel::ApplyFilter() {
     ShowState(State);
     return;
   }
+  if (FListStale) return;
   const std::string Needle = Wanted.toLower().toStdString();
   for (int Row = 0; Row < List->count(); ++Row) {
     bool Keep = Needle.empty();
@@ -216,12 +236,7 @@ bool TStatesPanel::ShowState(int State) {
   if (!FStates || !FStates->Valid(State)) return false;
   if (State != FCurrent) FWay.clear();
   FCurrent = State;
-  {
-    const QSignalBlocker Blocker(List);
-    List->item(State)->setHidden(false);
-    List->setCurrentRow(State);
-    List->scrollToItem(List->item(State));
-  }
+  SelectRow();
   FillDetails();
   return true;
 }

@@ -96,6 +96,7 @@ class TStatesPanel : public QDockWidget {
 
  private:
   void FillList();
+  void SelectRow();
   void ApplyFilter();
   void FillDetails();
   void ChooseDetail(const QTreeWidgetItem* Row);
@@ -107,4 +108,5 @@ class TStatesPanel : public QDockWidget {
   int FCurrent = -1;
   std::vector<int> FWay;  // the way to draw for the current state; empty: the shortest
   bool FPictureStale = true;
+  bool FListStale = false;  // the list is made when the panel shows
 };

@@ -188,12 +188,12 @@ TEST_F(Pictures, TheStatesOfTheListingAndAConflictsState) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return Conflicts.State() == TConflictState::stFound; }, WaitMs));
   ASSERT_TRUE(States().States());
-  EXPECT_EQ(States().List->count(), States().States()->Count());
   EXPECT_EQ(States().Summary->text(),
-            QStringLiteral("%1 states, 1 conflicts").arg(States().States()->Count()));
+            QStringLiteral("%1 states, 1 conflict").arg(States().States()->Count()));
 
   Unit->States1->trigger();
   ASSERT_TRUE(States().isVisible());
+  EXPECT_EQ(States().List->count(), States().States()->Count());
   Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
   QTreeWidget* List = Feature<TConflictsFeature>(*Form).ConflictsPanel->List;
   ASSERT_EQ(List->topLevelItemCount(), 1);
