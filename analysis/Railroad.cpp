@@ -332,7 +332,8 @@ class TSvgWriter {
     std::string Out;
     Out +=
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-        " class=\"railroad\" width=\"" +
+        " class=\"railroad\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"13\""
+        " width=\"" +
         std::to_string(Width) + "\" height=\"" + std::to_string(Height) + "\" viewBox=\"0 0 " +
         std::to_string(Width) + " " + std::to_string(Height) + "\">\n";
     if (Standalone) Out += "<style>" + std::string(Style) + "</style>\n";
