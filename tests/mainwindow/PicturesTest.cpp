@@ -3,6 +3,7 @@
 // diagrams saved as a page; the States panel from the conflicts' listing (the real pyacc),
 // going to a conflict's state, to a typed state, and from an item to its rule.
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -86,6 +87,14 @@ TEST_F(Pictures, TheDiagramFollowsTheCaretTheEditsAndTheClicks) {
   ASSERT_TRUE(Diagram().isVisible());
   EXPECT_EQ(Diagram().RuleName(), "list");
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"item", "','"}));  // the loop with its separator
+  // The names are drawn inside the boxes (dark pixels within the frame).
+  const QImage Image = Diagram().View->grab().toImage();
+  const TRailBox& First = Diagram().View->Layout().Boxes.front();
+  int Dark = 0;
+  for (int X = First.X + 5; X < First.X + First.Width - 5; ++X)
+    for (int Y = First.Y + 5; Y < First.Y + First.Height - 5; ++Y)
+      Dark += qGray(Image.pixel(X, Y)) < 128;
+  EXPECT_GT(Dark, 20);
   Caret(5, 3);
   ASSERT_TRUE(Shows("item"));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"NUM", "{…}", "ID"}));
