@@ -53,7 +53,7 @@ TPicturesFeature::TPicturesFeature(TFeatureHost& Owner)
   SyntaxDiagram1 = Host.AddPanelItem("SyntaxDiagram1", "S&yntax Diagram");
   DiagramPanel = Own(new TSyntaxDiagramPanel(&Form));
   Host.AddDock(DiagramPanel, Qt::RightDockWidgetArea);
-  Keys.Add(*DiagramPanel, *DiagramPanel->Scroll, *SyntaxDiagram1);
+  Keys.Add(*DiagramPanel, *DiagramPanel->View, *SyntaxDiagram1);
   States1 = Host.AddPanelItem("States1", "&States");
   StatesPanel = Own(new TStatesPanel(&Form));
   Host.AddDock(StatesPanel, Qt::RightDockWidgetArea);

@@ -1,6 +1,7 @@
 #include "SyntaxDiagramPanel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@ QString Text(const std::string& Value) {
 
 TRailView::TRailView(QWidget* Parent) : QWidget(Parent) {
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
 }
@@ -26,8 +28,52 @@ TRailView::TRailView(QWidget* Parent) : QWidget(Parent) {
 void TRailView::SetDiagram(const std::string& Svg, TRailLayout Layout) {
   FRenderer.load(QByteArray::fromStdString(Svg));
   FLayout = std::move(Layout);
+  FCurrent = -1;
   setFixedSize(sizeHint());
   update();
+}
+
+void TRailView::SetCurrent(int Box) {
+  FCurrent = Box >= 0 && Box < static_cast<int>(FLayout.Boxes.size()) ? Box : -1;
+  update();
+}
+
+int TRailView::Step(int Direction) const {
+  const int Count = static_cast<int>(FLayout.Boxes.size());
+  for (int I = 1; I <= Count; ++I) {
+    const int Box =
+        ((FCurrent < 0 ? (Direction > 0 ? -1 : 0) : FCurrent) + Direction * I + Count) % Count;
+    if (FLayout.Boxes[static_cast<size_t>(Box)].Symbol >= 0) return Box;
+  }
+  return -1;
+}
+
+void TRailView::keyPressEvent(QKeyEvent* Event) {
+  switch (Event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      SetCurrent(Step(1));
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      SetCurrent(Step(-1));
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (FCurrent >= 0) Q_EMIT BoxClicked(FCurrent);
+      break;
+    default:
+      QWidget::keyPressEvent(Event);
+      return;
+  }
+  Event->accept();
+}
+
+bool TRailView::focusNextPrevChild(bool Next) {
+  if (FLayout.Boxes.empty()) return QWidget::focusNextPrevChild(Next);
+  SetCurrent(Step(Next ? 1 : -1));
+  return true;
 }
 
 void TRailView::SetZoom(double Zoom) {
@@ -122,7 +168,17 @@ void TSyntaxDiagramPanel::ShowRule(const TSnapshotPtr& Snapshot, int Symbol) {
     ShowNote(QStringLiteral("No rule at the caret"));
     return;
   }
-  const TRailDiagram Diagram = RailDiagramOf(Snapshot->Model, Symbol);
+  const TGrammarModel& Model = Snapshot->Model;
+  const bool Ruled = std::any_of(Model.Rules.begin(), Model.Rules.end(), [&](const TRule& Rule) {
+    return Rule.Lhs >= 0 && Model.Occurrences[static_cast<size_t>(Rule.Lhs)].Symbol == Symbol;
+  });
+  if (!Ruled) {
+    ShowNote(
+        QStringLiteral("No rule of %1").arg(Text(Model.Symbols[static_cast<size_t>(Symbol)].Name)));
+    FSnapshot = Snapshot;
+    return;
+  }
+  const TRailDiagram Diagram = RailDiagramOf(Model, Symbol);
   Title->setText(Text(Diagram.Name));
   const bool Faults =
       std::any_of(Snapshot->Model.Faults.begin(), Snapshot->Model.Faults.end(),

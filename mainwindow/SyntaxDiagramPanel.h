@@ -11,7 +11,9 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 
-// A laid-out railroad diagram drawn at a zoom factor; a click on a box tells its symbol.
+// A laid-out railroad diagram drawn at a zoom factor; a click on a box tells its symbol. With
+// the keyboard, Right and Left (or Tab and Shift+Tab) go from box to box and Enter or Space
+// tells the current one.
 class TRailView : public QWidget {
   Q_OBJECT
  public:
@@ -25,6 +27,9 @@ class TRailView : public QWidget {
   QPointF ToWidget(double X, double Y) const { return {X * FZoom, Y * FZoom}; }
   // The box at a point of the widget, or -1.
   int BoxAt(const QPoint& At) const;
+  // The box the keyboard is on, -1 for none.
+  int Current() const { return FCurrent; }
+  void SetCurrent(int Box);
 
   QSize sizeHint() const override;
 
@@ -35,11 +40,17 @@ class TRailView : public QWidget {
   void paintEvent(QPaintEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool focusNextPrevChild(bool Next) override;
 
  private:
+  // The next box with a symbol in the direction, from the current one.
+  int Step(int Direction) const;
+
   QSvgRenderer FRenderer;
   TRailLayout FLayout;
   double FZoom = 1.0;
+  int FCurrent = -1;
 };
 
 // The Syntax Diagram panel: a dock of the main window, hidden at start, drawing one rule of a

@@ -111,6 +111,16 @@ TEST_F(Pictures, TheDiagramFollowsTheCaretTheEditsAndTheClicks) {
   Unit->FollowCaret();  // what the caret's move calls
   EXPECT_EQ(Diagram().RuleName(), "item");
 
+  // With the keyboard: Right and Left go from box to box, Enter follows the current one.
+  Caret(2);
+  ASSERT_TRUE(Shows("list"));
+  Diagram().View->setFocus();
+  for (Qt::Key Key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left})
+    QTest::keyClick(Diagram().View, Key);
+  EXPECT_EQ(Diagram().View->Current(), 0);  // item
+  QTest::keyClick(Diagram().View, Qt::Key_Return);
+  EXPECT_EQ(CaretAt(Form->YaccSlot), std::make_pair(5, 0));
+
   // The rule chosen in the Outline.
   Feature<TGrammarFeature>(*Form).Outline1->trigger();
   TOutlinePanel& Outline = *Feature<TGrammarFeature>(*Form).OutlinePanel;
