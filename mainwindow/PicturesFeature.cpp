@@ -80,15 +80,22 @@ TPicturesFeature::TPicturesFeature(TFeatureHost& Owner)
           [this](int Rule) { Guard([&] { GoToRule(Rule); }); });
   connect(&FConflicts, &TGrammarConflicts::Changed, this,
           [this] { Guard([this] { TakeListing(); }); });
-  connect(FConflictsPanel.List, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* Row) {
-            if (!Row) return;
-            const int Finding = Row->data(0, Qt::UserRole).toInt();  // the panel's finding
-            const auto& Findings = FConflicts.Findings();
-            if (Finding < 0 || Finding >= static_cast<int>(Findings.size())) return;
-            const TConflictMessage& Chosen = Findings[static_cast<size_t>(Finding)];
-            if (Chosen.State >= 0) StatesPanel->ShowConflictAt(Chosen.State, Chosen.Token);
-          });
+  // The conflict the user chooses (a click, Enter, or moving through the list), not the row
+  // the panel restores when the findings come anew.
+  QTreeWidget* Chooser = FConflictsPanel.List;
+  const auto Chosen = [this](const QTreeWidgetItem* Row) {
+    if (!Row) return;
+    const int Finding = Row->data(0, Qt::UserRole).toInt();  // the panel's finding
+    const auto& Findings = FConflicts.Findings();
+    if (Finding < 0 || Finding >= static_cast<int>(Findings.size())) return;
+    const TConflictMessage& Conflict = Findings[static_cast<size_t>(Finding)];
+    if (Conflict.State >= 0) StatesPanel->ShowConflictAt(Conflict.State, Conflict.Token);
+  };
+  connect(Chooser, &QTreeWidget::itemClicked, this, Chosen);
+  connect(Chooser, &QTreeWidget::itemActivated, this, Chosen);
+  connect(Chooser, &QTreeWidget::currentItemChanged, this, [Chooser, Chosen](QTreeWidgetItem* Row) {
+    if (Chooser->hasFocus()) Chosen(Row);
+  });
   TakeListing();
 }
 

@@ -216,7 +216,12 @@ TEST_F(Pictures, TheStatesOfTheListingAndAConflictsState) {
   Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
   QTreeWidget* List = Feature<TConflictsFeature>(*Form).ConflictsPanel->List;
   ASSERT_EQ(List->topLevelItemCount(), 1);
-  List->setCurrentItem(List->topLevelItem(0));
+  States().ShowState(0);
+  List->setCurrentItem(List->topLevelItem(0));  // as the panel restores its row: no choice
+  EXPECT_EQ(States().CurrentState(), 0);
+  List->setCurrentItem(nullptr);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    List->visualItemRect(List->topLevelItem(0)).center());
   EXPECT_EQ(States().CurrentState(), 6);
   // Its conflict, items with the dot, actions; the picture with the way there in blue.
   QStringList Lines;
