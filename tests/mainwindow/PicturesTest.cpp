@@ -241,6 +241,12 @@ TEST_F(Pictures, TheStatesOfTheListingAndAConflictsState) {
   // A state number typed into the filter goes to it; a click on a state of the picture too.
   States().Filter->setText("3");
   EXPECT_EQ(States().CurrentState(), 3);
+  // Other text keeps the states whose items hold it, in any case.
+  States().Filter->setText("else •");
+  QList<int> Kept;
+  for (int Row = 0; Row < States().List->count(); ++Row)
+    if (!States().List->item(Row)->isHidden()) Kept << Row;
+  EXPECT_EQ(Kept, QList<int>{7});
   States().Filter->clear();
   States().ShowState(6);
   const TStatePicture& Around = States().Graph->Picture();
