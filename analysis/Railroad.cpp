@@ -312,8 +312,12 @@ class TSvgWriter {
   // Links: the boxes of nonterminals link to their rules, and with TokenLinks the others to
   // their entries in the symbols' list; Ids: each diagram's group carries its rule's id (the
   // HTML page gives it to the diagram's section instead).
-  TSvgWriter(const TGrammarModel& Grammar, bool Links, bool TokenLinks, bool Ids)
-      : FLinks(Links), FTokenLinks(TokenLinks), FIds(Ids), FRuled(RuledSet(Grammar)) {}
+  TSvgWriter(const TGrammarModel& Grammar, bool Links, bool TokenLinks, bool Ids, bool Texts = true)
+      : FLinks(Links),
+        FTokenLinks(TokenLinks),
+        FIds(Ids),
+        FTexts(Texts),
+        FRuled(RuledSet(Grammar)) {}
 
   // One diagram's elements, in a group with the rule's id (when linking).
   void Diagram(std::string& Out, const TRailDiagram& Diagram, const TRailLayout& Layout,
@@ -321,8 +325,10 @@ class TSvgWriter {
     Out += "<g class=\"diagram\"";
     if (FIds) Out += " id=\"" + RailRuleId(Diagram.Name) + "\"";
     if (OffsetY != 0) Out += " transform=\"translate(0 " + std::to_string(OffsetY) + ")\"";
-    Out += ">\n<text class=\"rule-name\" x=\"" + std::to_string(kRailMargin) + "\" y=\"" +
-           std::to_string(Layout.TitleY) + "\">" + XmlEscaped(Diagram.Name) + "</text>\n";
+    Out += ">\n";
+    if (FTexts)
+      Out += "<text class=\"rule-name\" x=\"" + std::to_string(kRailMargin) + "\" y=\"" +
+             std::to_string(Layout.TitleY) + "\">" + XmlEscaped(Diagram.Name) + "</text>\n";
     for (const std::string& Path : Layout.Paths) Out += "<path d=\"" + Path + "\"/>\n";
     for (const TRailBox& Box : Layout.Boxes) BoxElements(Out, Box);
     Out += "</g>\n";
@@ -358,7 +364,7 @@ class TSvgWriter {
            std::to_string(Box.Height) + "\" rx=\"" + std::to_string(Radius) + "\"/>";
     if (Action) {
       Out += "<title>" + XmlEscaped(Box.Text) + "</title>";
-    } else {
+    } else if (FTexts) {
       Out += "<text x=\"" + std::to_string(Box.X + Box.Width / 2) + "\" y=\"" +
              std::to_string(Box.Y + Box.Height / 2 + 4) + "\" text-anchor=\"middle\">" +
              XmlEscaped(Box.Text) + "</text>";
@@ -370,6 +376,7 @@ class TSvgWriter {
   bool FLinks;
   bool FTokenLinks;
   bool FIds;
+  bool FTexts;
   std::vector<bool> FRuled;
 };
 
@@ -532,11 +539,11 @@ int RailBoxAt(const TRailLayout& Layout, int X, int Y) {
 std::string RailRuleId(std::string_view Name) { return IdOf("rule-", Name); }
 std::string RailTokenId(std::string_view Name) { return IdOf("token-", Name); }
 
-std::string RailDiagramSvg(const TGrammarModel& Grammar, const TRailDiagram& Diagram) {
+std::string RailDiagramSvg(const TGrammarModel& Grammar, const TRailDiagram& Diagram, bool Texts) {
   const TRailLayout Layout = LayoutRailDiagram(Diagram);
   std::string Out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
                     TSvgWriter::SvgOpen(Layout.Width, Layout.Height, true);
-  TSvgWriter(Grammar, false, false, false).Diagram(Out, Diagram, Layout, 0);
+  TSvgWriter(Grammar, false, false, false, Texts).Diagram(Out, Diagram, Layout, 0);
   Out += "</svg>\n";
   return Out;
 }

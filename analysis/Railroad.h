@@ -90,8 +90,10 @@ struct TRailPageOptions {
   std::string Title;  // the grammar's name, for the page's heading
 };
 
-// One standalone SVG of one diagram; its boxes carry no links.
-std::string RailDiagramSvg(const TGrammarModel& Grammar, const TRailDiagram& Diagram);
+// One standalone SVG of one diagram; its boxes carry no links. Without Texts only the tracks
+// and boxes, for a client that draws the names itself.
+std::string RailDiagramSvg(const TGrammarModel& Grammar, const TRailDiagram& Diagram,
+                           bool Texts = true);
 // Every rule's diagram in one SVG document, one under another, each nonterminal's box linking
 // to its rule.
 std::string RailGrammarSvg(const TGrammarModel& Grammar, const TRailPageOptions& Options);

@@ -25,9 +25,15 @@ TRailView::TRailView(QWidget* Parent) : QWidget(Parent) {
   setAutoFillBackground(true);
 }
 
-void TRailView::SetDiagram(const std::string& Svg, TRailLayout Layout) {
-  FRenderer.load(QByteArray::fromStdString(Svg));
-  FLayout = std::move(Layout);
+void TRailView::SetDiagram(const TGrammarModel& Grammar, const TRailDiagram& Diagram) {
+  FPainter.SetDiagram(Grammar, Diagram);
+  FCurrent = -1;
+  setFixedSize(sizeHint());
+  update();
+}
+
+void TRailView::Clear() {
+  FPainter.Clear();
   FCurrent = -1;
   setFixedSize(sizeHint());
   update();
@@ -94,8 +100,15 @@ int TRailView::BoxAt(const QPoint& At) const {
 
 void TRailView::paintEvent(QPaintEvent*) {
   QPainter Painter(this);
-  FRenderer.render(&Painter,
-                   QRectF(QPointF(0, 0), QSizeF(FLayout.Width * FZoom, FLayout.Height * FZoom)));
+  FPainter.Paint(Painter, FZoom);
+  // The box the keyboard is on.
+  if (FCurrent >= 0 && hasFocus()) {
+    const TRailBox& Box = FLayout.Boxes[static_cast<size_t>(FCurrent)];
+    Painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawRect(QRectF((Box.X - 3) * FZoom, (Box.Y - 3) * FZoom, (Box.Width + 6) * FZoom,
+                            (Box.Height + 6) * FZoom));
+  }
 }
 
 void TRailView::mousePressEvent(QMouseEvent* Event) {
@@ -187,7 +200,7 @@ void TSyntaxDiagramPanel::ShowRule(const TSnapshotPtr& Snapshot, int Symbol) {
                              "The grammar has errors: rules near them may be missing or cut short.")
                        : QString());
   Note->setVisible(Faults);
-  View->SetDiagram(RailDiagramSvg(Snapshot->Model, Diagram), LayoutRailDiagram(Diagram));
+  View->SetDiagram(Model, Diagram);
   View->show();
   if (FFit) Fit();
 }
@@ -196,7 +209,7 @@ void TSyntaxDiagramPanel::ShowNote(const QString& Text) {
   Title->setText(QString());
   Note->setText(Text);
   Note->show();
-  View->SetDiagram(std::string(), TRailLayout());
+  View->Clear();
   View->hide();
   FSymbol = -1;
 }

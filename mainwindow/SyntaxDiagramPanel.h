@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDockWidget>
-#include <QSvgRenderer>
 #include <QWidget>
 
 #include "GrammarModels.h"
+#include "RailPainter.h"
 #include "Railroad.h"
 
 class QLabel;
@@ -19,8 +19,9 @@ class TRailView : public QWidget {
  public:
   explicit TRailView(QWidget* Parent = nullptr);
 
-  void SetDiagram(const std::string& Svg, TRailLayout Layout);
-  const TRailLayout& Layout() const { return FLayout; }
+  void SetDiagram(const TGrammarModel& Grammar, const TRailDiagram& Diagram);
+  void Clear();
+  const TRailLayout& Layout() const { return FPainter.Layout(); }
   void SetZoom(double Zoom);
   double Zoom() const { return FZoom; }
   // The widget's point of a point of the layout, and back.
@@ -47,8 +48,8 @@ class TRailView : public QWidget {
   // The next box with a symbol in the direction, from the current one.
   int Step(int Direction) const;
 
-  QSvgRenderer FRenderer;
-  TRailLayout FLayout;
+  TRailPainter FPainter;
+  const TRailLayout& FLayout = FPainter.Layout();
   double FZoom = 1.0;
   int FCurrent = -1;
 };

@@ -4,9 +4,10 @@
 //
 // Baseline: reading the generator's listing (ParseListing), the median of N rounds (--repeat,
 // 9). Then, each as a median over the rounds and as its ratio to the baseline:
-//  - a rule's diagram on screen: the diagram made from the grammar model, laid out, written as
-//    SVG, loaded by Qt's SVG renderer and drawn into an image, for every rule (the slowest
-//    rule and the median rule);
+//  - a rule's diagram on screen, as the Syntax Diagram panel draws it: the diagram made from
+//    the grammar model, laid out, its tracks and boxes written as SVG and loaded by Qt's SVG
+//    renderer, all drawn into an image with the names, for every rule (the slowest rule and
+//    the median rule);
 //  - every diagram as one HTML page;
 //  - a state's picture with its neighbours two steps away (at most 60 states and 100 moves): the
 //  states
@@ -26,6 +27,7 @@
 #include "GrammarModel.h"
 #include "Listing.h"
 #include "ParserStates.h"
+#include "RailPainter.h"
 #include "Railroad.h"
 #include "StateGraph.h"
 
@@ -46,15 +48,18 @@ double Timed(TBody&& Body) {
 
 size_t Sink = 0;  // printed, so that nothing measured is thrown away
 
+// As the Syntax Diagram panel does it: the diagram made, laid out, its SVG loaded, and drawn.
 double DrawRule(const TGrammarModel& Grammar, int Symbol) {
   return Timed([&] {
     const TRailDiagram Diagram = RailDiagramOf(Grammar, Symbol);
-    const TRailLayout Layout = LayoutRailDiagram(Diagram);
-    QSvgRenderer Renderer(QByteArray::fromStdString(RailDiagramSvg(Grammar, Diagram)));
-    QImage Image(std::max(1, Layout.Width), std::max(1, Layout.Height), QImage::Format_ARGB32);
+    TRailPainter Painter;
+    Painter.SetDiagram(Grammar, Diagram);
+    const TRailLayout& Layout = Painter.Layout();
+    QImage Image(std::max(1, Layout.Width), std::max(1, Layout.Height),
+                 QImage::Format_ARGB32_Premultiplied);
     Image.fill(Qt::white);
-    QPainter Painter(&Image);
-    Renderer.render(&Painter);
+    QPainter On(&Image);
+    Painter.Paint(On, 1.0);
     Sink += static_cast<size_t>(Image.width());
   });
 }
