@@ -174,7 +174,17 @@ TStatePicture LayOutStateGraph(const TParserStates& States, const TStateNeighbou
   return Picture;
 }
 
-std::string StatePictureSvg(const TStatePicture& Picture) {
+TGraphPoint StateLineAt(const TPlacedState& State, size_t Line) {
+  const double Top =
+      State.Y + (State.Height - LineStep * static_cast<double>(State.Lines.size())) / 2;
+  return {State.X + 6, Top + LineStep * static_cast<double>(Line + 1) - 2.5};
+}
+
+TGraphPoint EdgeLabelAt(const TPlacedEdge& Edge) { return {Edge.LabelAt.X, Edge.LabelAt.Y + 3}; }
+
+const char* EdgeColour(const TPlacedEdge& Edge) { return Edge.OnPath ? "#1f5fbf" : "#555555"; }
+
+std::string StatePictureSvg(const TStatePicture& Picture, bool Texts) {
   std::string Out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   const std::string Width = Number(std::max(Picture.Width, 1.0));
   const std::string Height = Number(std::max(Picture.Height, 1.0));
@@ -183,7 +193,7 @@ std::string StatePictureSvg(const TStatePicture& Picture) {
          "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"10\">\n";
   for (const TPlacedEdge& Edge : Picture.Edges) {
     if (Edge.Curve.empty()) continue;
-    const char* Colour = Edge.OnPath ? "#1f5fbf" : "#555555";
+    const char* Colour = EdgeColour(Edge);
     std::string D = "M" + Number(Edge.Curve[0].X) + " " + Number(Edge.Curve[0].Y);
     for (size_t P = 1; P + 2 < Edge.Curve.size(); P += 3)
       D += "C" + Number(Edge.Curve[P].X) + " " + Number(Edge.Curve[P].Y) + " " +
@@ -202,9 +212,12 @@ std::string StatePictureSvg(const TStatePicture& Picture) {
              Number(End.X + DY / 2.5) + " " + Number(End.Y - DX / 2.5) + "Z\" fill=\"" + Colour +
              "\"/>\n";
     }
-    Out += "<text class=\"edge-label\" x=\"" + Number(Edge.LabelAt.X) + "\" y=\"" +
-           Number(Edge.LabelAt.Y + 3) + "\" text-anchor=\"middle\" fill=\"" + Colour + "\">" +
-           XmlEscaped(Edge.Label) + "</text>\n";
+    if (Texts) {
+      const TGraphPoint At = EdgeLabelAt(Edge);
+      Out += "<text class=\"edge-label\" x=\"" + Number(At.X) + "\" y=\"" + Number(At.Y) +
+             "\" text-anchor=\"middle\" fill=\"" + Colour + "\">" + XmlEscaped(Edge.Label) +
+             "</text>\n";
+    }
   }
   for (const TPlacedState& State : Picture.States) {
     const char* Fill = State.Centre ? "#fff2b3" : State.OnPath ? "#e3ecfa" : "#ffffff";
@@ -214,12 +227,11 @@ std::string StatePictureSvg(const TStatePicture& Picture) {
            Number(State.Width) + "\" height=\"" + Number(State.Height) + "\" fill=\"" + Fill +
            "\" stroke=\"" + Stroke + "\" stroke-width=\"" +
            (State.Conflicts || State.Centre ? "2" : "1") + "\"/>";
-    const double Top =
-        State.Y + (State.Height - LineStep * static_cast<double>(State.Lines.size())) / 2;
-    for (size_t L = 0; L < State.Lines.size(); ++L)
-      Out += "<text x=\"" + Number(State.X + 6) + "\" y=\"" +
-             Number(Top + LineStep * static_cast<double>(L + 1) - 2.5) + "\"" +
+    for (size_t L = 0; Texts && L < State.Lines.size(); ++L) {
+      const TGraphPoint At = StateLineAt(State, L);
+      Out += "<text x=\"" + Number(At.X) + "\" y=\"" + Number(At.Y) + "\"" +
              (L == 0 ? " font-weight=\"bold\"" : "") + ">" + XmlEscaped(State.Lines[L]) + "</text>";
+    }
     Out += "</g>\n";
   }
   Out += "</svg>\n";

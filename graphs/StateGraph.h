@@ -53,6 +53,12 @@ struct TStatePicture {
 inline constexpr int kGraphItemLines = 4;
 
 TStatePicture LayOutStateGraph(const TParserStates& States, const TStateNeighbourhood& Around);
-std::string StatePictureSvg(const TStatePicture& Picture);
+// Without Texts only the boxes and moves, for a client that draws the texts itself.
+std::string StatePictureSvg(const TStatePicture& Picture, bool Texts = true);
+// Where the texts stand (10 px type): the baseline's start of a state's line, the centre of a
+// move's label's baseline; the colours of a move and a state's frame.
+TGraphPoint StateLineAt(const TPlacedState& State, size_t Line);
+TGraphPoint EdgeLabelAt(const TPlacedEdge& Edge);
+const char* EdgeColour(const TPlacedEdge& Edge);
 // The state whose box holds the point, or -1.
 int StateAt(const TStatePicture& Picture, double X, double Y);

@@ -27,24 +27,22 @@ TStateGraphView::TStateGraphView(QWidget* Parent) : QWidget(Parent) {
 }
 
 void TStateGraphView::SetPicture(TStatePicture Picture) {
-  FPicture = std::move(Picture);
-  FRenderer.load(QByteArray::fromStdString(StatePictureSvg(FPicture)));
+  FPainter.SetPicture(std::move(Picture));
   setFixedSize(sizeHint());
   update();
 }
 
 QSize TStateGraphView::sizeHint() const {
-  return QSize(static_cast<int>(FPicture.Width + 0.5), static_cast<int>(FPicture.Height + 0.5));
+  return QSize(static_cast<int>(Picture().Width + 0.5), static_cast<int>(Picture().Height + 0.5));
 }
 
 void TStateGraphView::paintEvent(QPaintEvent*) {
-  if (FPicture.States.empty()) return;
   QPainter Painter(this);
-  FRenderer.render(&Painter, QRectF(0, 0, FPicture.Width, FPicture.Height));
+  FPainter.Paint(Painter);
 }
 
 void TStateGraphView::mousePressEvent(QMouseEvent* Event) {
-  const int State = StateAt(FPicture, Event->position().x(), Event->position().y());
+  const int State = StateAt(Picture(), Event->position().x(), Event->position().y());
   if (Event->button() == Qt::LeftButton && State >= 0) Q_EMIT StateClicked(State);
   QWidget::mousePressEvent(Event);
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDockWidget>
-#include <QSvgRenderer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "Conflicts.h"
 #include "ParserStates.h"
+#include "RailPainter.h"
 #include "StateGraph.h"
 
 class QLabel;
@@ -26,7 +26,7 @@ class TStateGraphView : public QWidget {
  public:
   explicit TStateGraphView(QWidget* Parent = nullptr);
   void SetPicture(TStatePicture Picture);
-  const TStatePicture& Picture() const { return FPicture; }
+  const TStatePicture& Picture() const { return FPainter.Picture(); }
   QSize sizeHint() const override;
 
  Q_SIGNALS:
@@ -37,8 +37,7 @@ class TStateGraphView : public QWidget {
   void mousePressEvent(QMouseEvent* Event) override;
 
  private:
-  QSvgRenderer FRenderer;
-  TStatePicture FPicture;
+  TStatePainter FPainter;
 };
 
 // The result of reading a listing for the panel.

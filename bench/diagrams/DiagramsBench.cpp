@@ -9,10 +9,10 @@
 //    renderer, all drawn into an image with the names, for every rule (the slowest rule and
 //    the median rule);
 //  - every diagram as one HTML page;
-//  - a state's picture with its neighbours two steps away (at most 60 states and 100 moves): the
-//  states
-//    around it, laid out by Graphviz, written as SVG, for every conflict's state (the slowest
-//    and the median).
+//  - a state's picture with its neighbours two steps away (at most 60 states and 100
+//    moves), as the States panel makes it: the states around it, laid out by Graphviz, its
+//    boxes and moves written as SVG and loaded by Qt's SVG renderer, all drawn into an image
+//    with the texts, for every conflict's state (the slowest and the median).
 // The default files are the captured thinksql-Sql.y and its listing of the tests.
 #include <QGuiApplication>
 #include <QImage>
@@ -120,7 +120,16 @@ int main(int Argc, char** Argv) {
         Each.push_back(Timed([&] {
           const TStatePicture Picture = LayOutStateGraph(States, States.Neighbourhood(State, 2));
           if (!Picture.Error.empty()) throw std::runtime_error(Picture.Error);
-          Sink += StatePictureSvg(Picture).size();
+          // Drawn as the States panel draws it.
+          QImage Image(std::max(1, static_cast<int>(Picture.Width)),
+                       std::max(1, static_cast<int>(Picture.Height)),
+                       QImage::Format_ARGB32_Premultiplied);
+          TStatePainter Painter;
+          Painter.SetPicture(Picture);
+          Image.fill(Qt::white);
+          QPainter On(&Image);
+          Painter.Paint(On);
+          Sink += static_cast<size_t>(Image.width());
         }));
       const auto GraphMax = std::max_element(Each.begin(), Each.end());
       GraphWorst.push_back(*GraphMax);

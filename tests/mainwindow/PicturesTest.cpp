@@ -237,6 +237,16 @@ TEST_F(Pictures, TheStatesOfTheListingAndAConflictsState) {
   // The example IF X THEN IF X THEN stmt • ELSE goes 0 2 4 5 2 4 5 6: five moves, one more
   // than the shortest way there.
   EXPECT_EQ(OnPath, 5);
+  // The state's items are drawn in its box.
+  const QImage Drawn = States().Graph->grab().toImage();
+  const auto Six = std::find_if(Picture.States.begin(), Picture.States.end(),
+                                [](const TPlacedState& S) { return S.State == 6; });
+  ASSERT_NE(Six, Picture.States.end());
+  int Ink = 0;
+  for (int X = static_cast<int>(Six->X) + 4; X < static_cast<int>(Six->X + Six->Width) - 4; ++X)
+    for (int Y = static_cast<int>(Six->Y) + 4; Y < static_cast<int>(Six->Y + Six->Height) - 4; ++Y)
+      Ink += qGray(Drawn.pixel(X, Y)) < 128;
+  EXPECT_GT(Ink, 50);
 
   // A state number typed into the filter goes to it; a click on a state of the picture too.
   States().Filter->setText("3");
