@@ -595,13 +595,13 @@ std::string RailGrammarHtml(const TGrammarModel& Grammar, const TRailPageOptions
       "<meta charset=\"utf-8\"/>\n<title>" +
       Title + " — syntax diagrams</title>\n<style>\n" +
       "body{font-family:sans-serif;margin:2em}nav ul{columns:4}section{margin:1.5em 0}"
-      "h2{font-size:1.1em}.note{color:#8a1c00}code{font-family:monospace}\n" +
+      "h2{font-size:1.1em}p.up{margin:0;font-size:0.8em}.note{color:#8a1c00}code{font-family:monospace}\n" +
       std::string(Style) + "\n</style>\n</head>\n<body>\n<h1>" + Title + "</h1>\n";
   const std::string Note = FaultNote(Grammar);
   if (!Note.empty())
     Out += "<p class=\"note\">The grammar has errors; these are the rules read before them: " +
            XmlEscaped(Note) + "</p>\n";
-  Out += "<nav>\n<h2>Rules</h2>\n<ul>\n";
+  Out += "<nav id=\"rules\">\n<h2>Rules</h2>\n<ul>\n";
   for (const TRailDiagram& Diagram : All)
     Out += "<li><a href=\"#" + RailRuleId(Diagram.Name) + "\">" + XmlEscaped(Diagram.Name) +
            "</a></li>\n";
@@ -612,7 +612,7 @@ std::string RailGrammarHtml(const TGrammarModel& Grammar, const TRailPageOptions
     Out += "<section class=\"rule\" id=\"" + RailRuleId(Diagram.Name) + "\">\n";
     Out += TSvgWriter::SvgOpen(Layout.Width, Layout.Height, false);
     Writer.Diagram(Out, Diagram, Layout, 0);
-    Out += "</svg>\n</section>\n";
+    Out += "</svg>\n<p class=\"up\"><a href=\"#rules\">rules</a></p>\n</section>\n";
   }
   Out += "<section id=\"tokens\">\n<h2>Tokens</h2>\n<ul>\n";
   for (int Symbol : LinkedTokens(Grammar, All)) {
