@@ -12,6 +12,9 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <new>
+
+#include "LiveCheck.h"  // OutOfMemoryText
 
 namespace {
 
@@ -53,15 +56,22 @@ TStatesRead ReadStates(const QByteArray& Listing) {
     Result.Problem = QStringLiteral("The generator wrote no listing.");
     return Result;
   }
-  TListingResult Read =
-      ParseListing(std::string_view(Listing.constData(), static_cast<size_t>(Listing.size())));
+  TListingResult Read;
+  try {
+    Read = ParseListing(std::string_view(Listing.constData(), static_cast<size_t>(Listing.size())));
+    if (Read.Ok()) Result.States = std::make_shared<const TParserStates>(std::move(Read.Listing));
+  } catch (const std::bad_alloc&) {
+    // Memory that runs out ends this reading, never the editing.
+    Result.States.reset();
+    Result.Problem = OutOfMemoryText(QStringLiteral("reading of the states"));
+    return Result;
+  }
   if (!Read.Ok()) {
     Result.Problem = QStringLiteral("The listing cannot be read: ");
     if (Read.ErrorLine > 0) Result.Problem += QStringLiteral("line %1: ").arg(Read.ErrorLine);
     Result.Problem += Text(Read.Error);
     return Result;
   }
-  Result.States = std::make_shared<const TParserStates>(std::move(Read.Listing));
   return Result;
 }
 

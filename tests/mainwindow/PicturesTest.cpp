@@ -14,9 +14,11 @@
 
 #include "CompileFixture.h"
 #include "ConflictsPanel.h"
+#include "FaultAlloc.h"
 #include "FeatureAccess.h"
 #include "GrammarConflicts.h"
 #include "GrammarModels.h"
+#include "LiveCheck.h"
 #include "OutlinePanel.h"
 #include "PicturesFeature.h"
 #include "StatesPanel.h"
@@ -297,6 +299,20 @@ TEST_F(Pictures, AListingThatCannotBeReadSaysWhy) {
     EXPECT_EQ(States().List->count(), 0);
     EXPECT_FALSE(States().ShowState(0));
   }
+  // Memory that runs out while a large listing is read: said, and the next listing is read.
+  QFile Large(qEnvironmentVariable("ZARN_SOURCE_DIR") +
+              "/tests/analysis/listings/thinksql-Sql.lst");
+  ASSERT_TRUE(Large.open(QIODevice::ReadOnly));
+  const QByteArray Listing = Large.readAll();
+  {
+    TAllocationFault Fault(64 * 1024);
+    States().SetListing(Listing);
+  }
+  EXPECT_EQ(States().Summary->text(), OutOfMemoryText("reading of the states"));
+  EXPECT_FALSE(States().States());
+  States().SetListing(Listing);
+  ASSERT_TRUE(States().States());
+  EXPECT_EQ(States().States()->Count(), 1264);
 }
 
 }  // namespace
