@@ -8,11 +8,13 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "CheckerOutput.h"
 #include "GeneratorCheck.h"
 #include "GeneratorOutput.h"
 #include "GrammarModel.h"
 #include "ParserStates.h"
 #include "Railroad.h"
+#include "TextColumns.h"
 
 namespace {
 
@@ -58,7 +60,8 @@ int Railroad(const TCheckerOptions& Options, const TPictureContext& Context) {
   }
   const std::string& File = Options.Files.front();
   std::string Text, Why;
-  if (!Context.Read(File, Text, Why)) {
+  TTextEncoding Encoding = TTextEncoding::teUtf8;
+  if (!Context.Read(File, Text, Encoding, Why)) {
     Complain(File + ": " + Why);
     return esFailed;
   }
@@ -75,16 +78,18 @@ int Railroad(const TCheckerOptions& Options, const TPictureContext& Context) {
     Complain(Options.Railroad + ": cannot be written: " + Target.errorString().toStdString());
     return esFailed;
   }
-  bool Errors = false;
-  for (const TMessage& Fault : Grammar.Faults) {
-    if (Fault.Severity != TSeverity::svError) continue;
-    Errors = true;
-    Print(stderr, File + ":" + std::to_string(Fault.Line) + ":" + std::to_string(Fault.Column) +
-                      ": error: " + Fault.Text + "\n");
+  // The reader's errors, in the form and the columns of every message.
+  TMessageList Errors;
+  for (const TMessage& Fault : Grammar.Faults)
+    if (Fault.Severity == TSeverity::svError) Errors.push_back(Fault);
+  ToColumnUnit(Errors, TFileText{Text, Encoding}, Options.ColumnUnit);
+  for (TMessage& Error : Errors) {
+    Error.File = File;
+    Print(stderr, GnuLines(Error));
   }
-  if (Errors)
+  if (!Errors.empty())
     Complain(File + ": the grammar has errors: the diagrams show the rules read before them");
-  return Errors ? esErrors : esDone;
+  return Errors.empty() ? esDone : esErrors;
 }
 
 QString Q(const std::string& Text) {
@@ -143,7 +148,8 @@ int States(const TCheckerOptions& Options, const TPictureContext& Context) {
       continue;
     }
     std::string Text, Why;
-    if (!Context.Read(File, Text, Why)) {
+    TTextEncoding Encoding = TTextEncoding::teUtf8;
+    if (!Context.Read(File, Text, Encoding, Why)) {
       Complain(File + ": " + Why);
       Status = esFailed;
       continue;

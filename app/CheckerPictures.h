@@ -8,11 +8,15 @@
 #include <string>
 
 #include "CheckerOptions.h"
+#include "SourceBytes.h"
 
 struct TPictureContext {
   QString GeneratorDir;
-  // Reads a source as zarn-check reads every file; false with Why when it cannot be read.
-  std::function<bool(const std::string& File, std::string& Text, std::string& Why)> Read;
+  // Reads a source as zarn-check reads every file (its text and how it was decoded); false
+  // with Why when it cannot be read.
+  std::function<bool(const std::string& File, std::string& Text, TTextEncoding& Encoding,
+                     std::string& Why)>
+      Read;
 };
 
 // Whether the command line asks for a picture (then RunPictures does the work).

@@ -256,10 +256,8 @@ int main(int Argc, char** Argv) {
   }
 
   if (WantsPictures(Options)) {
-    const auto Read = [](const std::string& File, std::string& Text, std::string& Why) {
-      TTextEncoding Encoding = TTextEncoding::teUtf8;
-      return ReadSource(File, Text, Encoding, Why);
-    };
+    const auto Read = [](const std::string& File, std::string& Text, TTextEncoding& Encoding,
+                         std::string& Why) { return ReadSource(File, Text, Encoding, Why); };
     return RunPictures(
         Options,
         {FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')), Read});
