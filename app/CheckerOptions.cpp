@@ -15,7 +15,7 @@ struct TOption {
   bool (*Apply)(TCheckerOptions& Options, std::string_view Value, std::string& Error);
 };
 
-const std::array<TOption, 7> Options{{
+const std::array<TOption, 9> Options{{
     {"--format", "", "FORMAT",
      "gnu (the default): a line FILE:LINE:COLUMN: SEVERITY: TEXT for each\n"
      "message; json: one JSON array (see JSON below), for --outline too",
@@ -70,6 +70,23 @@ const std::array<TOption, 7> Options{{
      "those inside a section indented",
      [](TCheckerOptions& O, std::string_view, std::string&) {
        O.Outline = true;
+       return true;
+     }},
+    {"--railroad", "", "OUT",
+     "write the syntax diagram of every rule of one yacc grammar into OUT\n"
+     "instead of checking it: one SVG (OUT ends in .svg) or one HTML page with\n"
+     "an index of the rules (.html or .htm)",
+     [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
+       if (Value.empty()) Error = "option '--railroad' needs a file name";
+       O.Railroad = Value;
+       return Error.empty();
+     }},
+    {"--states", "", "",
+     "print the parser's states of each yacc grammar instead of checking it:\n"
+     "each state's conflicts, items (the dot as •), actions, gotos and the\n"
+     "states that lead to it; with --format=json one array of objects",
+     [](TCheckerOptions& O, std::string_view, std::string&) {
+       O.States = true;
        return true;
      }},
     {"--version", "", "", "print the version and exit",

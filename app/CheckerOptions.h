@@ -22,6 +22,10 @@ struct TCheckerOptions {
   bool Conflicts = false;
   // The outline of each source instead of its messages.
   bool Outline = false;
+  // The railroad diagrams of a yacc grammar into this file (.svg or .html) instead.
+  std::string Railroad;
+  // The parser's states of each yacc grammar instead of its messages.
+  bool States = false;
   std::vector<std::string> Files;  // as given, byte for byte; "-" for standard input
 };
 

@@ -17,6 +17,7 @@
 #include "CheckerGrammar.h"
 #include "CheckerOptions.h"
 #include "CheckerOutput.h"
+#include "CheckerPictures.h"
 #include "FileLayer.h"
 #include "GeneratorCheck.h"
 #include "GrammarOutline.h"
@@ -254,6 +255,13 @@ int main(int Argc, char** Argv) {
     return esClean;
   }
 
+  if (WantsPictures(Options)) {
+    const auto Read = [](const std::string& File, std::string& Text, TTextEncoding& Encoding,
+                         std::string& Why) { return ReadSource(File, Text, Encoding, Why); };
+    return RunPictures(
+        Options,
+        {FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')), Read});
+  }
   TChecker Checker(FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
                    Options.Conflicts, Options.ColumnUnit);
   if (Options.Outline) {

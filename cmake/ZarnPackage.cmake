@@ -18,8 +18,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links come from dpkg-shlibdeps; what it loads or starts at run time
-# is named here: the window system plugin, the SVG icon engine, the generators and the compiler
+# is named here: the window system plugin, the SVG icon engine, Graphviz's layout plugins (in
+# libgvc6, loaded when a picture of the states is laid out), the generators and the compiler
 # of the units they write.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fp-utils, fp-compiler")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libgvc6, fp-utils, fp-compiler")
 include(CPack)

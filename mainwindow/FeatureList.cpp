@@ -11,6 +11,7 @@
 #include "LineEnds.h"
 #include "MessagesFeature.h"
 #include "PanelKeys.h"
+#include "PicturesFeature.h"
 #include "RecentFiles.h"
 #include "RunFeature.h"
 #include "SaveRecovery.h"
@@ -39,6 +40,9 @@ void BuildFeatureList(TFeatureHost& Host) {
   // "&View" Outline, References and folding; "&Go" definitions, Back, the link; uses the
   // messages.
   Host.Add<TGrammarFeature>();
+  // "&View" Syntax Diagram, States and Save Syntax Diagrams...; uses the grammar models and the
+  // conflicts.
+  Host.Add<TPicturesFeature>();
   // "&Run" and the Run panel; uses the messages.
   Host.Add<TRunFeature>();
 }

@@ -153,6 +153,7 @@ void TGrammarConflicts::TakeListing(const QByteArray& Text, const QByteArray& Li
     Fail(TConflictState::stListingUnusable, QStringLiteral("the generator wrote no listing"), true);
     return;
   }
+  FListing = Listing;
   TConflictReport Report;
   try {
     Report = ConflictMessages(
@@ -179,6 +180,8 @@ void TGrammarConflicts::Fail(TConflictState State, const QString& Problem, bool 
 void TGrammarConflicts::Show(TConflictState State, std::vector<TConflictMessage> Findings,
                              const QString& Problem, bool Noticed) {
   FState = State;
+  if (State != TConflictState::stFound && State != TConflictState::stListingUnusable)
+    FListing.clear();
   FProblem = Problem;
   // The highlight of a chosen finding lasts while the findings are the same.
   const bool Same = SameFindings(FFindings, Findings);

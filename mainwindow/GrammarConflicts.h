@@ -67,6 +67,8 @@ class TGrammarConflicts : public QObject {
   // fit, and gives the editor the keyboard. The highlight lasts until the findings change.
   void Select(int Finding);
   const TMemoRanges& Ranges() const { return *FRanges; }
+  // The listing the findings were read from (stFound, stListingUnusable); empty otherwise.
+  const QByteArray& Listing() const { return FListing; }
 
  Q_SIGNALS:
   // The state or the findings changed.
@@ -97,5 +99,6 @@ class TGrammarConflicts : public QObject {
   TConflictState FState = TConflictState::stNotChecked;
   QString FProblem;
   std::vector<TConflictMessage> FFindings;
+  QByteArray FListing;
   std::vector<std::vector<int>> FRuleRanges;  // per finding, per rule: its range, -1 for none
 };

@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   fp-utils fp-compiler libx11-dev flex
+  libgraphviz-dev
 )
 if [ "$mode" = test ]; then
   packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev neovim)

@@ -10,7 +10,7 @@ cppcheck --quiet --error-exitcode=1 --inline-suppr \
   --suppressions-list="$root/scripts/cppcheck.supp" \
   --std=c++20 --language=c++ \
   -I "$root/platform" -I "$root/colouring" -I "$root/editor" -I "$root/settings" \
-  -I "$root/app" -I "$root/mainwindow" -I "$root/analysis" -I "$root/lsp" \
+  -I "$root/app" -I "$root/mainwindow" -I "$root/analysis" -I "$root/lsp" -I "$root/graphs" \
   "$root/app" "$root/mainwindow" "$root/editor" "$root/colouring" "$root/settings" "$root/platform" \
-  "$root/analysis" "$root/lsp"
+  "$root/analysis" "$root/lsp" "$root/graphs"
 echo "static check: no findings"
