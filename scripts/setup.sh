@@ -18,7 +18,7 @@ packages=(
   fp-utils fp-compiler libx11-dev flex
 )
 if [ "$mode" = test ]; then
-  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev)
+  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev lintian)
 fi
 
 missing=()
