@@ -110,17 +110,19 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   AllMemos().append(this);
 
   FMemoFont = CourierNew13();
+  FTheme = &MemoThemeFor(palette());
   setFont(ForScintilla(FMemoFont, logicalDpiY()));
-  setColor(clBlack);
-  setPaper(clWhite);
+  setColor(FTheme->Text);
+  setPaper(FTheme->Paper);
   setUtf8(true);
   setEolMode(EolUnix);
   setWrapMode(WrapNone);
   setCaretLineVisible(false);
   setEdgeMode(EdgeNone);
   setContextMenuPolicy(Qt::NoContextMenu);
-  setSelectionForegroundColor(clWhite);
-  setSelectionBackgroundColor(clNavy);
+  setSelectionForegroundColor(FTheme->SelectionText);
+  setSelectionBackgroundColor(FTheme->SelectionPaper);
+  setCaretForegroundColor(FTheme->Caret);
   setIndentationsUseTabs(true);
   setTabWidth(FRack.Step());
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -137,7 +139,9 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   FColourer = new TMemoColourer(this);
   FSearch = std::make_unique<TMemoSearch>(*this);
   FMarkers = new TMemoMarkers(*this);
+  FMarkers->ApplyTheme(*FTheme);
   FFolding = new TMemoFolding(*this);
+  FFolding->ApplyTheme(*FTheme);
   connect(FFolding, &TMemoFolding::MarginChanged, this, [this] { UpdateMargins(); });
   FOccurrences = new TMemoOccurrences(*this);
   FPlaces = new TMemoPlaces(*this);
@@ -177,13 +181,14 @@ void TDCMemo::OnModified(int Position, int ModificationType) {
   Q_EMIT OnChange();
 }
 
-// The line numbers in the editor's own font, black on white. A style without a font of its own
+// The line numbers in the editor's own font, black on white (on a dark palette the theme's
+// gray on its dark gutter). A style without a font of its own
 // is drawn in whichever font Scintilla happened to realise first (with colouring, a bold one),
 // and taking the colourer away brings back Scintilla's gray gutter.
 void TDCMemo::StyleGutter() {
   setMarginsFont(ForScintilla(FMemoFont, logicalDpiY()));
-  setMarginsBackgroundColor(clWhite);
-  setMarginsForegroundColor(clBlack);
+  setMarginsBackgroundColor(FTheme->MarginPaper);
+  setMarginsForegroundColor(FTheme->MarginText);
   FNumberDigits = -1;  // measured again in the new font
 }
 
@@ -464,10 +469,45 @@ void TDCMemo::SetTextStyles(const TTextStyles& Styles) {
 }
 
 void TDCMemo::ApplyTextStyles() {
-  TTextStyles Styles = FTextStyles;
+  TTextStyles Styles = ThemedTextStyles(FTextStyles, *FTheme);
   for (TTextStyle& Style : Styles) Style.Font = ForScintilla(Style.Font, logicalDpiY());
   FColourer->ApplyStyles(Styles, FOptions.testFlag(moColorSyntax),
-                         ForScintilla(FMemoFont, logicalDpiY()), clBlack, clWhite);
+                         ForScintilla(FMemoFont, logicalDpiY()), FTheme->Text, FTheme->Paper);
+}
+
+void TDCMemo::ApplyTheme(bool Always) {
+  const TMemoTheme& Theme = MemoThemeFor(palette());
+  if (FApplyingTheme || (&Theme == FTheme && !Always)) return;
+  FApplyingTheme = true;
+  FTheme = &Theme;
+  setColor(Theme.Text);
+  setPaper(Theme.Paper);
+  setSelectionForegroundColor(Theme.SelectionText);
+  setSelectionBackgroundColor(Theme.SelectionPaper);
+  setCaretForegroundColor(Theme.Caret);
+  setMarginsBackgroundColor(Theme.MarginPaper);
+  setMarginsForegroundColor(Theme.MarginText);
+  FMarkers->ApplyTheme(Theme);
+  FFolding->ApplyTheme(Theme);
+  ApplyTextStyles();
+  FApplyingTheme = false;
+}
+
+void TDCMemo::changeEvent(QEvent* Event) {
+  QsciScintilla::changeEvent(Event);
+  // A palette that changed around the editor (or QScintilla's own reaction to it, which takes
+  // the selection's colours from it) is answered with the theme.
+  if (Event->type() == QEvent::PaletteChange) {
+    if (FApplyingTheme) return;
+    if (&MemoThemeFor(palette()) != FTheme) {
+      ApplyTheme();
+    } else {
+      FApplyingTheme = true;
+      setSelectionForegroundColor(FTheme->SelectionText);
+      setSelectionBackgroundColor(FTheme->SelectionPaper);
+      FApplyingTheme = false;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

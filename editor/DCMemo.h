@@ -9,6 +9,7 @@
 #include "MemoIndent.h"
 #include "MemoKeyMap.h"
 #include "MemoOptions.h"
+#include "MemoTheme.h"
 #include "TabRack.h"
 #include "TextStyles.h"
 
@@ -97,7 +98,8 @@ class TDCMemo : public QsciScintilla {
   // idle time (between events); detaching it stops both.
   TSimpleParser* SyntaxParser() const;
   void SetSyntaxParser(TSimpleParser* Parser);
-  // The looks of the token kinds. After changing items through TextStyles(), call
+  // The looks of the token kinds, as designed (on a dark palette their dark counterparts are
+  // drawn: ThemedTextStyles). After changing items through TextStyles(), call
   // ApplyTextStyles(); SetTextStyles does both.
   TTextStyles& TextStyles() { return FTextStyles; }
   void SetTextStyles(const TTextStyles& Styles);
@@ -105,6 +107,8 @@ class TDCMemo : public QsciScintilla {
   // The Yacc editor's list (item 11 purple and bold).
   void UseYaccTextStyles() { SetTextStyles(YaccTextStyles()); }
   TMemoColourer* Colourer() const { return FColourer; }
+  // The colours the editor is drawn in: the designed ones, or the dark set on a dark palette.
+  const TMemoTheme& Theme() const { return *FTheme; }
 
   // Insert or overwrite, shared by every editor.
   static bool OverwriteMode();
@@ -143,6 +147,8 @@ class TDCMemo : public QsciScintilla {
 
  protected:
   bool event(QEvent* Event) override;
+  // A palette that turns dark or light brings the editor's theme with it.
+  void changeEvent(QEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   // A right click in the text moves the cursor there, unless it falls inside the selection.
   void mousePressEvent(QMouseEvent* Event) override;
@@ -190,6 +196,9 @@ class TDCMemo : public QsciScintilla {
   void UpdateVirtualSpace();
   void UpdateMargins();
   void StyleGutter();
+  // Puts the theme of the editor's palette on the text, the gutter, the selection, the caret,
+  // the colouring and the marks, when it is not there already.
+  void ApplyTheme(bool Always = false);
   void ClearScintillaKeys();
 
   TMemoOptions FOptions = DefaultMemoOptions;
@@ -211,5 +220,7 @@ class TDCMemo : public QsciScintilla {
   int FNumberDigits = 0;
   MemoIndent::TIndentIndex FIndentIndex;
   QFont FMemoFont;
+  const TMemoTheme* FTheme = nullptr;
+  bool FApplyingTheme = false;
   QSize FViewSize;  // the text area's size at the last resize
 };
