@@ -475,8 +475,13 @@ void TDCMemo::ApplyTextStyles() {
                          ForScintilla(FMemoFont, logicalDpiY()), FTheme->Text, FTheme->Paper);
 }
 
+void TDCMemo::ForceTheme(const TMemoTheme* Theme) {
+  FForcedTheme = Theme;
+  ApplyTheme();
+}
+
 void TDCMemo::ApplyTheme(bool Always) {
-  const TMemoTheme& Theme = MemoThemeFor(palette());
+  const TMemoTheme& Theme = FForcedTheme ? *FForcedTheme : MemoThemeFor(palette());
   if (FApplyingTheme || (&Theme == FTheme && !Always)) return;
   FApplyingTheme = true;
   FTheme = &Theme;
@@ -499,7 +504,7 @@ void TDCMemo::changeEvent(QEvent* Event) {
   // the selection's colours from it) is answered with the theme.
   if (Event->type() == QEvent::PaletteChange) {
     if (FApplyingTheme) return;
-    if (&MemoThemeFor(palette()) != FTheme) {
+    if (&(FForcedTheme ? *FForcedTheme : MemoThemeFor(palette())) != FTheme) {
       ApplyTheme();
     } else {
       FApplyingTheme = true;
@@ -753,6 +758,12 @@ void TDCMemo::ExecuteCommand(TMemoCommand Command, int Argument) {
       break;
     case C::InsertGuid:
       InsertGuid();
+      break;
+    case C::ZoomIn:
+      zoomIn();
+      break;
+    case C::ZoomOut:
+      zoomOut();
       break;
     case C::Scintilla:
       SendScintilla(static_cast<unsigned>(Argument));

@@ -109,6 +109,9 @@ class TDCMemo : public QsciScintilla {
   TMemoColourer* Colourer() const { return FColourer; }
   // The colours the editor is drawn in: the designed ones, or the dark set on a dark palette.
   const TMemoTheme& Theme() const { return *FTheme; }
+  // Draws the editor in Theme whatever its palette (printing on paper uses the light one);
+  // null goes back to the palette's.
+  void ForceTheme(const TMemoTheme* Theme);
 
   // Insert or overwrite, shared by every editor.
   static bool OverwriteMode();
@@ -221,6 +224,7 @@ class TDCMemo : public QsciScintilla {
   MemoIndent::TIndentIndex FIndentIndex;
   QFont FMemoFont;
   const TMemoTheme* FTheme = nullptr;
+  const TMemoTheme* FForcedTheme = nullptr;
   bool FApplyingTheme = false;
   QSize FViewSize;  // the text area's size at the last resize
 };

@@ -18,7 +18,7 @@ packages=(
   fp-utils fp-compiler libx11-dev flex
 )
 if [ "$mode" = test ]; then
-  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev lintian)
+  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev lintian poppler-utils)
 fi
 
 missing=()
