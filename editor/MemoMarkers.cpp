@@ -129,7 +129,8 @@ int TokenEnd(const QByteArray& Line, int Index) {
 }
 
 void TMemoMarkers::ApplyTheme(const TMemoTheme& Theme) {
-  for (TSeverity Severity : {TSeverity::svNote, TSeverity::svWarning, TSeverity::svError})
+  for (TMarkSeverity Severity :
+       {TMarkSeverity::msNote, TMarkSeverity::msWarning, TMarkSeverity::msError})
     FEditor.setIndicatorForegroundColor(Theme.SeverityColour(Severity), IndicatorOf(Severity));
 }
 

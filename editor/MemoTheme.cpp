@@ -94,13 +94,13 @@ QColor Lightened(QColor Colour, const QColor& Paper) {
 
 }  // namespace
 
-QColor TMemoTheme::SeverityColour(TSeverity Severity) const {
+QColor TMemoTheme::SeverityColour(TMarkSeverity Severity) const {
   switch (Severity) {
-    case TSeverity::svError:
+    case TMarkSeverity::msError:
       return Error;
-    case TSeverity::svWarning:
+    case TMarkSeverity::msWarning:
       return Warning;
-    case TSeverity::svNote:
+    case TMarkSeverity::msNote:
       break;
   }
   return Note;

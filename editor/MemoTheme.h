@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "Messages.h"
+#include "MemoMarkers.h"
 #include "TextStyles.h"
 
 class QPalette;
@@ -21,7 +21,7 @@ struct TMemoTheme {
   QColor FoldSign, FoldBox;  // the boxes' fill and signs, their outlines and lines
   QColor Error, Warning, Note;
 
-  QColor SeverityColour(TSeverity Severity) const;
+  QColor SeverityColour(TMarkSeverity Severity) const;
 };
 
 const TMemoTheme& LightMemoTheme();

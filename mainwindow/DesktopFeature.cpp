@@ -33,7 +33,7 @@ void TDesktopFeature::OpenFiles(const QStringList& Paths) {
   OpenSourceFiles(*Form.PageControl1, Form.LexSlot, Form.YaccSlot, Paths);
 }
 
-void TDesktopFeature::OpenFiles(const QList<TFilePlace>& Places) {
+void TDesktopFeature::OpenPlaces(const QList<TFilePlace>& Places) {
   OpenSourceFiles(*Form.PageControl1, Form.LexSlot, Form.YaccSlot, Places);
 }
 

@@ -11,6 +11,7 @@
 #include "LineEnds.h"
 #include "MessagesFeature.h"
 #include "PanelKeys.h"
+#include "PrintAndZoom.h"
 #include "RecentFiles.h"
 #include "RunFeature.h"
 #include "SaveRecovery.h"
@@ -41,4 +42,6 @@ void BuildFeatureList(TFeatureHost& Host) {
   Host.Add<TGrammarFeature>();
   // "&Run" and the Run panel; uses the messages.
   Host.Add<TRunFeature>();
+  // File, Print and Export as PDF after a separator of their own; "&View" zoom.
+  Host.Add<TPrintZoomFeature>();
 }

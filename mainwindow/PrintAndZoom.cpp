@@ -14,20 +14,9 @@
 #include "ErrorReport.h"
 #include "Errors.h"
 #include "MemoPrint.h"
+#include "ZarnMain.h"
 
 namespace {
-
-QAction* Item(QMenu& Menu, const char* Name, const char* Caption) {
-  QAction* Action = Menu.addAction(QLatin1String(Caption));
-  Action->setObjectName(QLatin1String(Name));
-  return Action;
-}
-
-QAction* Separator(QMenu& Menu, const char* Name) {
-  QAction* Action = Menu.addSeparator();
-  Action->setObjectName(QLatin1String(Name));
-  return Action;
-}
 
 // The menu shows the editor's key beside the item; the editor answers the key itself (the
 // item's own shortcut counts only while its menu has the keyboard).
@@ -48,38 +37,34 @@ QString WriteProblem(const QString& Path) {
 
 }  // namespace
 
-TPrintAndZoom::TPrintAndZoom(QMenu& File, QMenu& View, std::function<TDocumentSlot&()> ShownSlot,
-                             QWidget& Window)
-    : QObject(&Window), FShownSlot(std::move(ShownSlot)), FWindow(Window) {
-  PrintSeparator = Separator(File, "PrintSeparator");
-  Print1 = Item(File, "Print1", "&Print...");
-  ExportPdf1 = Item(File, "ExportPdf1", "Export as &PDF...");
-  ZoomSeparator = Separator(View, "ZoomSeparator");
-  ZoomIn1 = Item(View, "ZoomIn1", "Zoom &In");
+TPrintZoomFeature::TPrintZoomFeature(TFeatureHost& Owner) : TFeature(Owner) {
+  PrintSeparator = AddMenuSeparator(Form.File1, "PrintSeparator");
+  Print1 = AddMenuItem(Form.File1, "Print1", "&Print...");
+  ExportPdf1 = AddMenuItem(Form.File1, "ExportPdf1", "Export as &PDF...");
+  QMenu* View = &Host.Menu(TFeatureMenu::fmView);
+  ZoomSeparator = AddMenuSeparator(View, "ZoomSeparator");
+  ZoomIn1 = AddMenuItem(View, "ZoomIn1", "Zoom &In");
   ShowKey(ZoomIn1, QKeySequence(Qt::CTRL | Qt::Key_Plus));
-  ZoomOut1 = Item(View, "ZoomOut1", "Zoom &Out");
+  ZoomOut1 = AddMenuItem(View, "ZoomOut1", "Zoom &Out");
   ShowKey(ZoomOut1, QKeySequence(Qt::CTRL | Qt::Key_Minus));
-  ResetZoom1 = Item(View, "ResetZoom1", "&Reset Zoom");
+  ResetZoom1 = AddMenuItem(View, "ResetZoom1", "&Reset Zoom");
 
-  const auto On = [this](QAction* Action, std::function<void()> Handler) {
-    connect(Action, &QAction::triggered, this, [Handler] { Guard(Handler); });
-  };
   On(Print1, [this] { Print(); });
   On(ExportPdf1, [this] { ExportPdf(); });
-  On(ZoomIn1, [this] { FShownSlot().Memo->zoomIn(); });
-  On(ZoomOut1, [this] { FShownSlot().Memo->zoomOut(); });
-  On(ResetZoom1, [this] { FShownSlot().Memo->zoomTo(0); });
+  On(ZoomIn1, [this] { Host.ActiveSlot().Memo->zoomIn(); });
+  On(ZoomOut1, [this] { Host.ActiveSlot().Memo->zoomOut(); });
+  On(ResetZoom1, [this] { Host.ActiveSlot().Memo->zoomTo(0); });
 }
 
-QString TPrintAndZoom::Title() const {
-  const QString& Name = FShownSlot().FileName();
+QString TPrintZoomFeature::Title() const {
+  const QString& Name = Host.ActiveSlot().FileName();
   return Name.isEmpty() ? QStringLiteral("Untitled") : FilePart(Name);
 }
 
-void TPrintAndZoom::Print() {
-  TDocumentSlot& Slot = FShownSlot();
+void TPrintZoomFeature::Print() {
+  TDocumentSlot& Slot = Host.ActiveSlot();
   TMemoPrinter Printer(Title());
-  QPrintDialog Dialog(&Printer, &FWindow);
+  QPrintDialog Dialog(&Printer, &Form);
   Dialog.setObjectName(QStringLiteral("PrintDialog"));
   Dialog.setWindowTitle(QStringLiteral("Print"));
   if (Dialogs().ExecModal(Dialog) != QDialog::Accepted) return;
@@ -94,8 +79,8 @@ void TPrintAndZoom::Print() {
                         .arg(Printer.printerName(), Title()));
 }
 
-void TPrintAndZoom::ExportPdf() {
-  TDocumentSlot& Slot = FShownSlot();
+void TPrintZoomFeature::ExportPdf() {
+  TDocumentSlot& Slot = Host.ActiveSlot();
   TFileRequest Request;
   Request.Kind = TFileRequest::fkSave;
   Request.Name = QStringLiteral("ExportPdfDialog");

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
-#include <functional>
+
+#include "Feature.h"
 
 class QAction;
-class QMenu;
-class QWidget;
-class TDocumentSlot;
 
 // Printing and zooming the shown page's editor. In the File menu, after a separator of their
 // own: Print... (the printer chosen in the print dialog) and Export as PDF... (a file chosen in
@@ -16,11 +13,10 @@ class TDocumentSlot;
 // and the page's number atop each page. In the View menu: Zoom In and Zoom Out (the editor's
 // own keys Ctrl++ and Ctrl+- do the same, as Ctrl+wheel does) and Reset Zoom; each editor keeps
 // its zoom until the program ends. Every dialog goes through the dialog interface.
-class TPrintAndZoom : public QObject {
+class TPrintZoomFeature : public TFeature {
   Q_OBJECT
  public:
-  TPrintAndZoom(QMenu& File, QMenu& View, std::function<TDocumentSlot&()> ShownSlot,
-                QWidget& Window);
+  explicit TPrintZoomFeature(TFeatureHost& Host);
 
   void Print();
   void ExportPdf();
@@ -36,7 +32,4 @@ class TPrintAndZoom : public QObject {
  private:
   // The document's name as the pages' title: its file's name, or "Untitled".
   QString Title() const;
-
-  std::function<TDocumentSlot&()> FShownSlot;
-  QWidget& FWindow;
 };

@@ -122,7 +122,7 @@ TEST_F(DesktopTest, FilesNamedWithAPlaceOpenWithTheCaretThereInView) {
     Form = std::make_unique<TZarnMainForm>();
     Form->resize(800, 600);
     Form->show();
-    Feature<TDesktopFeature>(*Form).OpenFiles(
+    Feature<TDesktopFeature>(*Form).OpenPlaces(
         QList<TFilePlace>{{Path("calc.l"), 2, 3}, {Path("calc.y"), Row.Line, Row.Column}});
     ASSERT_EQ(Form->YaccSlot.FileName(), Path("calc.y"));
     EXPECT_EQ(CaretPlace(*Form->MemoYacc), std::make_pair(Row.CaretLine, Row.Characters));

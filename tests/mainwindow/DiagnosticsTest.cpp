@@ -94,7 +94,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
     View << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(View, (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "-",
                                "Check while &typing", "-", "Fold at C&aret", "U&nfold at Caret",
-                               "&Fold All", "&Unfold All", "-", "Ne&xt Pane", "Pre&vious Pane"}));
+                               "&Fold All", "&Unfold All", "-", "Zoom &In", "Zoom &Out",
+                               "&Reset Zoom", "-", "Ne&xt Pane", "Pre&vious Pane"}));
   for (QAction* Item :
        {Feature<TMessagesFeature>(*Form).Problems1, Feature<TConflictsFeature>(*Form).Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());

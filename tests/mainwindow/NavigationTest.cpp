@@ -697,8 +697,8 @@ TEST_F(Navigation, EachPageHasItsOwnOutlineFilterUntilItsTextIsReplaced) {
   ShowForm();
   OpenPair();
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
-  Form->Outline1->trigger();
-  TOutlinePanel& Panel = *Form->OutlinePanel;
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();
+  TOutlinePanel& Panel = *Feature<TGrammarFeature>(*Form).OutlinePanel;
   TOutlineModel& Model = Panel.Model();
   QTest::keyClicks(Panel.Filter, "TERM");
   ASSERT_EQ(Model.rowCount(), 2);
@@ -707,10 +707,10 @@ TEST_F(Navigation, EachPageHasItsOwnOutlineFilterUntilItsTextIsReplaced) {
   EXPECT_EQ(Panel.Filter->text(), "");
   EXPECT_EQ(Model.index(0, 0).data().toString(), "definitions");
   QTest::keyClicks(Panel.Filter, "NUM");
-  Form->Outline1->trigger();  // closed
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();  // closed
   ASSERT_FALSE(Panel.isVisible());
   Form->PageControl1->setCurrentWidget(Form->SheetYacc);
-  Form->Outline1->trigger();
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();
   EXPECT_EQ(Panel.Filter->text(), "TERM");
   EXPECT_EQ(Model.rowCount(), 2);
   Form->PageControl1->setCurrentWidget(Form->SheetLex);

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "DCMemo.h"
+#include "FeatureAccess.h"
 #include "MemoTheme.h"
 #include "PrintAndZoom.h"
 #include "TestFiles.h"
@@ -32,9 +33,7 @@ class PrintZoom : public TWindowFixture {
     TWindowFixture::SetUp();
     Form->resize(800, 600);
     Form->show();
-    Unit = new TPrintAndZoom(
-        *Form->File1, *Form->ViewMenu, [this]() -> TDocumentSlot& { return Form->ActiveSlot(); },
-        *Form);
+    Unit = &Feature<TPrintZoomFeature>(*Form);
     Grammar = Path("calc.y");
     QByteArray Text = "%token NUM /* numbers */\n%%\n";
     for (int I = 0; I < 90; ++I) Text += "rule" + QByteArray::number(I) + " : NUM ;\n";
@@ -95,7 +94,7 @@ class PrintZoom : public TWindowFixture {
     EXPECT_TRUE(Text.contains(QRegularExpression(QStringLiteral("calc\\.y +2\\n"))));  // two pages
   }
 
-  TPrintAndZoom* Unit = nullptr;
+  TPrintZoomFeature* Unit = nullptr;
   QString Grammar;
 };
 
@@ -103,8 +102,10 @@ TEST_F(PrintZoom, TheItemsFollowTheirMenusOwnSeparators) {
   const QStringList File = Captions(Form->File1);
   ASSERT_GE(File.size(), 3);
   EXPECT_EQ(File.mid(File.size() - 3), (QStringList{"-", "&Print...", "Export as &PDF..."}));
-  const QStringList View = Captions(Form->ViewMenu);
-  EXPECT_EQ(View.mid(View.size() - 4), (QStringList{"-", "Zoom &In", "Zoom &Out", "&Reset Zoom"}));
+  const QStringList View = Captions(MenuOf(*Form, TFeatureMenu::fmView));
+  const qsizetype Zoom = View.indexOf("Zoom &In");
+  ASSERT_GE(Zoom, 1);
+  EXPECT_EQ(View.mid(Zoom - 1, 4), (QStringList{"-", "Zoom &In", "Zoom &Out", "&Reset Zoom"}));
   EXPECT_EQ(Unit->ZoomIn1->shortcut().toString(), "Ctrl++");
   EXPECT_EQ(Unit->ZoomOut1->shortcut().toString(), "Ctrl+-");
 }
