@@ -308,6 +308,43 @@ void TDCMemo::TLoad::Commit() {
   Q_EMIT FMemo.OnChange();
 }
 
+void TDCMemo::TLoad::CommitAsEdit() {
+  const auto* New = reinterpret_cast<const char*>(FHost->SendScintilla(SCI_GETCHARACTERPOINTER));
+  const long NewLength = FHost->SendScintilla(SCI_GETLENGTH);
+  const auto* Old = reinterpret_cast<const char*>(FMemo.SendScintilla(SCI_GETCHARACTERPOINTER));
+  const long OldLength = FMemo.SendScintilla(SCI_GETLENGTH);
+  // What both share at the start and at the end, cut back to whole UTF-8 characters.
+  const auto Continuation = [](char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; };
+  long Head = 0;
+  const long Shorter = std::min(NewLength, OldLength);
+  while (Head < Shorter && New[Head] == Old[Head]) ++Head;
+  while (Head > 0 && Head < Shorter && Continuation(Old[Head])) --Head;
+  long Tail = 0;
+  while (Tail < Shorter - Head && New[NewLength - 1 - Tail] == Old[OldLength - 1 - Tail]) ++Tail;
+  while (Tail > 0 && Tail < OldLength - Head && Continuation(Old[OldLength - Tail])) --Tail;
+  const std::string Middle(New + Head, static_cast<size_t>(NewLength - Head - Tail));
+  FHost.reset();  // the copy of the text goes before the step needs room
+  if (Head != OldLength - Tail || !Middle.empty()) {
+    FMemo.SendScintilla(SCI_BEGINUNDOACTION);
+    FMemo.SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(Head), OldLength - Tail);
+    FMemo.SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Middle.size()),
+                        Middle.c_str());
+    FMemo.SendScintilla(SCI_ENDUNDOACTION);
+    if (FMemo.SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK) {
+      FMemo.SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+      throw std::bad_alloc();
+    }
+  }
+  FMemo.FIndentIndex.Forget(0);
+  FMemo.FMarkers->Clear();
+  FMemo.FOccurrences->Clear();
+  FMemo.FFolding->SetRanges({});
+  if (FMemo.SendScintilla(SCI_GETLENGTH) > 0) FMemo.FFolding->OpenMargin();
+  FMemo.UpdateMargins();
+  Q_EMIT FMemo.TextReplaced();
+  Q_EMIT FMemo.OnChange();
+}
+
 void TDCMemo::SetLines(const QStringList& NewLines) {
   const QByteArray Text = NewLines.join(QLatin1Char('\n')).toUtf8();
   TLoad Load(*this, Text.size());

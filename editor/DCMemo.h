@@ -62,6 +62,11 @@ class TDCMemo : public QsciScintilla {
     void Append(QByteArrayView Utf8);
     // Raises OnChange.
     void Commit();
+    // Puts the new text in the old one's place as one step of the undo history instead (the
+    // old text comes back with Undo): only the part that differs is replaced, so bookmarks on
+    // the lines around it stay; the marks, folds and boxes go as with Commit. Raises
+    // std::bad_alloc, the old text staying, when the engine cannot hold the step.
+    void CommitAsEdit();
 
    private:
     TDCMemo& FMemo;
