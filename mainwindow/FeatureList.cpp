@@ -3,6 +3,7 @@
 // order of the items in a shared menu, of the docks in a shared area and of the panels for F6.
 // A feature that looks another one up (Host.Get<T>()) stands after it. Adding a feature: a
 // new unit with a TFeature, and one line here.
+#include "AccessibleNames.h"
 #include "ConflictsFeature.h"
 #include "DesktopFeature.h"
 #include "DiskWatch.h"
@@ -29,6 +30,8 @@ void BuildFeatureList(TFeatureHost& Host) {
   // the window's placement.
   Host.Add<TDesktopFeature>();
   Host.Add<TTabToolTipsFeature>();
+  // What a screen reader says of the buttons, editors, panes and tabs.
+  Host.Add<TAccessibleNamesFeature>();
   Host.Add<TDiskWatchFeature>();
   // Saves a stopped workbench did not finish, offered once the window is up.
   Host.Add<TSaveRecoveryFeature>();
