@@ -12,6 +12,7 @@
 #include "LineEnds.h"
 #include "MessagesFeature.h"
 #include "PanelKeys.h"
+#include "PanelLayout.h"
 #include "PrintAndZoom.h"
 #include "RecentFiles.h"
 #include "RunFeature.h"
@@ -47,4 +48,6 @@ void BuildFeatureList(TFeatureHost& Host) {
   Host.Add<TRunFeature>();
   // File, Print and Export as PDF after a separator of their own; "&View" zoom.
   Host.Add<TPrintZoomFeature>();
+  // The panels on the right and at the bottom, tabbed, their layout kept: after every panel.
+  Host.Add<TPanelLayoutFeature>();
 }
