@@ -74,9 +74,8 @@ grep -q yylex "$tmp/compile/calc.pas" 2>/dev/null ||
   fail "the packaged lex script made no scanner: $(cat "$tmp/compile/output.txt")"
 
 # Each program's manual page (which lintian has checked for groff's complaints) names every
-# option of its --help,
-# and its bash completion offers them after a "-" and offers sources and folders, not other
-# files, for its arguments.
+# option of its --help, and its bash completion offers them after a "-"; a program that takes
+# sources is offered sources and folders, not other files, for its arguments.
 mkdir -p "$tmp/complete/sub"
 touch "$tmp/complete/calc.l" "$tmp/complete/calc.y" "$tmp/complete/calc.pas"
 for p in "${programs[@]}"; do
@@ -99,7 +98,10 @@ for p in "${programs[@]}"; do
     grep -qF -- "$o" <<<"$page" || fail "the manual page of $p does not mention $o"
     grep -qE -- "^options:.* $o(=| |$)" <<<"$offered" || fail "the completion of $p does not offer $o: $offered"
   done
-  grep -qx 'files: calc.l calc.y sub' <<<"$offered" || fail "the completion of $p offers: $offered"
+  # A program that takes sources is offered sources and folders, not other files.
+  if grep -q '^Usage: .*FILE' <<<"$help"; then
+    grep -qx 'files: calc.l calc.y sub' <<<"$offered" || fail "the completion of $p offers: $offered"
+  fi
 done
 if [[ " ${programs[*]} " == *" zarn-check "* ]]; then
   cp "$data/calc.y" "$tmp/compile/"
