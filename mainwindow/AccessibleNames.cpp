@@ -1,5 +1,7 @@
 #include "AccessibleNames.h"
 
+#include <QAbstractItemView>
+#include <QDockWidget>
 #include <QToolButton>
 
 #include "DCMemo.h"
@@ -27,6 +29,17 @@ TAccessibleNamesFeature::TAccessibleNamesFeature(TFeatureHost& Owner) : TFeature
       connect(Slot, &TDocumentSlot::ModifiedChanged, this, [ToolTips] { ToolTips->Refresh(); });
       connect(Slot, &TDocumentSlot::DiskSynced, this, [ToolTips] { ToolTips->Refresh(); });
     }
+  }
+}
+
+void TAccessibleNamesFeature::Attached() {
+  for (QDockWidget* Dock : Form.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QString Title = Dock->windowTitle();
+    for (QAbstractItemView* List : Dock->findChildren<QAbstractItemView*>())
+      if (List->accessibleName().isEmpty() && List->parentWidget() &&
+          !qobject_cast<QAbstractItemView*>(List->parentWidget()))
+        Describe(List, QStringLiteral("%1 list").arg(Title),
+                 QStringLiteral("The entries of the %1 panel").arg(Title));
   }
 }
 

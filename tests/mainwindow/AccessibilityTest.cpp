@@ -1,7 +1,9 @@
 // What a screen reader finds: the window's controls through Qt's accessibility interfaces, as
 // the platform's accessibility bridge hands them on.
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QDockWidget>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -64,6 +66,17 @@ TEST_F(Accessibility, ButtonsEditorsAndPanesAreNamedByHintPageAndRole) {
   EXPECT_EQ(Name(Form->MemoYaccMsg), "Yacc messages");
   EXPECT_EQ(Description(Form->MemoYaccMsg),
             "What the last compile of the Yacc page's yacc source said");
+
+  // Each panel's list after its panel.
+  int Lists = 0;
+  for (QDockWidget* Dock : Form->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QAbstractItemView* List : Dock->findChildren<QAbstractItemView*>()) {
+      if (qobject_cast<QAbstractItemView*>(List->parentWidget())) continue;  // a list's header
+      SCOPED_TRACE(Dock->objectName().toStdString());
+      EXPECT_EQ(Name(List), Dock->windowTitle() + " list");
+      ++Lists;
+    }
+  EXPECT_GE(Lists, 4);  // Problems, Conflicts, Outline, References
 }
 
 // The tab's description names its document as it is now, with no tooltip shown in between.
