@@ -32,7 +32,7 @@ enum class TMemoCommand {
   Backspace,
   DeleteChar,
   InsertGuid,
-  ZoomIn,   // one point larger, as Ctrl+wheel
+  ZoomIn,  // one point larger, as Ctrl+wheel
   ZoomOut,
   Scintilla,  // a cursor-movement, selection or scrolling message (Argument: SCI_ message)
 };
