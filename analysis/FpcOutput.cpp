@@ -59,14 +59,28 @@ bool ReadPlaced(std::string_view Line, TMessage& Message) {
   return false;
 }
 
+// The compiler's summary of a module's errors, "There were 2 errors compiling module, stopping"
+// (message 10026), comes with the place of the module's last line: it tells of the errors
+// before it, not of that line.
+bool IsSummary(const TMessage& Message) {
+  std::string_view Text = Message.Text;
+  return Message.Code == "10026" ||
+         (TakePrefix(Text, "There were ") && Text.ends_with(" errors compiling module, stopping"));
+}
+
 }  // namespace
 
 TMessageList ParseFpcOutput(std::string_view Output) {
   TMessageList Messages;
   for (const std::string_view Line : SplitOutputLines(Output)) {
     TMessage Message;
-    if (ReadPlaced(Line, Message) || ReadKind(Line, Message))
-      Messages.push_back(std::move(Message));
+    if (!ReadPlaced(Line, Message) && !ReadKind(Line, Message)) continue;
+    if (IsSummary(Message)) {
+      Message.File = {};
+      Message.Line = 0;
+      Message.Column = 0;
+    }
+    Messages.push_back(std::move(Message));
   }
   return Messages;
 }

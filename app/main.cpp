@@ -60,7 +60,7 @@ int main(int Argc, char** Argv) {
     // The files open once the window is up, so that any question about them has it behind.
     if (!Arguments.Files.isEmpty())
       QTimer::singleShot(0, &MainForm, [&] {
-        Guard([&] { MainForm.Features->Get<TDesktopFeature>().OpenFiles(Arguments.Files); });
+        Guard([&] { MainForm.Features->Get<TDesktopFeature>().OpenPlaces(Arguments.Places); });
       });
     Result = Application.exec();
 #ifdef ZARN_HAVE_EDITPROPS

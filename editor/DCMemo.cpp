@@ -110,17 +110,19 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   AllMemos().append(this);
 
   FMemoFont = CourierNew13();
+  FTheme = &MemoThemeFor(palette());
   setFont(ForScintilla(FMemoFont, logicalDpiY()));
-  setColor(clBlack);
-  setPaper(clWhite);
+  setColor(FTheme->Text);
+  setPaper(FTheme->Paper);
   setUtf8(true);
   setEolMode(EolUnix);
   setWrapMode(WrapNone);
   setCaretLineVisible(false);
   setEdgeMode(EdgeNone);
   setContextMenuPolicy(Qt::NoContextMenu);
-  setSelectionForegroundColor(clWhite);
-  setSelectionBackgroundColor(clNavy);
+  setSelectionForegroundColor(FTheme->SelectionText);
+  setSelectionBackgroundColor(FTheme->SelectionPaper);
+  setCaretForegroundColor(FTheme->Caret);
   setIndentationsUseTabs(true);
   setTabWidth(FRack.Step());
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -137,7 +139,9 @@ TDCMemo::TDCMemo(QWidget* Parent) : QsciScintilla(Parent) {
   FColourer = new TMemoColourer(this);
   FSearch = std::make_unique<TMemoSearch>(*this);
   FMarkers = new TMemoMarkers(*this);
+  FMarkers->ApplyTheme(*FTheme);
   FFolding = new TMemoFolding(*this);
+  FFolding->ApplyTheme(*FTheme);
   connect(FFolding, &TMemoFolding::MarginChanged, this, [this] { UpdateMargins(); });
   FOccurrences = new TMemoOccurrences(*this);
   FPlaces = new TMemoPlaces(*this);
@@ -177,13 +181,14 @@ void TDCMemo::OnModified(int Position, int ModificationType) {
   Q_EMIT OnChange();
 }
 
-// The line numbers in the editor's own font, black on white. A style without a font of its own
+// The line numbers in the editor's own font, black on white (on a dark palette the theme's
+// gray on its dark gutter). A style without a font of its own
 // is drawn in whichever font Scintilla happened to realise first (with colouring, a bold one),
 // and taking the colourer away brings back Scintilla's gray gutter.
 void TDCMemo::StyleGutter() {
   setMarginsFont(ForScintilla(FMemoFont, logicalDpiY()));
-  setMarginsBackgroundColor(clWhite);
-  setMarginsForegroundColor(clBlack);
+  setMarginsBackgroundColor(FTheme->MarginPaper);
+  setMarginsForegroundColor(FTheme->MarginText);
   FNumberDigits = -1;  // measured again in the new font
 }
 
@@ -298,6 +303,43 @@ void TDCMemo::TLoad::Commit() {
   // A loaded text gets its fold margin now rather than with its ranges a moment later.
   if (FMemo.SendScintilla(SCI_GETLENGTH) > 0) FMemo.FFolding->OpenMargin();
   FMemo.FColourer->Invalidate();
+  FMemo.UpdateMargins();
+  Q_EMIT FMemo.TextReplaced();
+  Q_EMIT FMemo.OnChange();
+}
+
+void TDCMemo::TLoad::CommitAsEdit() {
+  const auto* New = reinterpret_cast<const char*>(FHost->SendScintilla(SCI_GETCHARACTERPOINTER));
+  const long NewLength = FHost->SendScintilla(SCI_GETLENGTH);
+  const auto* Old = reinterpret_cast<const char*>(FMemo.SendScintilla(SCI_GETCHARACTERPOINTER));
+  const long OldLength = FMemo.SendScintilla(SCI_GETLENGTH);
+  // What both share at the start and at the end, cut back to whole UTF-8 characters.
+  const auto Continuation = [](char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; };
+  long Head = 0;
+  const long Shorter = std::min(NewLength, OldLength);
+  while (Head < Shorter && New[Head] == Old[Head]) ++Head;
+  while (Head > 0 && Head < Shorter && Continuation(Old[Head])) --Head;
+  long Tail = 0;
+  while (Tail < Shorter - Head && New[NewLength - 1 - Tail] == Old[OldLength - 1 - Tail]) ++Tail;
+  while (Tail > 0 && Tail < OldLength - Head && Continuation(Old[OldLength - Tail])) --Tail;
+  const std::string Middle(New + Head, static_cast<size_t>(NewLength - Head - Tail));
+  FHost.reset();  // the copy of the text goes before the step needs room
+  if (Head != OldLength - Tail || !Middle.empty()) {
+    FMemo.SendScintilla(SCI_BEGINUNDOACTION);
+    FMemo.SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(Head), OldLength - Tail);
+    FMemo.SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(Middle.size()),
+                        Middle.c_str());
+    FMemo.SendScintilla(SCI_ENDUNDOACTION);
+    if (FMemo.SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK) {
+      FMemo.SendScintilla(SCI_SETSTATUS, SC_STATUS_OK);
+      throw std::bad_alloc();
+    }
+  }
+  FMemo.FIndentIndex.Forget(0);
+  FMemo.FMarkers->Clear();
+  FMemo.FOccurrences->Clear();
+  FMemo.FFolding->SetRanges({});
+  if (FMemo.SendScintilla(SCI_GETLENGTH) > 0) FMemo.FFolding->OpenMargin();
   FMemo.UpdateMargins();
   Q_EMIT FMemo.TextReplaced();
   Q_EMIT FMemo.OnChange();
@@ -464,10 +506,50 @@ void TDCMemo::SetTextStyles(const TTextStyles& Styles) {
 }
 
 void TDCMemo::ApplyTextStyles() {
-  TTextStyles Styles = FTextStyles;
+  TTextStyles Styles = ThemedTextStyles(FTextStyles, *FTheme);
   for (TTextStyle& Style : Styles) Style.Font = ForScintilla(Style.Font, logicalDpiY());
   FColourer->ApplyStyles(Styles, FOptions.testFlag(moColorSyntax),
-                         ForScintilla(FMemoFont, logicalDpiY()), clBlack, clWhite);
+                         ForScintilla(FMemoFont, logicalDpiY()), FTheme->Text, FTheme->Paper);
+}
+
+void TDCMemo::ForceTheme(const TMemoTheme* Theme) {
+  FForcedTheme = Theme;
+  ApplyTheme();
+}
+
+void TDCMemo::ApplyTheme(bool Always) {
+  const TMemoTheme& Theme = FForcedTheme ? *FForcedTheme : MemoThemeFor(palette());
+  if (FApplyingTheme || (&Theme == FTheme && !Always)) return;
+  FApplyingTheme = true;
+  FTheme = &Theme;
+  setColor(Theme.Text);
+  setPaper(Theme.Paper);
+  setSelectionForegroundColor(Theme.SelectionText);
+  setSelectionBackgroundColor(Theme.SelectionPaper);
+  setCaretForegroundColor(Theme.Caret);
+  setMarginsBackgroundColor(Theme.MarginPaper);
+  setMarginsForegroundColor(Theme.MarginText);
+  FMarkers->ApplyTheme(Theme);
+  FFolding->ApplyTheme(Theme);
+  ApplyTextStyles();
+  FApplyingTheme = false;
+}
+
+void TDCMemo::changeEvent(QEvent* Event) {
+  QsciScintilla::changeEvent(Event);
+  // A palette that changed around the editor (or QScintilla's own reaction to it, which takes
+  // the selection's colours from it) is answered with the theme.
+  if (Event->type() == QEvent::PaletteChange) {
+    if (FApplyingTheme) return;
+    if (&(FForcedTheme ? *FForcedTheme : MemoThemeFor(palette())) != FTheme) {
+      ApplyTheme();
+    } else {
+      FApplyingTheme = true;
+      setSelectionForegroundColor(FTheme->SelectionText);
+      setSelectionBackgroundColor(FTheme->SelectionPaper);
+      FApplyingTheme = false;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -713,6 +795,12 @@ void TDCMemo::ExecuteCommand(TMemoCommand Command, int Argument) {
       break;
     case C::InsertGuid:
       InsertGuid();
+      break;
+    case C::ZoomIn:
+      zoomIn();
+      break;
+    case C::ZoomOut:
+      zoomOut();
       break;
     case C::Scintilla:
       SendScintilla(static_cast<unsigned>(Argument));

@@ -9,6 +9,7 @@
 #include "MemoIndent.h"
 #include "MemoKeyMap.h"
 #include "MemoOptions.h"
+#include "MemoTheme.h"
 #include "TabRack.h"
 #include "TextStyles.h"
 
@@ -61,6 +62,11 @@ class TDCMemo : public QsciScintilla {
     void Append(QByteArrayView Utf8);
     // Raises OnChange.
     void Commit();
+    // Puts the new text in the old one's place as one step of the undo history instead (the
+    // old text comes back with Undo): only the part that differs is replaced, so bookmarks on
+    // the lines around it stay; the marks, folds and boxes go as with Commit. Raises
+    // std::bad_alloc, the old text staying, when the engine cannot hold the step.
+    void CommitAsEdit();
 
    private:
     TDCMemo& FMemo;
@@ -97,7 +103,8 @@ class TDCMemo : public QsciScintilla {
   // idle time (between events); detaching it stops both.
   TSimpleParser* SyntaxParser() const;
   void SetSyntaxParser(TSimpleParser* Parser);
-  // The looks of the token kinds. After changing items through TextStyles(), call
+  // The looks of the token kinds, as designed (on a dark palette their dark counterparts are
+  // drawn: ThemedTextStyles). After changing items through TextStyles(), call
   // ApplyTextStyles(); SetTextStyles does both.
   TTextStyles& TextStyles() { return FTextStyles; }
   void SetTextStyles(const TTextStyles& Styles);
@@ -105,6 +112,11 @@ class TDCMemo : public QsciScintilla {
   // The Yacc editor's list (item 11 purple and bold).
   void UseYaccTextStyles() { SetTextStyles(YaccTextStyles()); }
   TMemoColourer* Colourer() const { return FColourer; }
+  // The colours the editor is drawn in: the designed ones, or the dark set on a dark palette.
+  const TMemoTheme& Theme() const { return *FTheme; }
+  // Draws the editor in Theme whatever its palette (printing on paper uses the light one);
+  // null goes back to the palette's.
+  void ForceTheme(const TMemoTheme* Theme);
 
   // Insert or overwrite, shared by every editor.
   static bool OverwriteMode();
@@ -143,6 +155,8 @@ class TDCMemo : public QsciScintilla {
 
  protected:
   bool event(QEvent* Event) override;
+  // A palette that turns dark or light brings the editor's theme with it.
+  void changeEvent(QEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   // A right click in the text moves the cursor there, unless it falls inside the selection.
   void mousePressEvent(QMouseEvent* Event) override;
@@ -190,6 +204,9 @@ class TDCMemo : public QsciScintilla {
   void UpdateVirtualSpace();
   void UpdateMargins();
   void StyleGutter();
+  // Puts the theme of the editor's palette on the text, the gutter, the selection, the caret,
+  // the colouring and the marks, when it is not there already.
+  void ApplyTheme(bool Always = false);
   void ClearScintillaKeys();
 
   TMemoOptions FOptions = DefaultMemoOptions;
@@ -211,5 +228,8 @@ class TDCMemo : public QsciScintilla {
   int FNumberDigits = 0;
   MemoIndent::TIndentIndex FIndentIndex;
   QFont FMemoFont;
+  const TMemoTheme* FTheme = nullptr;
+  const TMemoTheme* FForcedTheme = nullptr;
+  bool FApplyingTheme = false;
   QSize FViewSize;  // the text area's size at the last resize
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "MemoTheme.h"
+
 namespace {
 
 using SB = QsciScintillaBase;
@@ -24,7 +26,8 @@ TMemoFolding::TMemoFolding(QsciScintilla& Editor) : QObject(&Editor), FEditor(Ed
 }
 
 void TMemoFolding::DefineMarkers() {
-  // Boxes and lines in the gutter's gray, with white signs, on the gutter's white.
+  // Boxes and lines in the gutter's gray, with white signs, on the gutter's white (the dark
+  // theme's: gray on its dark gutter).
   const struct {
     int Number;
     int Symbol;
@@ -37,14 +40,24 @@ void TMemoFolding::DefineMarkers() {
       {SB::SC_MARKNUM_FOLDEROPENMID, SB::SC_MARK_BOXMINUSCONNECTED},
       {SB::SC_MARKNUM_FOLDERMIDTAIL, SB::SC_MARK_TCORNER},
   };
-  constexpr long White = 0xFFFFFF, Gray = 0x808080;  // Scintilla's colours are 0xBBGGRR
+  // Scintilla's colours are 0xBBGGRR.
+  const auto Colour = [](const QColor& C) {
+    return long(C.red() | C.green() << 8 | C.blue() << 16);
+  };
   for (const auto& S : Symbols) {
     Send(SB::SCI_MARKERDEFINE, static_cast<unsigned long>(S.Number), S.Symbol);
-    Send(SB::SCI_MARKERSETFORE, static_cast<unsigned long>(S.Number), White);
-    Send(SB::SCI_MARKERSETBACK, static_cast<unsigned long>(S.Number), Gray);
+    Send(SB::SCI_MARKERSETFORE, static_cast<unsigned long>(S.Number), Colour(FSign));
+    Send(SB::SCI_MARKERSETBACK, static_cast<unsigned long>(S.Number), Colour(FBox));
   }
-  Send(SB::SCI_SETFOLDMARGINCOLOUR, 1, White);
-  Send(SB::SCI_SETFOLDMARGINHICOLOUR, 1, White);
+  Send(SB::SCI_SETFOLDMARGINCOLOUR, 1, Colour(FMargin));
+  Send(SB::SCI_SETFOLDMARGINHICOLOUR, 1, Colour(FMargin));
+}
+
+void TMemoFolding::ApplyTheme(const TMemoTheme& Theme) {
+  FSign = Theme.FoldSign;
+  FBox = Theme.FoldBox;
+  FMargin = Theme.MarginPaper;
+  DefineMarkers();
 }
 
 long TMemoFolding::Send(unsigned Message, unsigned long W, long L) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <vector>
 
@@ -56,6 +57,8 @@ class TMemoFolding : public QObject {
   bool LineHidden(int Line) const;
   // Unfolds whatever hides the 0-based line.
   void Reveal(int Line);
+  // Draws the margin's boxes and lines in the theme's colours.
+  void ApplyTheme(const struct TMemoTheme& Theme);
 
  Q_SIGNALS:
   // The margin opened or closed: the editor lays out its gutter again.
@@ -64,6 +67,7 @@ class TMemoFolding : public QObject {
  private:
   long Send(unsigned Message, unsigned long W = 0, long L = 0) const;
   void DefineMarkers();
+  QColor FSign{255, 255, 255}, FBox{128, 128, 128}, FMargin{255, 255, 255};
   void UpdateUi(int Updated);
   // After folding: a caret left on a hidden line goes to the first visible line above it.
   void KeepCaretVisible();

@@ -39,3 +39,18 @@ void ShowLine(QsciScintilla& Editor, long Line, long Index) {
   const long End = Send(Editor, SB::SCI_GETLINEENDPOSITION, Line);
   ShowPlace(Editor, Start + std::clamp(Index, 0L, End - Start));
 }
+
+void ShowCharacterPlace(QsciScintilla& Editor, long Line, long Characters) {
+  Line = std::clamp(Line, 0L, std::max(Send(Editor, SB::SCI_GETLINECOUNT) - 1, 0L));
+  const long Start = Send(Editor, SB::SCI_POSITIONFROMLINE, Line);
+  const long End = Send(Editor, SB::SCI_GETLINEENDPOSITION, Line);
+  long Caret = Start;
+  // A line holds at most as many characters as bytes.
+  Characters = std::min(Characters, End - Start);
+  if (Characters > 0) {
+    // Scintilla answers 0 for a place past the end of the text.
+    Caret = Send(Editor, SB::SCI_POSITIONRELATIVE, Start, Characters);
+    if (Caret <= Start || Caret > End) Caret = End;
+  }
+  ShowPlace(Editor, Caret);
+}

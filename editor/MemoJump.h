@@ -13,3 +13,7 @@ inline void ShowPlace(QsciScintilla& Editor, long Position) {
 }
 // The same for a 0-based line and byte index, each kept inside the text.
 void ShowLine(QsciScintilla& Editor, long Line, long Index = 0);
+// The same for a 0-based line and a count of characters before the caret on it (a tab one, a
+// UTF-8 character one): the last line for a line past the end, the line's end for a count past
+// it.
+void ShowCharacterPlace(QsciScintilla& Editor, long Line, long Characters);

@@ -56,6 +56,12 @@ const TBinding PlainBindings[] = {
     {None, Qt::Key_Backtab, C::BackTab},
     {Shift, Qt::Key_Tab, C::BackTab},
     {Ctrl | Shift, Qt::Key_G, C::InsertGuid},
+    // Zoom, as Ctrl+wheel: Ctrl++ where "+" is a key of its own (and on the keypad), Ctrl+= on
+    // layouts that put "+" over "=" (Ctrl+Shift+= unfolds everything), Ctrl+-. Ctrl+0 is
+    // bookmark 10.
+    {Ctrl, Qt::Key_Plus, C::ZoomIn},
+    {Ctrl, Qt::Key_Equal, C::ZoomIn},
+    {Ctrl, Qt::Key_Minus, C::ZoomOut},
     {None, Qt::Key_Return, C::Enter},
     {None, Qt::Key_Enter, C::Enter},
     {Shift, Qt::Key_Return, C::Enter},

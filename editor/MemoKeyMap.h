@@ -32,6 +32,8 @@ enum class TMemoCommand {
   Backspace,
   DeleteChar,
   InsertGuid,
+  ZoomIn,  // one point larger, as Ctrl+wheel
+  ZoomOut,
   Scintilla,  // a cursor-movement, selection or scrolling message (Argument: SCI_ message)
 };
 

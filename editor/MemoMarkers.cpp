@@ -1,5 +1,7 @@
 #include "MemoMarkers.h"
 
+#include "MemoTheme.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QImage>
@@ -124,6 +126,12 @@ int TokenEnd(const QByteArray& Line, int Index) {
   }
   while (End < Size && IsContinuation(At(End))) ++End;
   return std::min(End, Size);
+}
+
+void TMemoMarkers::ApplyTheme(const TMemoTheme& Theme) {
+  for (TMarkSeverity Severity :
+       {TMarkSeverity::msNote, TMarkSeverity::msWarning, TMarkSeverity::msError})
+    FEditor.setIndicatorForegroundColor(Theme.SeverityColour(Severity), IndicatorOf(Severity));
 }
 
 TMemoMarkers::TMemoMarkers(QsciScintilla& Editor) : QObject(&Editor), FEditor(Editor) {

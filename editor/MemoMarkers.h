@@ -44,6 +44,8 @@ class TMemoMarkers : public QObject {
   static constexpr int MarkerMask = 0x3800;  // markers 11..13
 
   explicit TMemoMarkers(QsciScintilla& Editor);
+  // Underlines the messages in the theme's colours (the symbols read on either background).
+  void ApplyTheme(const struct TMemoTheme& Theme);
 
   // Replaces every mark. A line past the end is taken as the last line, a column past the end
   // of its line as the line's end: no mark lies outside the text.

@@ -33,6 +33,10 @@ void TDesktopFeature::OpenFiles(const QStringList& Paths) {
   OpenSourceFiles(*Form.PageControl1, Form.LexSlot, Form.YaccSlot, Paths);
 }
 
+void TDesktopFeature::OpenPlaces(const QList<TFilePlace>& Places) {
+  OpenSourceFiles(*Form.PageControl1, Form.LexSlot, Form.YaccSlot, Places);
+}
+
 bool TDesktopFeature::QueryEndSession(bool MayInteract) {
   if (!MayInteract) {
     // Nobody to tell: a store that cannot be written is only logged.

@@ -77,8 +77,11 @@ class TSourceLoad {
     return 50 + static_cast<int>(qint64(FHanded) * 50 / Text);
   }
 
-  TLoadedSource Commit() {
-    FLoad->Commit();
+  TLoadedSource Commit(bool AsEdit) {
+    if (AsEdit)
+      FLoad->CommitAsEdit();
+    else
+      FLoad->Commit();
     const int NulLine = FDecoder.Ended() ? static_cast<int>(FDecoder.Text().count('\n')) + 1 : 0;
     return {FDecoder.Encoding(), FDecoder.Breaks(), FReader.Stamp(), NulLine};
   }
@@ -132,7 +135,9 @@ bool LoadWithProgress(TSourceLoad& Load, TDCMemo& Memo, const QString& Path) {
 qint64 ProgressFrom() { return GProgressFrom; }
 void SetProgressFrom(qint64 Bytes) { GProgressFrom = Bytes; }
 
-std::optional<TLoadedSource> LoadSourceFile(TDCMemo& Memo, const QString& Path) {
+namespace {
+
+std::optional<TLoadedSource> LoadInto(TDCMemo& Memo, const QString& Path, bool AsEdit) {
   try {
     TSourceLoad Load(Memo, Path);
     if (Load.Stamp().Size > GProgressFrom) {
@@ -143,8 +148,18 @@ std::optional<TLoadedSource> LoadSourceFile(TDCMemo& Memo, const QString& Path) 
       }
       Load.Hand(All);
     }
-    return Load.Commit();
+    return Load.Commit(AsEdit);
   } catch (const std::bad_alloc&) {
     throw EFOpenError(QStringLiteral("Cannot open file %1: %2").arg(Path, SystemReason(ENOMEM)));
   }
+}
+
+}  // namespace
+
+std::optional<TLoadedSource> LoadSourceFile(TDCMemo& Memo, const QString& Path) {
+  return LoadInto(Memo, Path, false);
+}
+
+std::optional<TLoadedSource> ReloadSourceFile(TDCMemo& Memo, const QString& Path) {
+  return LoadInto(Memo, Path, true);
 }

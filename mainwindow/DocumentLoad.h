@@ -32,6 +32,9 @@ struct TLoadedSource {
 // file <Path>: <reason>" when the file cannot be read, or held (memory runs out); the editor is
 // then as it was too.
 std::optional<TLoadedSource> LoadSourceFile(TDCMemo& Memo, const QString& Path);
+// The same as one step of the undo history (TDCMemo::TLoad::CommitAsEdit): a reload of the
+// document's file, after which Undo brings the text before it back.
+std::optional<TLoadedSource> ReloadSourceFile(TDCMemo& Memo, const QString& Path);
 
 // The size from which a load shows its indicator: about 50 MB. Tests may lower it.
 qint64 ProgressFrom();

@@ -111,7 +111,8 @@ bool TDocumentSlot::Reload() {
   Memo->getCursorPosition(&Line, &Index);
   const int Top = Memo->firstVisibleLine();
   const QString Path = FileName();
-  const std::optional<TLoadedSource> Loaded = LoadSourceFile(*Memo, Path);
+  // One step of the undo history: Undo brings the text before the reload back.
+  const std::optional<TLoadedSource> Loaded = ReloadSourceFile(*Memo, Path);
   if (!Loaded) return false;
   Encoding = Loaded->Encoding;
   Breaks = Loaded->Breaks;

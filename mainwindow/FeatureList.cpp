@@ -3,6 +3,7 @@
 // order of the items in a shared menu, of the docks in a shared area and of the panels for F6.
 // A feature that looks another one up (Host.Get<T>()) stands after it. Adding a feature: a
 // new unit with a TFeature, and one line here.
+#include "AccessibleNames.h"
 #include "ConflictsFeature.h"
 #include "DesktopFeature.h"
 #include "DiskWatch.h"
@@ -11,7 +12,9 @@
 #include "LineEnds.h"
 #include "MessagesFeature.h"
 #include "PanelKeys.h"
+#include "PanelLayout.h"
 #include "PicturesFeature.h"
+#include "PrintAndZoom.h"
 #include "RecentFiles.h"
 #include "RunFeature.h"
 #include "SaveRecovery.h"
@@ -29,6 +32,8 @@ void BuildFeatureList(TFeatureHost& Host) {
   // the window's placement.
   Host.Add<TDesktopFeature>();
   Host.Add<TTabToolTipsFeature>();
+  // What a screen reader says of the buttons, editors, panes and tabs.
+  Host.Add<TAccessibleNamesFeature>();
   Host.Add<TDiskWatchFeature>();
   // Saves a stopped workbench did not finish, offered once the window is up.
   Host.Add<TSaveRecoveryFeature>();
@@ -45,4 +50,8 @@ void BuildFeatureList(TFeatureHost& Host) {
   Host.Add<TPicturesFeature>();
   // "&Run" and the Run panel; uses the messages.
   Host.Add<TRunFeature>();
+  // File, Print and Export as PDF after a separator of their own; "&View" zoom.
+  Host.Add<TPrintZoomFeature>();
+  // The panels on the right and at the bottom, tabbed, their layout kept: after every panel.
+  Host.Add<TPanelLayoutFeature>();
 }

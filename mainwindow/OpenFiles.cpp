@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTabWidget>
+#include <algorithm>
 
+#include "DCMemo.h"
 #include "Dialogs.h"
 #include "DocumentSlot.h"
 #include "ErrorReport.h"
+#include "MemoJump.h"
 
 TSourceKind SourceKindOf(const QString& Path) {
   const QString Name = FilePart(Path);
@@ -23,6 +26,13 @@ bool OpenOnItsPage(QTabWidget& Pages, TDocumentSlot& Slot, const QString& Path) 
 
 void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
                      const QStringList& Paths) {
+  QList<TFilePlace> Places;
+  for (const QString& Path : Paths) Places.append({Path});
+  OpenSourceFiles(Pages, Lex, Yacc, Places);
+}
+
+void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
+                     const QList<TFilePlace>& Places) {
   // What became of each page: the file it took, or a save prompt the user cancelled.
   struct TPageState {
     TDocumentSlot* Slot;
@@ -32,7 +42,8 @@ void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
   TPageState States[] = {{&Lex, {}}, {&Yacc, {}}};
   QStringList Refused;
   QWidget* FirstRead = nullptr;
-  for (const QString& Given : Paths) {
+  for (const TFilePlace& Place : Places) {
+    const QString& Given = Place.Path;
     const QString Path = QDir::cleanPath(QFileInfo(Given).absoluteFilePath());
     const TSourceKind Kind = SourceKindOf(Path);
     if (Kind == TSourceKind::skOther) {
@@ -60,6 +71,8 @@ void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
       }
       Page.Taken = Path;
       if (!FirstRead) FirstRead = Page.Slot->Page;
+      if (Place.Line > 0)
+        ShowCharacterPlace(*Page.Slot->Memo, Place.Line - 1, std::max(Place.Column, 1) - 1);
     });
   }
   if (FirstRead) Pages.setCurrentWidget(FirstRead);

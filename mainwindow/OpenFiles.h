@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,15 @@ TSourceKind SourceKindOf(const QString& Path);
 // then the read). Returns whether the file was read; a failed read raises as Open's does.
 bool OpenOnItsPage(QTabWidget& Pages, TDocumentSlot& Slot, const QString& Path);
 
+// A file named from outside with the place to show in it: Line and Column count from 1 (a
+// column in characters of the line, a tab one, as zarn-check prints them); 0 for none.
+struct TFilePlace {
+  QString Path;
+  int Line = 0;
+  int Column = 0;
+  bool operator==(const TFilePlace&) const = default;
+};
+
 // Opens files named from outside the window (the command line, the desktop, a drop) in their
 // order, each through its page's Open steps, relative names taken from the working directory:
 // the first lex source that opens takes the Lex page, the first yacc source that opens the Yacc
@@ -24,3 +34,8 @@ bool OpenOnItsPage(QTabWidget& Pages, TDocumentSlot& Slot, const QString& Path);
 // one message names them all. Afterwards the page of the first file read is shown.
 void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
                      const QStringList& Paths);
+// The same, each file that is read showing its place: the caret on its line and column (the
+// last line for a line past the end, the line's end for a column past it), the lines unfolded
+// and in view.
+void OpenSourceFiles(QTabWidget& Pages, TDocumentSlot& Lex, TDocumentSlot& Yacc,
+                     const QList<TFilePlace>& Places);

@@ -4,10 +4,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "DCMemo.h"
 #include "DocumentSlot.h"
 
 namespace {
@@ -154,9 +157,21 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
   AddWidget(Filter);
   AddWidget(List, 1);
 
+  // Each page its filter: the field follows the page shown (before the list does, below), and
+  // a page's new text starts without one.
+  for (int I = 0; I < FSlots.size(); ++I) FFilters.append(QString());
+  FFiltered = std::max<int>(FSlots.indexOf(ShownSlot()), 0);
+  connect(&FPages, &QTabWidget::currentChanged, this, [this] { ShowFilterOfShownPage(); });
+  for (int I = 0; I < FSlots.size(); ++I)
+    connect(FSlots[I]->Memo, &TDCMemo::TextReplaced, this, [this, I] {
+      FFilters[I].clear();
+      if (I == FFiltered) Filter->clear();
+    });
+
   connect(List, &QTreeView::clicked, this, [this](const QModelIndex& Row) { Choose(Row); });
   connect(List, &QTreeView::activated, this, [this](const QModelIndex& Row) { Choose(Row); });
-  connect(Filter, &QLineEdit::textChanged, this, [this] {
+  connect(Filter, &QLineEdit::textChanged, this, [this](const QString& Text) {
+    if (FFiltered < FFilters.size()) FFilters[FFiltered] = Text;
     FShown.reset();
     Refresh();
   });
@@ -208,6 +223,15 @@ TDocumentSlot* TOutlinePanel::ShownSlot() const {
   for (TDocumentSlot* Slot : FSlots)
     if (Slot->Page == FPages.currentWidget()) return Slot;
   return FSlots.value(0);
+}
+
+void TOutlinePanel::ShowFilterOfShownPage() {
+  const int Shown = static_cast<int>(FSlots.indexOf(ShownSlot()));
+  if (Shown < 0 || Shown == FFiltered) return;
+  FFiltered = Shown;
+  const QSignalBlocker Quiet(Filter);
+  Filter->setText(FFilters[Shown]);
+  FShown.reset();
 }
 
 void TOutlinePanel::Refresh() {

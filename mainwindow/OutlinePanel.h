@@ -53,7 +53,8 @@ class TOutlineModel : public QAbstractItemModel {
 // page that is shown, with a filter field above it. Choosing an entry (a click, or Enter)
 // puts that page's caret on it. In the filter Down and Up move through the list, Enter chooses
 // the list's current entry (the first entry shown while none is current). It follows the page shown
-// and each new model of its text while it is visible.
+// and each new model of its text while it is visible. Each page has a filter of its own, which
+// the field shows while the page is shown; a page's new text (Open, New, a reload) clears it.
 class TOutlinePanel : public TListPanel {
   Q_OBJECT
  public:
@@ -78,10 +79,14 @@ class TOutlinePanel : public TListPanel {
 
  private:
   TDocumentSlot* ShownSlot() const;
+  // Puts the filter of the shown page in the field when another page's was there.
+  void ShowFilterOfShownPage();
 
   TGrammarModels& FModels;
   QTabWidget& FPages;
   QList<TDocumentSlot*> FSlots;
   TOutlineModel FModel;
-  TSnapshotPtr FShown;  // the model the list was made from
+  TSnapshotPtr FShown;   // the model the list was made from
+  QStringList FFilters;  // each slot's filter, by its index in FSlots
+  int FFiltered = 0;     // the slot whose filter the field holds
 };

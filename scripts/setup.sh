@@ -13,13 +13,13 @@ test_jobs=${ZARN_TEST_JOBS:-$jobs}
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libqscintilla2-qt6-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation
   fp-utils fp-compiler libx11-dev flex
   libgraphviz-dev
 )
 if [ "$mode" = test ]; then
-  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev neovim)
+  packages+=(xvfb xauth openbox xdotool imagemagick x11-utils cppcheck desktop-file-utils shared-mime-info dpkg-dev neovim lintian poppler-utils)
 fi
 
 missing=()

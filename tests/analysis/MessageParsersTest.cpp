@@ -179,25 +179,23 @@ TMessage In(const char* File, int Line, int Column, TSeverity S, const char* Cod
 INSTANTIATE_TEST_SUITE_P(
     Captures, FpcOutputTest,
     testing::Values(
-        // errors, a fatal error with a line past the end of the text and no column, then the
-        // closing lines without a place
-        TFpcCase{
-            "errors.pas",
-            {In("errors.pas", 5, 8, E, "Error",
-                "Incompatible types: got \"Char\" expected \"SmallInt\""),
-             In("errors.pas", 6, 3, E, "Error", "Identifier not found \"z\""),
-             In("errors.pas", 8, 0, E, "Fatal", "There were 2 errors compiling module, stopping"),
-             In("", 0, 0, E, "Fatal", "Compilation aborted"),
-             In("", 0, 0, E, "Error", "/usr/bin/ppcx64 returned an error exitcode")}},
+        // errors, then the closing lines, all without a place: the summary too, which fpc
+        // puts on the module's last line
+        TFpcCase{"errors.pas",
+                 {In("errors.pas", 5, 8, E, "Error",
+                     "Incompatible types: got \"Char\" expected \"SmallInt\""),
+                  In("errors.pas", 6, 3, E, "Error", "Identifier not found \"z\""),
+                  In("", 0, 0, E, "Fatal", "There were 2 errors compiling module, stopping"),
+                  In("", 0, 0, E, "Fatal", "Compilation aborted"),
+                  In("", 0, 0, E, "Error", "/usr/bin/ppcx64 returned an error exitcode")}},
         // -vq: the message numbers are the codes
-        TFpcCase{
-            "numbers.pas",
-            {In("numbers.pas", 5, 8, E, "4001",
-                "Incompatible types: got \"Char\" expected \"SmallInt\""),
-             In("numbers.pas", 6, 3, E, "5000", "Identifier not found \"z\""),
-             In("numbers.pas", 8, 0, E, "10026", "There were 2 errors compiling module, stopping"),
-             In("", 0, 0, E, "1018", "Compilation aborted"),
-             In("", 0, 0, E, "Error", "/usr/bin/ppcx64 returned an error exitcode")}},
+        TFpcCase{"numbers.pas",
+                 {In("numbers.pas", 5, 8, E, "4001",
+                     "Incompatible types: got \"Char\" expected \"SmallInt\""),
+                  In("numbers.pas", 6, 3, E, "5000", "Identifier not found \"z\""),
+                  In("", 0, 0, E, "10026", "There were 2 errors compiling module, stopping"),
+                  In("", 0, 0, E, "1018", "Compilation aborted"),
+                  In("", 0, 0, E, "Error", "/usr/bin/ppcx64 returned an error exitcode")}},
         TFpcCase{
             "warnings.pas",
             {In("", 0, 0, N, "Hint", "Start of reading config file /etc/fpc.cfg"),
@@ -219,6 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "Syntax error, \")\" expected but \"END\" found"),
                   In("", 0, 0, E, "Fatal", "Compilation aborted"),
                   In("", 0, 0, E, "Error", "/usr/bin/ppcx64 returned an error exitcode")}}));
+
+// A message with a line and no column keeps its place; only the summary of errors loses it,
+// whatever the count, while a message that merely reads alike keeps its own.
+TEST(FpcOutputTest, OnlyTheSummaryOfErrorsLosesItsPlace) {
+  EXPECT_EQ(
+      ParseFpcOutput("calc.pas(9) Fatal: Unexpected end of file\n"
+                     "calc.pas(12) Fatal: There were 1 errors compiling module, stopping\n"
+                     "calc.pas(3,4) Error: There were 1 errors compiling module\n"),
+      (TMessageList{In("calc.pas", 9, 0, E, "Fatal", "Unexpected end of file"),
+                    In("", 0, 0, E, "Fatal", "There were 1 errors compiling module, stopping"),
+                    In("calc.pas", 3, 4, E, "Error", "There were 1 errors compiling module")}));
+}
 
 TEST(FpcOutputRobustnessTest, GarbageAndCutOutput) {
   std::mt19937 Random(12);

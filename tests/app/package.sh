@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as its users get it: made by cpack from the build tree, its contents and
-# Depends read with dpkg-deb, its desktop entry and file types validated, the packaged program
-# and generator scripts run from an unpacked copy, the declared dependencies resolved by apt,
-# and, when run as root, installed into and removed from a throwaway dpkg root.
+# Depends read with dpkg-deb, lintian's checks passed, each program's manual page and bash
+# completion matching its --help, its desktop entry and file types validated, the packaged
+# program and generator scripts run from an unpacked copy, the declared dependencies resolved
+# by apt, and, when run as root, installed into and removed from a throwaway dpkg root.
 # Usage: package.sh CPACK BUILD-DIR DATA-DIR PROGRAM...
 set -uo pipefail
 
@@ -31,6 +32,25 @@ for s in lex yacc run-generator; do expect -rwxr-xr-x "usr/libexec/zarn/$s"; don
 expect -rw-r--r-- usr/share/applications/zarn.desktop
 expect -rw-r--r-- usr/share/icons/hicolor/scalable/apps/zarn.svg
 expect -rw-r--r-- usr/share/mime/packages/zarn.xml
+expect -rw-r--r-- usr/share/doc/zarn/copyright
+expect -rw-r--r-- usr/share/doc/zarn/changelog.gz
+for p in "${programs[@]}"; do
+  expect -rw-r--r-- "usr/share/man/man1/$p.1.gz"
+  expect -rw-r--r-- "usr/share/bash-completion/completions/$p"
+done
+
+# Lintian: no error or warning, and none of its hardening notes (read-only relocations bound at
+# load time, position-independent executables); the fortified calls, which lintian sees only
+# where the compiler could not prove a size, are checked on the build's compile commands.
+command -v lintian >/dev/null 2>&1 || fail "lintian (package lintian) is not installed"
+lintian --fail-on error,warning --display-level '>=pedantic' "$deb" >"$tmp/lintian.log" 2>&1 ||
+  fail "lintian finds faults in the package: $(cat "$tmp/lintian.log")"
+! grep -E '^I: [^ ]+ hardening-no-(bindnow|pie|relro)' "$tmp/lintian.log" ||
+  fail "lintian finds binaries without hardening: $(cat "$tmp/lintian.log")"
+optimised=$(grep '"command"' "$build/compile_commands.json" | grep -e ' -O[23s] ')
+[ -n "$optimised" ] || fail "the build tree has no optimised compile commands"
+unhardened=$(grep -v -e '-D_FORTIFY_SOURCE=2' <<<"$optimised"; grep -v -e '-fstack-protector-strong' <<<"$optimised")
+[ -z "$unhardened" ] || fail "optimised compiles without the hardening flags: $unhardened"
 
 # Depends: the toolkit and editor libraries, the plugins loaded at run time, the generators.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -53,8 +73,35 @@ cp "$data/calc.l" "$tmp/compile/"
 grep -q yylex "$tmp/compile/calc.pas" 2>/dev/null ||
   fail "the packaged lex script made no scanner: $(cat "$tmp/compile/output.txt")"
 
+# Each program's manual page (which lintian has checked for groff's complaints) names every
+# option of its --help, and its bash completion offers them after a "-"; a program that takes
+# sources is offered sources and folders, not other files, for its arguments.
+mkdir -p "$tmp/complete/sub"
+touch "$tmp/complete/calc.l" "$tmp/complete/calc.y" "$tmp/complete/calc.pas"
 for p in "${programs[@]}"; do
-  env -u DISPLAY "$root/usr/bin/$p" --help >/dev/null 2>&1 || fail "the packaged $p --help failed"
+  help=$(env -u DISPLAY "$root/usr/bin/$p" --help 2>&1) || fail "the packaged $p --help failed"
+  page=$(MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/man1/$p.1.gz" 2>&1) ||
+    fail "man cannot show the page of $p: $page"
+  grep -q "^NAME" <<<"$page" && grep -qE "^ +$p - " <<<"$page" || fail "the manual page of $p names no $p"
+  options=$(grep -E '^ +-' <<<"$help" | sed -E 's/^ +//; s/  .*//' | grep -oE -- '--?[a-z][a-z-]*' | sort -u)
+  [ -n "$options" ] || fail "$p --help lists no options: $help"
+  offered=$(cd "$tmp/complete" && bash -c '
+    source "$1"; shift
+    complete=$(complete -p "$1") || exit 1
+    function=$(sed -E "s/.*-F ([^ ]+) .*/\1/" <<<"$complete")
+    ask() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=(); "$function"; printf "%s\n" "${COMPREPLY[@]}"; }
+    echo "options:" $(ask "$1" -)
+    echo "files:" $(ask "$1" "" | sort)
+  ' bash "$root/usr/share/bash-completion/completions/$p" "$p") ||
+    fail "the bash completion of $p does not complete $p"
+  for o in $options; do
+    grep -qF -- "$o" <<<"$page" || fail "the manual page of $p does not mention $o"
+    grep -qE -- "^options:.* $o(=| |$)" <<<"$offered" || fail "the completion of $p does not offer $o: $offered"
+  done
+  # A program that takes sources is offered sources and folders, not other files.
+  if grep -q '^Usage: .*FILE' <<<"$help"; then
+    grep -qx 'files: calc.l calc.y sub' <<<"$offered" || fail "the completion of $p offers: $offered"
+  fi
 done
 if [[ " ${programs[*]} " == *" zarn-check "* ]]; then
   cp "$data/calc.y" "$tmp/compile/"

@@ -15,6 +15,7 @@
 #include "DCMemo.h"
 #include "FeatureAccess.h"
 #include "MessagePane.h"
+#include "OpenFiles.h"
 #include "RecentFiles.h"
 #include "ScriptedDialogs.h"
 #include "Splitter.h"
@@ -85,6 +86,53 @@ TEST_F(DesktopTest, FilesOpenOnTheirPagesRelativeToTheWorkingDirectory) {
             QStringList{"&1 " + Path("calc.l")});
   EXPECT_EQ(Captions(Feature<TRecentFilesFeature>(*Form).YaccReopen),
             QStringList{"&1 " + Path("calc.y")});
+}
+
+// Where the caret of Memo stands: its line from 0 and the characters before it on that line.
+std::pair<long, long> CaretPlace(TDCMemo& Memo) {
+  using SB = QsciScintillaBase;
+  const long Caret = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
+  const long Line = Memo.SendScintilla(SB::SCI_LINEFROMPOSITION, Caret);
+  const long Start = Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, Line);
+  return {Line, Memo.SendScintilla(SB::SCI_COUNTCHARACTERS, Start, Caret)};
+}
+
+// A place from outside counts characters as zarn-check prints them: a tab one, a UTF-8
+// character one; a line past the end is the last line, a column past its line the line's end.
+TEST_F(DesktopTest, FilesNamedWithAPlaceOpenWithTheCaretThereInView) {
+  QByteArray Grammar = "%token NUM\n%%\n";
+  for (int I = 0; I < 200; ++I) Grammar += "e : NUM ;\n";
+  Grammar += "last : \tNUM '\xc3\xa9' x ;";  // line 203, "é" in UTF-8
+  WriteBytes(Path("calc.y"), Grammar);
+  struct TRow {
+    const char* Case;
+    int Line, Column;
+    long CaretLine, Characters;
+  } Rows[] = {
+      {"a line alone", 150, 0, 149, 0},
+      {"after a tab", 203, 9, 202, 8},
+      {"after a two-byte character", 203, 15, 202, 14},
+      {"the line's end", 203, 20, 202, 19},
+      {"past the line's end", 203, 500, 202, 19},
+      {"past the last line", 900, 3, 202, 2},
+      {"the first place", 1, 1, 0, 0},
+  };
+  for (const TRow& Row : Rows) {
+    SCOPED_TRACE(Row.Case);
+    Form = std::make_unique<TZarnMainForm>();
+    Form->resize(800, 600);
+    Form->show();
+    Feature<TDesktopFeature>(*Form).OpenPlaces(
+        QList<TFilePlace>{{Path("calc.l"), 2, 3}, {Path("calc.y"), Row.Line, Row.Column}});
+    ASSERT_EQ(Form->YaccSlot.FileName(), Path("calc.y"));
+    EXPECT_EQ(CaretPlace(*Form->MemoYacc), std::make_pair(Row.CaretLine, Row.Characters));
+    const long Top = Form->MemoYacc->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long Rows = Form->MemoYacc->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    EXPECT_TRUE(Row.CaretLine >= Top && Row.CaretLine < Top + Rows) << Top << " " << Rows;
+    // Each file its own place.
+    EXPECT_EQ(CaretPlace(*Form->MemoLex), std::make_pair(1L, 2L));
+  }
+  EXPECT_TRUE(Script.Shown().empty());
 }
 
 TEST_F(DesktopTest, OtherFilesAndASecondFileForAPageAreNamedInOneMessage) {

@@ -96,7 +96,8 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
             (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "S&yntax Diagram",
                          "&States", "-", "Check while &typing", "-", "Fold at C&aret",
                          "U&nfold at Caret", "&Fold All", "&Unfold All", "-",
-                         "Save Syntax &Diagrams...", "-", "Ne&xt Pane", "Pre&vious Pane"}));
+                         "Save Syntax &Diagrams...", "-", "Zoom &In", "Zoom &Out", "&Reset Zoom",
+                         "-", "Ne&xt Pane", "Pre&vious Pane"}));
   for (QAction* Item :
        {Feature<TMessagesFeature>(*Form).Problems1, Feature<TConflictsFeature>(*Form).Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());

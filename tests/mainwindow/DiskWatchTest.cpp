@@ -1,6 +1,7 @@
 // Changes on disk while the window runs: files written, replaced or removed by other programs.
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -14,6 +15,7 @@
 #include "AppDir.h"
 #include "DCMemo.h"
 #include "DiskWatch.h"
+#include "DocumentLoad.h"
 #include "FeatureAccess.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
@@ -45,6 +47,11 @@ class DiskWatch : public TWindowFixture {
                           QFile::encodeName(File).constData()),
               0);
   }
+  void TearDown() override {
+    SetProgressFrom(ProgressFromBefore);
+    TWindowFixture::TearDown();
+  }
+  const qint64 ProgressFromBefore = ProgressFrom();
   QString Reload(const char* Name, const char* Kind) const {
     return ReloadQuestion(QLatin1String(Name), QLatin1String(Kind));
   }
@@ -74,6 +81,61 @@ TEST_F(DiskWatch, AnUnmodifiedDocumentIsReadAgainSilentlyKeepingTheCaretLine) {
   // Read again like any open: written back in the designed format.
   ASSERT_TRUE(Form->LexSlot.Save());
   EXPECT_EQ(ReadBytes(File), QByteArray(Text).replace("\n", "\r\n"));
+}
+
+// A reload is one step of the undo history: Undo brings back the text before it (the document
+// then differs from its file: modified), Redo the file's; edits dropped by answering Yes come
+// back the same way; a large file reloaded under the indicator too. A bookmark on a line the
+// change did not touch stays on it.
+TEST_F(DiskWatch, AReloadIsOneStepOfTheUndoHistory) {
+  const QString File = Path("calc.y");
+  WriteBytes(File, "%token NUM\r\n%%\r\ne : NUM ;\r\n%%\r\nbegin end.");
+  Open(Form->YaccSlot, File);
+  TDCMemo& Memo = *Form->MemoYacc;
+  const QStringList Before = Memo.Lines();
+  Memo.setCursorPosition(4, 0);
+  Memo.ToggleBookmark(3);
+  Memo.setCursorPosition(2, 2);
+  WriteAsOther(File, "%token NUM PLUS\n%%\ne : NUM | e PLUS e ;\n%%\nbegin end.");
+  const QStringList Disk{"%token NUM PLUS", "%%", "e : NUM | e PLUS e ;", "%%", "begin end."};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Memo.Lines() == Disk; }));
+  EXPECT_FALSE(Form->YaccSlot.Modified());
+  EXPECT_EQ(Memo.BookmarkLine(3), 4);
+  ASSERT_TRUE(Memo.isUndoAvailable());
+  Memo.undo();
+  EXPECT_EQ(Memo.Lines(), Before);
+  EXPECT_TRUE(Form->YaccSlot.Modified());
+  EXPECT_TRUE(Form->Save1->isEnabled());
+  EXPECT_FALSE(Memo.isUndoAvailable());  // one step: the history of the open is empty
+  Memo.redo();
+  EXPECT_EQ(Memo.Lines(), Disk);
+
+  // Edits answered away with Yes are one Undo away.
+  ASSERT_TRUE(Form->YaccSlot.Save());
+  Memo.setCursorPosition(0, 0);
+  Memo.insert(QStringLiteral("/* mine */ "));
+  const QStringList Edited = Memo.Lines();
+  Script.AnswerMessage(mrYes);
+  WriteAsOther(File, "%token NUM\n%%\ne : NUM ;", TWrite::twInPlace);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Script.Pending() == 0; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->YaccSlot.Modified(); }));
+  EXPECT_EQ(Memo.Lines(), QStringList({"%token NUM", "%%", "e : NUM ;"}));
+  Memo.undo();
+  EXPECT_EQ(Memo.Lines(), Edited);
+
+  // Under the indicator: the same one step, the text kept whole (UTF-8 on both sides).
+  SetProgressFrom(16 * 1024);
+  ASSERT_TRUE(Form->YaccSlot.Save());
+  const QByteArray Big = QByteArray("r : 'caf\xc3\xa9' ;\n").repeated(4000);
+  Script.Clear();
+  Script.AnswerModal([](QDialog& Dialog) { return Dialog.exec(); });
+  WriteAsOther(File, Big);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Memo.lines() == 4000; }));
+  SetProgressFrom(ProgressFromBefore);
+  EXPECT_EQ(Script.Shown().size(), 1u);
+  EXPECT_EQ(Memo.TextBytes(), Big.chopped(1));  // the last line break is kept apart
+  Memo.undo();
+  EXPECT_EQ(Memo.Lines(), Edited);
 }
 
 // A modified document asks once per change: No keeps the edits (and the next Save asks before

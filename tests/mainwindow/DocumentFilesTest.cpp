@@ -176,11 +176,14 @@ TEST_F(DocumentFiles, CancellingALargeOpenKeepsTheOldDocument) {
 }
 
 TEST_F(DocumentFiles, KeepLineEndsIsAnItemOfOurOwnOffByDefaultAndKeptPerUser) {
-  const QList<QAction*> Items = Form->File1->actions();
-  ASSERT_GE(Items.size(), 2);
-  EXPECT_EQ(Items[Items.size() - 3], Form->Options2);
-  EXPECT_TRUE(Items[Items.size() - 2]->isSeparator());
-  QAction* Item = Items.last();
+  // After the designed Options..., a separator and the item; printing follows.
+  QList<QAction*> Items = Form->File1->actions();
+  const qsizetype Options = Items.indexOf(Form->Options2);
+  ASSERT_GE(Options, 0);
+  Items = Items.mid(Options);
+  ASSERT_GE(Items.size(), 3);
+  EXPECT_TRUE(Items[1]->isSeparator());
+  QAction* Item = Items[2];
   EXPECT_EQ(Item, Feature<TLineEndsFeature>(*Form).KeepLineEnds1);
   EXPECT_EQ(Item->text(), QStringLiteral("&Keep line ends as read"));
   EXPECT_TRUE(Item->isCheckable());

@@ -691,6 +691,46 @@ TEST_F(Navigation, TheOutlineFollowsTheShownPageAndItsFilter) {
   EXPECT_FALSE(Feature<TGrammarFeature>(*Form).Outline1->isChecked());
 }
 
+// The filter belongs to its page: the other page has its own (kept while the panel is closed),
+// and a page's new text, whichever page is shown, starts without one.
+TEST_F(Navigation, EachPageHasItsOwnOutlineFilterUntilItsTextIsReplaced) {
+  ShowForm();
+  OpenPair();
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();
+  TOutlinePanel& Panel = *Feature<TGrammarFeature>(*Form).OutlinePanel;
+  TOutlineModel& Model = Panel.Model();
+  QTest::keyClicks(Panel.Filter, "TERM");
+  ASSERT_EQ(Model.rowCount(), 2);
+
+  Form->PageControl1->setCurrentWidget(Form->SheetLex);
+  EXPECT_EQ(Panel.Filter->text(), "");
+  EXPECT_EQ(Model.index(0, 0).data().toString(), "definitions");
+  QTest::keyClicks(Panel.Filter, "NUM");
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();  // closed
+  ASSERT_FALSE(Panel.isVisible());
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  Feature<TGrammarFeature>(*Form).Outline1->trigger();
+  EXPECT_EQ(Panel.Filter->text(), "TERM");
+  EXPECT_EQ(Model.rowCount(), 2);
+  Form->PageControl1->setCurrentWidget(Form->SheetLex);
+  EXPECT_EQ(Panel.Filter->text(), "NUM");
+
+  // New text on the page not shown, then on the shown page: each loses its filter, and the
+  // list shows the whole outline of the new text.
+  Form->MemoYacc->SetLines({"%token A", "%%", "s : A ;", "t : s ;"});
+  EXPECT_EQ(Panel.Filter->text(), "NUM");
+  Form->MemoLex->SetLines({"%%", "a  ;", "b  ;"});
+  EXPECT_EQ(Panel.Filter->text(), "");
+  Settle();
+  EXPECT_EQ(Model.rowCount(), 1);
+  EXPECT_EQ(Model.rowCount(Model.index(0, 0)), 2);
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  EXPECT_EQ(Panel.Filter->text(), "");
+  Settle();
+  EXPECT_EQ(Model.rowCount(Model.index(1, 0)), 2);  // both rules
+}
+
 // Every grammar and scanner of the corpus opens with an outline and folding; the TP grammars
 // with their scanners, linked, give no warning that is not a true fault.
 TEST_F(Navigation, TheCorpusOpensWithOutlinesFoldsAndNoFalseWarnings) {
