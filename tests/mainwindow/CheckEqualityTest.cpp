@@ -162,6 +162,7 @@ TEST_F(CheckEquality, TheWindowAndZarnCheckSayTheSameOfTheBrokenSamples) {
 }
 
 TEST_F(CheckEquality, TheWindowAndZarnCheckSayTheSameOfTheCorpus) {
+  if (!QDir(QStringLiteral(ZARN_CORPUS_DIR "/yacc")).exists()) GTEST_SKIP() << "no corpus";
   int Sources = 0;
   for (const char* Kind : {"yacc", "lex"}) {
     QDirIterator It(QStringLiteral(ZARN_CORPUS_DIR "/") + Kind, QDir::Files);
