@@ -40,6 +40,23 @@ bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator)
 // The warnings on the scanner of a pair.
 TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& Grammar);
 
+// The scanner's own checks: a definition that cannot be a pattern (an unclosed [ class, an
+// unbalanced parenthesis or quote, a lone \ at its end, {NAME} of no definition), an error of
+// code "definition" on the definition's line at the byte that fails.
+TMessageList CheckScannerAlone(const TGrammarSource& Scanner);
+
+// Why the generator said what it said about Source: its errors get related places at the cause
+// the model sees. A message on a scanner rule that uses a definition which cannot be a pattern
+// points at the definition ("the definition D on line 3 is not closed"); the first error at or
+// after an action, comment or block left open points at its opening ("this action is not
+// closed"). The messages themselves stay where the generator put them.
+void ExplainGeneratorMessages(TMessageList& Generator, const TGrammarSource& Source);
+
+// The name of Names closest to Name for a "did you mean": one that differs only in case, else
+// one at most two edits away (one for names of four bytes or fewer), nearest first, the
+// earliest of equals; empty when none is close or Name is itself among them.
+std::string ClosestName(std::string_view Name, const std::vector<std::string>& Names);
+
 // The scanners a grammar's Pascal code names: the files of its include directives
 // ({$I calclex.pas}, {$INCLUDE sqllex}) and the units of its uses clauses, as written.
 struct TScannerReference {
