@@ -508,7 +508,7 @@ std::string ClosestName(std::string_view Name, const std::vector<std::string>& N
   if (std::find(Names.begin(), Names.end(), Name) != Names.end()) return {};
   for (const std::string& Candidate : Names)
     if (Candidate.size() == Name.size() && EqualsNoCase(Candidate, Name)) return Candidate;
-  const int Limit = Name.size() <= 4 ? 1 : 2;
+  const int Limit = Name.size() <= 2 ? 0 : Name.size() <= 4 ? 1 : 2;
   std::string Best;
   int BestDistance = Limit + 1;
   for (const std::string& Candidate : Names) {
@@ -529,7 +529,8 @@ namespace {
 struct TPatternFault {
   size_t Offset = 0;  // in the expression
   std::string Text;
-  bool Open = false;  // something opened and not closed
+  bool Open = false;      // something opened and not closed
+  bool Doubtful = false;  // the generator takes it, but it is hardly what was meant
 };
 
 bool IsDefinitionName(std::string_view Name) {
@@ -544,7 +545,8 @@ std::optional<TPatternFault> PatternFault(std::string_view E, const TGrammarMode
   for (size_t P = 0; P < N;) {
     const char C = E[P];
     if (C == '\\') {
-      if (P + 1 >= N) return TPatternFault{P, "it ends with a lone \\ that escapes nothing"};
+      if (P + 1 >= N)
+        return TPatternFault{P, "it ends with a lone \\ that escapes nothing", false, true};
       P += 2;
     } else if (C == '"') {
       size_t Q = P + 1;
@@ -578,7 +580,11 @@ std::optional<TPatternFault> PatternFault(std::string_view E, const TGrammarMode
       const size_t Close = E.find('}', P + 1);
       if (Close == std::string_view::npos) return TPatternFault{P, "the { is not closed", true};
       const std::string_view Inside = E.substr(P + 1, Close - P - 1);
-      if (IsDefinitionName(Inside) && FindSymbol(Lex, Inside, TSymbolKind::skDefinition) < 0) {
+      const int Symbol = IsDefinitionName(Inside)
+                             ? FindSymbol(Lex, Inside, TSymbolKind::skDefinition)
+                             : -2;  // a repetition {2,3}
+      if (Symbol == -1 ||
+          (Symbol >= 0 && Lex.Symbols[static_cast<size_t>(Symbol)].Definition < 0)) {
         std::vector<std::string> Names;
         for (const TLexDefinition& D : Lex.Definitions)
           Names.push_back(
@@ -642,7 +648,7 @@ TMessageList CheckScannerAlone(const TGrammarSource& Scanner) {
   for (const TBadDefinition& Bad : BadDefinitions(Scanner.Model)) {
     TMessage M = Warning(Bad.Line, Bad.Column, "definition",
                          "the definition " + Bad.Name + " cannot be a pattern: " + Bad.Fault.Text);
-    M.Severity = TSeverity::svError;
+    if (!Bad.Fault.Doubtful) M.Severity = TSeverity::svError;
     Out.Add(std::move(M));
   }
   return Out.Finish();
@@ -684,6 +690,14 @@ void ExplainGeneratorMessages(TMessageList& Generator, const TGrammarSource& Sou
                            "the definition " + D.Name + " on line " + std::to_string(D.Line) +
                                (D.Fault.Open ? " is not closed" : " is not a pattern") + ": " +
                                D.Fault.Text});
+    }
+    for (const TLexRule& Rule : Model.LexRules) {
+      if (M.Line < Rule.Place.Line || M.Line > Rule.Place.EndLine) continue;
+      const std::optional<TPatternFault> Fault = PatternFault(Rule.Pattern, Model);
+      if (!Fault) continue;
+      M.Related.push_back({Rule.PatternPlace.Line,
+                           Rule.PatternPlace.Column + static_cast<int>(Fault->Offset), 0, 0,
+                           "this pattern cannot be read: " + Fault->Text});
     }
     for (size_t F = 0; F < Model.Faults.size(); ++F) {
       const TMessage& Fault = Model.Faults[F];

@@ -41,8 +41,9 @@ bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator)
 TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& Grammar);
 
 // The scanner's own checks: a definition that cannot be a pattern (an unclosed [ class, an
-// unbalanced parenthesis or quote, a lone \ at its end, {NAME} of no definition), an error of
-// code "definition" on the definition's line at the byte that fails.
+// unbalanced parenthesis or quote, {NAME} of no definition) is an error of code "definition"
+// on the definition's line at the byte that fails; one that ends with a lone \, which the
+// generator takes, a warning of that code.
 TMessageList CheckScannerAlone(const TGrammarSource& Scanner);
 
 // Why the generator said what it said about Source: its errors get related places at the cause
@@ -53,7 +54,8 @@ TMessageList CheckScannerAlone(const TGrammarSource& Scanner);
 void ExplainGeneratorMessages(TMessageList& Generator, const TGrammarSource& Source);
 
 // The name of Names closest to Name for a "did you mean": one that differs only in case, else
-// one at most two edits away (one for names of four bytes or fewer), nearest first, the
+// one at most two edits away (one for names of three or four bytes, none
+// for shorter ones), nearest first, the
 // earliest of equals; empty when none is close or Name is itself among them.
 std::string ClosestName(std::string_view Name, const std::vector<std::string>& Names);
 
