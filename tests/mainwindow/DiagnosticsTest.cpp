@@ -191,6 +191,37 @@ TEST_F(Diagnostics, NextAndPreviousMessageGoInTextOrderAndWrap) {
   EXPECT_TRUE(Script.Shown().empty());
 }
 
+// An error after two warnings is the first press away: errors in text order, then warnings,
+// then notes, and Shift+F8 the same way back; a caret moved by hand starts among the errors.
+TEST_F(Diagnostics, NextMessageVisitsErrorsThenWarningsThenNotes) {
+  ShowForm();
+  TDocumentSlot& Slot = Form->LexSlot;
+  Slot.Memo->SetLines({"one", "two", "three", "four", "five"});
+  const TSeverity W = TSeverity::svWarning, N = TSeverity::svNote;
+  SetMessages(Slot, {Placed(1, 1, "w1", W), Placed(2, 1, "w2", W), Placed(3, 1, "e3"),
+                     Placed(4, 1, "n4", N), Placed(5, 1, "e5")});
+  using TPlace = std::pair<int, int>;
+  SetCaret(Slot.Memo, 0, 2);
+  std::vector<TPlace> Forward;
+  for (int I = 0; I < 6; ++I) {
+    Press(Slot.Memo, Qt::Key_F8);
+    Forward.push_back(Caret(Slot.Memo));
+  }
+  EXPECT_EQ(Forward, (std::vector<TPlace>{{2, 0}, {4, 0}, {0, 0}, {1, 0}, {3, 0}, {2, 0}}));
+  std::vector<TPlace> Backward;
+  for (int I = 0; I < 6; ++I) {
+    Press(Slot.Memo, Qt::SHIFT | Qt::Key_F8);
+    Backward.push_back(Caret(Slot.Memo));
+  }
+  EXPECT_EQ(Backward, (std::vector<TPlace>{{3, 0}, {1, 0}, {0, 0}, {4, 0}, {2, 0}, {3, 0}}));
+  EXPECT_EQ(QToolTip::text(), "n4");
+
+  // The caret set after the last error: F8 goes on to the first warning.
+  SetCaret(Slot.Memo, 4, 2);
+  Press(Slot.Memo, Qt::Key_F8);
+  EXPECT_EQ(Caret(Slot.Memo), TPlace(0, 0));
+}
+
 TEST_F(Diagnostics, TheNoteAtTheCaretGoesWithTheCaretTheTextAndTheMarks) {
   ShowForm();
   TDocumentSlot& Slot = Form->LexSlot;
