@@ -334,12 +334,32 @@ TEST_F(Diagnostics, TheProblemsPanelListsBothPagesAndGoesToTheChosenOne) {
     for (int C = 0; C < 4; ++C) Cells << List->topLevelItem(I)->text(C);
     return Cells;
   };
+  // Errors first, then by page and place.
   EXPECT_EQ(Row(0), (QStringList{"Lex", "2:3", "error", "syntax error"}));
-  EXPECT_EQ(Row(1), (QStringList{"Yacc", "", "warning", "6 shift/reduce conflicts"}));
-  EXPECT_EQ(Row(2), (QStringList{"Yacc", "3:12", "error", "error in rule"}));
+  EXPECT_EQ(Row(1), (QStringList{"Yacc", "3:12", "error", "error in rule"}));
+  EXPECT_EQ(Row(2), (QStringList{"Yacc", "", "warning", "6 shift/reduce conflicts"}));
+  // A click on a column's header sorts by it, a second one the other way.
+  const auto Texts = [List, &Row] {
+    QStringList Out;
+    for (int I = 0; I < List->topLevelItemCount(); ++I) Out << Row(I)[3];
+    return Out;
+  };
+  const auto ClickHeader = [List](int Column) {
+    QHeaderView* Header = List->header();
+    QTest::mouseClick(Header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Header->sectionViewportPosition(Column) + 4, Header->height() / 2));
+  };
+  ClickHeader(3);
+  EXPECT_EQ(Texts(), (QStringList{"6 shift/reduce conflicts", "error in rule", "syntax error"}));
+  ClickHeader(3);
+  EXPECT_EQ(Texts(), (QStringList{"syntax error", "error in rule", "6 shift/reduce conflicts"}));
+  ClickHeader(0);  // the page, then the place: a message without one first
+  EXPECT_EQ(Texts(), (QStringList{"syntax error", "6 shift/reduce conflicts", "error in rule"}));
+  ClickHeader(2);
+  EXPECT_EQ(Texts(), (QStringList{"syntax error", "error in rule", "6 shift/reduce conflicts"}));
 
   // A click on the Yacc error while the Lex page is shown.
-  const QRect Cell = List->visualItemRect(List->topLevelItem(2));
+  const QRect Cell = List->visualItemRect(List->topLevelItem(1));
   QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
   EXPECT_EQ(Caret(Form->MemoYacc), std::make_pair(2, 11));
