@@ -713,6 +713,22 @@ TEST_F(Navigation, TheOutlineFollowsTheShownPageAndItsFilter) {
                     Panel.List->visualRect(Rule).center());
   EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Form->MemoYacc, "term :")));
 
+  // Typing in the list types into the filter; Backspace there takes a character back, and
+  // the list's own keys still move in it.
+  Panel.Filter->clear();
+  Panel.List->setFocus();
+  QTest::keyClicks(Panel.List, "ter");
+  EXPECT_EQ(Panel.Filter->text(), "ter");
+  EXPECT_TRUE(Panel.Filter->hasFocus());
+  ASSERT_EQ(Model.rowCount(), 2);
+  Panel.List->setFocus();
+  QTest::keyClick(Panel.List, Qt::Key_Backspace);
+  EXPECT_EQ(Panel.Filter->text(), "te");
+  Panel.List->setFocus();
+  QTest::keyClick(Panel.List, Qt::Key_Down);
+  EXPECT_TRUE(Panel.List->hasFocus());
+  EXPECT_EQ(Panel.Filter->text(), "te");
+
   // The Lex page shows the scanner's outline; a new text is listed after the pause.
   Panel.Filter->clear();
   Form->PageControl1->setCurrentWidget(Form->SheetLex);
