@@ -263,7 +263,7 @@ void CheckSentences(const TGrammarModel& Model, const TGrammarFacts& Facts, TWar
     if (Derives[S] || !Facts.HasRule[S] || Symbol.Definition < 0) continue;
     if (static_cast<int>(S) == Model.StartSymbol) {
       TMessage M =
-          WarningAt(Model, Symbol.Definition, "no-sentence",
+          WarningAt(Model, Symbol.Definition, std::string(NoSentenceCode),
                     "start symbol " + Symbol.Name +
                         " does not derive any sentence: every alternative needs " + Symbol.Name +
                         " itself or a symbol that derives none; add an alternative "
@@ -271,7 +271,7 @@ void CheckSentences(const TGrammarModel& Model, const TGrammarFacts& Facts, TWar
       M.Severity = TSeverity::svError;
       Out.Add(std::move(M));
     } else {
-      Out.Add(WarningAt(Model, Symbol.Definition, "no-sentence",
+      Out.Add(WarningAt(Model, Symbol.Definition, std::string(NoSentenceCode),
                         "nonterminal " + Symbol.Name +
                             " derives no finite sentence: every alternative needs " + Symbol.Name +
                             " itself or a symbol that derives none"));
@@ -423,6 +423,12 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
 }
 
 bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator) {
+  // A grammar the generator could not read: the model's reading of its rules is a guess, and
+  // the generator's error says what is wrong.
+  if (Warning.Code == NoSentenceCode)
+    return std::any_of(Generator.begin(), Generator.end(), [&Warning](const TMessage& M) {
+      return M.Severity == TSeverity::svError && M.File == Warning.File;
+    });
   if (Warning.Code != DollarCode) return false;
   return std::any_of(Generator.begin(), Generator.end(), [&Warning](const TMessage& M) {
     return M.Code == GeneratorRangeErrorCode && M.Line == Warning.Line &&

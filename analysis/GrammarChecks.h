@@ -1,7 +1,10 @@
 // Checks of a grammar and of a grammar with its scanner, as warnings of the message model,
 // each placed where the fault is. And the rule that pairs a grammar with its scanner.
 //
-// Codes: "undeclared" (a symbol used but neither a token nor a nonterminal with a rule),
+// Codes: "undeclared" (a symbol used but neither a token nor a nonterminal with a rule; the
+// generator takes it for a nonterminal without rules), "no-sentence" (a nonterminal that derives
+// no finite sentence; an error for the start symbol), "redeclared" (a token, type or precedence
+// declared twice, the first declaration its related place),
 // "unreachable" (a nonterminal no rule reaches from the start symbol), "dollar" ($N past the
 // end of its alternative), "unused-token" (declared but never used); across a pair
 // "unknown-token" (the scanner returns a token the grammar does not declare), "unreturned-token"
@@ -32,9 +35,13 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
 inline constexpr std::string_view DollarCode = "dollar";
 inline constexpr std::string_view GeneratorRangeErrorCode = "206";
 
+// The code of a nonterminal (or the start symbol) that derives no finite sentence.
+inline constexpr std::string_view NoSentenceCode = "no-sentence";
+
 // Whether the generator's messages on the same source already report the fault of the model's
-// warning: a "range error" where the model finds a $N past its alternative's end. A client
-// that shows both leaves the warning out.
+// warning: a "range error" where the model finds a $N past its alternative's end; any error of
+// the generator for a sentence never derived (the rules the model read are then a guess). A
+// client that shows both leaves the warning out.
 bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator);
 
 // The warnings on the scanner of a pair.

@@ -246,6 +246,21 @@ TEST(ExplainConflictTest, AConflictThroughASymbolWithoutRulesSaysSoWithTheFixFir
     EXPECT_EQ(C.Message.Text.find("which has no rule"), std::string::npos) << C.Message.Text;
 }
 
+// A grammar the generator cannot read: its error stands for the model's guess at the rules.
+TEST(ExplainTest, NoSentenceGivesWayToTheGeneratorsError) {
+  for (const auto& [Text, Reported] :
+       {std::pair{std::string("%token NUM\n%%\nexpr : expr + NUM ;\n"), true},
+        std::pair{std::string("%token NUM\n%%\ninput : input line ;\nline : NUM ;\n"), false}}) {
+    const TGrammarModel Model = ParseYaccGrammar(Text);
+    const TMessageList Checks = CheckGrammar({Model, Text});
+    ASSERT_EQ(Checks.size(), 1u) << Text;
+    ASSERT_EQ(Checks[0].Code, NoSentenceCode);
+    const TMessageList Generator =
+        ParseGeneratorOutput(RunGenerator(TGrammarLanguage::glYacc, Text, "nos").Output).Messages;
+    EXPECT_EQ(ReportedByGenerator(Checks[0], Generator), Reported) << Text;
+  }
+}
+
 TEST(ExplainPairTest, AnUnusedTokenTheScannerNeverReturnsSaysBoth) {
   const std::string Grammar = "%token A B C\n%%\ns : A ;\n";
   const std::string Scanner = "%%\na return(A);\nc return(C);\nd return(kwB);\n";

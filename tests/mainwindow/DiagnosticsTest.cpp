@@ -86,7 +86,7 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   MakeForm();
   QStringList Titles;
   for (QAction* Menu : Form->MainMenu1->actions()) Titles << Menu->text();
-  EXPECT_EQ(Titles, (QStringList{"&File", "&Lex", "&Yacc", "&View", "&Go", "&Run"}));
+  EXPECT_EQ(Titles, (QStringList{"&File", "&Lex", "&Yacc", "&View", "&Go", "&Run", "&Help"}));
   EXPECT_EQ(MenuOf(*Form, TFeatureMenu::fmView)->objectName(), "ViewMenu");
   EXPECT_EQ(MenuOf(*Form, TFeatureMenu::fmGo)->objectName(), "GoMenu");
   QStringList View;
