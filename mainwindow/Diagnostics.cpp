@@ -130,7 +130,14 @@ void TDiagnostics::KeepPlaces() {
 void TDiagnostics::TakeGeneratorMessages(const TGeneratorMessages& Messages) {
   FGeneratorIsPane = false;
   KeepPlaces();
-  FReport.Set(TDiagnosticSource::dsGenerator, Messages);
+  // The text the generator read, in its bytes, for the causes of its errors.
+  TGeneratorMessages Explained = Messages;
+  const QByteArray Bytes = FSlot.Memo->TextBytes();
+  const QByteArray Text =
+      ToolEncoding() == TTextEncoding::teLatin1 ? QString::fromUtf8(Bytes).toLatin1() : Bytes;
+  AddCauses(Explained, std::string_view(Text.constData(), static_cast<size_t>(Text.size())),
+            FSlot.KindWord == QLatin1String("lex"));
+  FReport.Set(TDiagnosticSource::dsGenerator, std::move(Explained));
   FMoved.erase(TDiagnosticSource::dsGenerator);
   Rebuild();
 }
