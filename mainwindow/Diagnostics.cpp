@@ -86,6 +86,12 @@ TMemoMark MarkFor(TMarkLines& Lines, const TMessage& Message,
   // The further lines (a conflict's other rules and example) show under it, indented.
   for (const std::string& Detail : Message.Details)
     Mark.Text += QStringLiteral("\n    ") + QString::fromStdString(Detail);
+  // The places that say why ("line 3: the definition D on line 3 is not closed"); a message
+  // with details (a conflict) names its related rules in them already.
+  if (Message.Details.empty())
+    for (const TRelatedPlace& Related : Message.Related)
+      Mark.Text += QStringLiteral("\n    line %1: ").arg(Related.Line) +
+                   QString::fromStdString(Related.Text);
   return Mark;
 }
 

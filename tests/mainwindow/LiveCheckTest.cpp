@@ -157,6 +157,13 @@ TEST_F(LiveCheck, TheGeneratorsErrorsCarryTheCausesTheModelSees) {
                 "4:16 syntax error",
                 "  1:3 the definition D on line 1 is not closed: the character class [ is "
                 "not closed"}));
+  // The mark's text names the cause under the message.
+  QStringList Texts;
+  for (int I = 0; I < Lex.Memo->Markers().Count(); ++I) Texts << Lex.Memo->Markers().Mark(I).Text;
+  EXPECT_TRUE(
+      Texts.contains("syntax error\n    line 1: the definition D on line 1 is not closed: "
+                     "the character class [ is not closed"))
+      << Texts.join('|').toStdString();
 
   Memo()->SetLines({"%token NUM", "%%", "input : input line ;", "line : NUM ;"});
   TDiagnostics& Grammar = DiagnosticsOf(Form->YaccSlot);
