@@ -206,6 +206,8 @@ std::vector<std::string> GrammarNames(const TGrammarModel& Model, const TGrammar
 
 void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts,
                   const std::vector<std::string>& Known, TWarnings& Out) {
+  std::vector<std::optional<std::string>> Nearest(Model.Symbols.size());
+  int Searched = 0;
   for (size_t I = 0; I < Model.Occurrences.size(); ++I) {
     const TOccurrence& O = Model.Occurrences[I];
     if (!IsGrammarUse(O.Role) && O.Role != TOccurrenceRole::orStart) continue;
@@ -214,12 +216,17 @@ void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts,
         Symbol.Kind == TSymbolKind::skUndeclared || (Symbol.Kind == TSymbolKind::skNonterminal &&
                                                      !Facts.HasRule[static_cast<size_t>(O.Symbol)]);
     if (!Undeclared) continue;
+    // One suggestion for each name, however often it is used.
+    std::optional<std::string>& Near = Nearest[static_cast<size_t>(O.Symbol)];
+    // Past the cap no message of the kind is shown: no search for those.
+    if (!Near)
+      Near = ++Searched <= TMessageCap::DefaultPerKind ? ClosestName(Symbol.Name, Known)
+                                                       : std::string();
     std::string Text = Symbol.Name +
                        " is neither a token nor a nonterminal with a rule: the generator will "
                        "treat it as a nonterminal without rules, which no input can hold";
-    const std::string Near = ClosestName(Symbol.Name, Known);
-    Text += Near.empty() ? "; declare it with %token " + Symbol.Name + " or give it a rule"
-                         : "; did you mean " + Near + "?";
+    Text += Near->empty() ? "; declare it with %token " + Symbol.Name + " or give it a rule"
+                          : "; did you mean " + *Near + "?";
     Out.Add(WarningAt(Model, static_cast<int>(I), "undeclared", std::move(Text)));
   }
 }
@@ -456,6 +463,7 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
     }
   }
   const TNames Declared = PascalDeclarations(Scanner);
+  std::unordered_map<std::string, std::string> Nearest;  // one suggestion for each name
   TWarnings Out;
   for (const TLexRule& Rule : Lex.LexRules)
     for (const TLexReturn& Returned : ReturnsOf(Lex, Rule)) {
@@ -468,7 +476,10 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
           Out.Add(Warning(O.Line, O.Column, "unused-character",
                           "the grammar never uses the character " + Name));
       } else if (!Tokens.count(Key(Name, Case)) && !DeclaredByScanner(Name, Declared, Lex.Code)) {
-        const std::string Near = ClosestName(Name, TokenNames);
+        auto Cached = Nearest.find(Name);
+        if (Cached == Nearest.end())
+          Cached = Nearest.emplace(Name, ClosestName(Name, TokenNames)).first;
+        const std::string& Near = Cached->second;
         Out.Add(Warning(O.Line, O.Column, "unknown-token",
                         "the grammar declares no token " + Name +
                             (Near.empty() ? "" : "; did you mean " + Near + "?")));
@@ -665,31 +676,34 @@ void ExplainGeneratorMessages(TMessageList& Generator, const TGrammarSource& Sou
   const std::vector<TBadDefinition> Bad = Model.Language == TGrammarLanguage::glLex
                                               ? BadDefinitions(Model)
                                               : std::vector<TBadDefinition>();
-  // The definitions each line's patterns use.
-  std::unordered_map<int, std::vector<int>> UsedOnLine;
-  if (!Bad.empty())
-    for (const TLexRule& Rule : Model.LexRules)
-      for (const TOccurrence& O : Model.Occurrences) {
-        if (O.Role != TOccurrenceRole::orUse || O.Line < Rule.PatternPlace.Line ||
-            O.Line > Rule.PatternPlace.EndLine)
-          continue;
-        if (Model.Symbols[static_cast<size_t>(O.Symbol)].Kind == TSymbolKind::skDefinition)
-          UsedOnLine[Rule.Place.Line].push_back(O.Symbol);
-      }
-  // A definition's use may be on any line of its rule; a message names the rule's first or last.
-  auto RuleLines = [&](int Line, std::vector<int>& Symbols) {
-    for (const TLexRule& Rule : Model.LexRules)
-      if (Line >= Rule.Place.Line && Line <= Rule.Place.EndLine) {
-        auto It = UsedOnLine.find(Rule.Place.Line);
-        if (It != UsedOnLine.end()) Symbols = It->second;
-        return;
-      }
+  // The rule a line belongs to (the rules are in file order), or -1.
+  const auto RuleAt = [&Model](int Line) {
+    const auto After =
+        std::upper_bound(Model.LexRules.begin(), Model.LexRules.end(), Line,
+                         [](int L, const TLexRule& Rule) { return L < Rule.Place.Line; });
+    if (After == Model.LexRules.begin()) return -1;
+    const auto Rule = std::prev(After);
+    return Line <= Rule->Place.EndLine ? static_cast<int>(Rule - Model.LexRules.begin()) : -1;
   };
+  // The definitions each rule's pattern uses, in one pass over the occurrences.
+  std::vector<std::vector<int>> UsedBy(Bad.empty() ? 0 : Model.LexRules.size());
+  if (!Bad.empty())
+    for (const TOccurrence& O : Model.Occurrences) {
+      if (O.Role != TOccurrenceRole::orUse ||
+          Model.Symbols[static_cast<size_t>(O.Symbol)].Kind != TSymbolKind::skDefinition)
+        continue;
+      const int Rule = RuleAt(O.Line);
+      if (Rule >= 0 && O.Line <= Model.LexRules[static_cast<size_t>(Rule)].PatternPlace.EndLine)
+        UsedBy[static_cast<size_t>(Rule)].push_back(O.Symbol);
+    }
   std::vector<bool> OpenExplained(Model.Faults.size(), false);
   for (TMessage& M : Generator) {
     if (M.Severity != TSeverity::svError || M.Line <= 0 || !M.File.empty()) continue;
-    std::vector<int> Symbols;
-    if (!Bad.empty()) RuleLines(M.Line, Symbols);
+    // A message names its rule's first line or its last.
+    const int Rule = RuleAt(M.Line);
+    static const std::vector<int> None;
+    const std::vector<int>& Symbols =
+        Rule >= 0 && !Bad.empty() ? UsedBy[static_cast<size_t>(Rule)] : None;
     for (const TBadDefinition& D : Bad) {
       if (std::find(Symbols.begin(), Symbols.end(), D.Symbol) == Symbols.end()) continue;
       M.Related.push_back({D.Line, D.Column, 0, 0,
@@ -697,13 +711,12 @@ void ExplainGeneratorMessages(TMessageList& Generator, const TGrammarSource& Sou
                                (D.Fault.Open ? " is not closed" : " is not a pattern") + ": " +
                                D.Fault.Text});
     }
-    for (const TLexRule& Rule : Model.LexRules) {
-      if (M.Line < Rule.Place.Line || M.Line > Rule.Place.EndLine) continue;
-      const std::optional<TPatternFault> Fault = PatternFault(Rule.Pattern, Model);
-      if (!Fault) continue;
-      M.Related.push_back({Rule.PatternPlace.Line,
-                           Rule.PatternPlace.Column + static_cast<int>(Fault->Offset), 0, 0,
-                           "this pattern cannot be read: " + Fault->Text});
+    if (Rule >= 0) {
+      const TLexRule& Read = Model.LexRules[static_cast<size_t>(Rule)];
+      if (const std::optional<TPatternFault> Fault = PatternFault(Read.Pattern, Model))
+        M.Related.push_back({Read.PatternPlace.Line,
+                             Read.PatternPlace.Column + static_cast<int>(Fault->Offset), 0, 0,
+                             "this pattern cannot be read: " + Fault->Text});
     }
     for (size_t F = 0; F < Model.Faults.size(); ++F) {
       const TMessage& Fault = Model.Faults[F];
