@@ -36,7 +36,7 @@ TRun RunGenerator(TGrammarLanguage Language, const std::string& Text, const std:
   WriteText(Dir / File, Text);
   const std::string Command = "cd '" + Dir.string() + "' && '" + (Lex ? ZARN_LEX : ZARN_YACC) +
                               "' " + (Lex ? "" : "-v ") + File + " > out.txt 2>&1";
-  (void)std::system(Command.c_str());
+  [[maybe_unused]] const int Status = std::system(Command.c_str());  // the output says how it went
   TRun Run{ReadText(Dir / "out.txt"), ReadText(Dir / (Name + ".lst"))};
   fs::remove_all(Dir);
   return Run;
