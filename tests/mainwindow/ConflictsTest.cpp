@@ -129,9 +129,9 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   QTreeWidgetItem* Example = Entry->child(2);
   List->scrollToItem(Example);
   // On its text's start: the row is wider than the narrow panel.
-  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(List->visualItemRect(Example).x() + 8,
-                           List->visualItemRect(Example).center().y()));
+  QTest::mouseClick(
+      List->viewport(), Qt::LeftButton, Qt::NoModifier,
+      QPoint(List->visualItemRect(Example).x() + 8, List->visualItemRect(Example).center().y()));
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
   EXPECT_EQ(Memo()->selectedText(), "IF X THEN stmt");
   int FromLine = 0, FromIndex = 0, ToLine = 0, ToIndex = 0;

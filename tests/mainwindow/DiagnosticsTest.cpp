@@ -92,12 +92,28 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   QStringList View;
   for (QAction* Item : MenuOf(*Form, TFeatureMenu::fmView)->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
-  EXPECT_EQ(View,
-            (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "S&yntax Diagram",
-                         "&States", "-", "Check while &typing", "-", "Fold at C&aret",
-                         "U&nfold at Caret", "&Fold All", "&Unfold All", "-",
-                         "Save Syntax &Diagrams...", "-", "Zoom &In", "Zoom &Out", "&Reset Zoom",
-                         "-", "Ne&xt Pane", "Pre&vious Pane"}));
+  EXPECT_EQ(View, (QStringList{"&Problems",
+                               "&Conflicts",
+                               "&Outline",
+                               "&References",
+                               "S&yntax Diagram",
+                               "&States",
+                               "-",
+                               "Check while &typing",
+                               "-",
+                               "Fold at C&aret",
+                               "U&nfold at Caret",
+                               "&Fold All",
+                               "&Unfold All",
+                               "-",
+                               "Save Syntax &Diagrams...",
+                               "-",
+                               "Zoom &In",
+                               "Zoom &Out",
+                               "&Reset Zoom",
+                               "-",
+                               "Ne&xt Pane",
+                               "Pre&vious Pane"}));
   for (QAction* Item :
        {Feature<TMessagesFeature>(*Form).Problems1, Feature<TConflictsFeature>(*Form).Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());
