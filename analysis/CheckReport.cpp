@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "GrammarChecks.h"
+#include "GrammarModel.h"
 
 namespace {
 
@@ -174,4 +175,15 @@ TProblemCount TDocumentReport::Count() const {
     Sum += Part;
   }
   return Sum;
+}
+
+void AddCauses(TGeneratorMessages& Messages, std::string_view Text, bool Scanner) {
+  const bool AnyPlacedError =
+      std::any_of(Messages.Messages.begin(), Messages.Messages.end(), [](const TMessage& M) {
+        return M.Severity == TSeverity::svError && M.Line > 0 && M.File.empty();
+      });
+  if (!AnyPlacedError) return;
+  const TGrammarModel Model =
+      ParseGrammarSource(Text, Scanner ? TGrammarLanguage::glLex : TGrammarLanguage::glYacc);
+  ExplainGeneratorMessages(Messages.Messages, {Model, Text});
 }

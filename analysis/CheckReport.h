@@ -69,6 +69,12 @@ struct TGeneratorMessages : TSourceMessages {
 TGeneratorMessages GeneratorMessages(std::string_view Output, const TGeneratorEnd& End,
                                      int PerKind = TMessageCap::DefaultPerKind);
 
+// The causes the grammar model sees for the generator's errors, as related places on them
+// (ExplainGeneratorMessages in GrammarChecks.h: the definition that cannot be a pattern, the
+// action or comment left open). Text is the source as the generator read it; it is read only
+// when there is a placed error to explain.
+void AddCauses(TGeneratorMessages& Messages, std::string_view Text, bool Scanner);
+
 // The conflicts and rules never reduced of a listing's report as warnings on their rules, the
 // competing rules as their related places, the further lines as their details; what they count.
 TSourceMessages ConflictSourceMessages(const std::vector<TConflictMessage>& Findings,

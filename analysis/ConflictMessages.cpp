@@ -1,6 +1,9 @@
 #include "ConflictMessages.h"
 
+#include <algorithm>
 #include "Conflicts.h"
+#include "GrammarModel.h"
+
 #include "Listing.h"
 
 namespace {
@@ -92,7 +95,19 @@ std::string ExampleLine(const TConflictExplanation& E) {
 class TMessageMaker {
  public:
   TMessageMaker(std::string_view GrammarText, const TListing& Listing)
-      : FLines(GrammarText), FListing(Listing), FPlaces(RulePlaces(GrammarText)) {}
+      : FLines(GrammarText), FListing(Listing), FPlaces(RulePlaces(GrammarText)) {
+    // The names the generator takes for nonterminals without rules: used, but neither declared
+    // tokens nor given a rule. Conflicts through them are artefacts no input can reach.
+    const TGrammarModel Model = ParseYaccGrammar(GrammarText);
+    std::vector<bool> HasRule(Model.Symbols.size(), false);
+    for (const TRule& Rule : Model.Rules)
+      HasRule[static_cast<size_t>(Model.Occurrences[static_cast<size_t>(Rule.Lhs)].Symbol)] = true;
+    for (size_t S = 0; S < Model.Symbols.size(); ++S)
+      if ((Model.Symbols[S].Kind == TSymbolKind::skUndeclared ||
+           Model.Symbols[S].Kind == TSymbolKind::skNonterminal) &&
+          !HasRule[S])
+        FRuleless.push_back(Model.Symbols[S].Name);
+  }
 
   // Empty when the listing's rules are the grammar's.
   std::string CheckRules() const {
@@ -139,10 +154,18 @@ class TMessageMaker {
                           E.Sides[1].Reading);
     }
     if (!E.Advice.empty()) M.Details.push_back(E.Advice);
-    Place(M,
-          std::string(ShiftReduce ? "shift/reduce" : "reduce/reduce") + " conflict in state " +
-              std::to_string(C.State) + " on " + C.Token,
-          "conflict");
+    std::string Text = std::string(ShiftReduce ? "shift/reduce" : "reduce/reduce") +
+                       " conflict in state " + std::to_string(C.State) + " on " + C.Token;
+    const std::string Ruleless = RulelessIn(M, E);
+    if (!Ruleless.empty()) {
+      // The fix first: the conflict goes with the symbol's declaration or rule.
+      Text += ": this conflict comes from " + Ruleless + ", which has no rule";
+      M.Details.insert(M.Details.begin(),
+                       "declare " + Ruleless + " with %token " + Ruleless +
+                           " or give it a rule; the conflict comes from the "
+                           "generator taking it for a nonterminal without rules");
+    }
+    Place(M, std::move(Text), "conflict");
     return M;
   }
 
@@ -159,6 +182,20 @@ class TMessageMaker {
   TTextLines FLines;
   const TListing& FListing;
   std::vector<TSourcePlace> FPlaces;
+  std::vector<std::string> FRuleless;
+
+  // A nonterminal without rules the conflict's rules or example hold, else empty.
+  std::string RulelessIn(const TConflictMessage& M, const TConflictExplanation& E) const {
+    for (const std::string& Name : FRuleless) {
+      if (std::find(E.Path.begin(), E.Path.end(), Name) != E.Path.end()) return Name;
+      for (int Rule : M.Rules)
+        if (Rule >= 0 && Rule < static_cast<int>(FListing.Rules.size())) {
+          const std::vector<std::string>& Rhs = FListing.Rules[static_cast<size_t>(Rule)].Rhs;
+          if (std::find(Rhs.begin(), Rhs.end(), Name) != Rhs.end()) return Name;
+        }
+    }
+    return {};
+  }
 
   TSourcePlace PlaceOf(int Rule) const {
     if (Rule < 0 || Rule >= static_cast<int>(FPlaces.size()) || !FLines.Holds(FPlaces[Rule]))

@@ -103,6 +103,18 @@ std::vector<int> ShiftRules(const TListing& Listing, const TListingConflict& Con
 
 std::string Advice(const TListing& Listing, const TListingConflict& Conflict) {
   const std::string& Token = Conflict.Token;
+  if (Conflict.Kind == TConflictKind::ckReduceReduce && KnownRule(Listing, Conflict.First) &&
+      KnownRule(Listing, Conflict.Second)) {
+    const std::string First = std::to_string(Conflict.First);
+    const std::string Second = std::to_string(Conflict.Second);
+    const bool Same = Listing.Rules[Conflict.First].Rhs == Listing.Rules[Conflict.Second].Rhs;
+    return "The generator prefers rule " + First + ", the earlier one, so rule " + Second +
+           " is never reduced before " + Token + " here. " +
+           (Same ? "Both read the same symbols: merge them into one rule, or "
+                 : "Merge the two rules into one nonterminal, or ") +
+           "make one unreachable in this context (a separate nonterminal for the place where " +
+           "only rule " + Second + " applies).";
+  }
   if (Conflict.Kind != TConflictKind::ckShiftReduce || Token == "error" || Token == "$end" ||
       Listing.IsNonterminal(Token) || !KnownRule(Listing, Conflict.Second))
     return {};

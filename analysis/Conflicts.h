@@ -60,7 +60,8 @@ struct TConflictExplanation {
   // rule (the generator's "$$N") shows as "{…}".
   std::string Example;
   // For a shift/reduce conflict on an operator: the precedence or associativity declaration
-  // that would settle it, in one line; empty otherwise.
+  // that would settle it, in one line; for a reduce/reduce conflict which rule the generator
+  // prefers and how to make one of them unreachable or merge them; empty otherwise.
   std::string Advice;
 };
 

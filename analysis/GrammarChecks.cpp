@@ -1,7 +1,11 @@
 #include "GrammarChecks.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "GrammarScan.h"
@@ -180,7 +184,30 @@ bool IsNamedToken(const TSymbol& Symbol) {
   return Symbol.Kind == TSymbolKind::skToken && Symbol.Definition >= 0 && Symbol.Number != 0;
 }
 
-void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TWarnings& Out) {
+// The names a misspelt name may have meant: the grammar's tokens and nonterminals with a rule,
+// and the tokens its scanner returns.
+std::vector<std::string> GrammarNames(const TGrammarModel& Model, const TGrammarFacts& Facts,
+                                      const TGrammarSource* Scanner) {
+  std::vector<std::string> Names;
+  for (size_t S = 0; S < Model.Symbols.size(); ++S) {
+    const TSymbol& Symbol = Model.Symbols[S];
+    if ((Symbol.Kind == TSymbolKind::skToken && Symbol.Definition >= 0) ||
+        (Symbol.Kind == TSymbolKind::skNonterminal && Facts.HasRule[S]))
+      Names.push_back(Symbol.Name);
+  }
+  if (Scanner)
+    for (const TLexReturn& Returned : Scanner->Model.Returns) {
+      if (Returned.Occurrence < 0 || Returned.Character) continue;
+      const TOccurrence& O = Scanner->Model.Occurrences[static_cast<size_t>(Returned.Occurrence)];
+      Names.push_back(Scanner->Model.Symbols[static_cast<size_t>(O.Symbol)].Name);
+    }
+  return Names;
+}
+
+void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts,
+                  const std::vector<std::string>& Known, TWarnings& Out) {
+  std::vector<std::optional<std::string>> Nearest(Model.Symbols.size());
+  int Searched = 0;
   for (size_t I = 0; I < Model.Occurrences.size(); ++I) {
     const TOccurrence& O = Model.Occurrences[I];
     if (!IsGrammarUse(O.Role) && O.Role != TOccurrenceRole::orStart) continue;
@@ -188,9 +215,120 @@ void CheckSymbols(const TGrammarModel& Model, const TGrammarFacts& Facts, TWarni
     const bool Undeclared =
         Symbol.Kind == TSymbolKind::skUndeclared || (Symbol.Kind == TSymbolKind::skNonterminal &&
                                                      !Facts.HasRule[static_cast<size_t>(O.Symbol)]);
-    if (Undeclared)
-      Out.Add(WarningAt(Model, static_cast<int>(I), "undeclared",
-                        Symbol.Name + " is neither a token nor a nonterminal with a rule"));
+    if (!Undeclared) continue;
+    // One suggestion for each name, however often it is used.
+    std::optional<std::string>& Near = Nearest[static_cast<size_t>(O.Symbol)];
+    // Past the cap no message of the kind is shown: no search for those.
+    if (!Near)
+      Near = ++Searched <= TMessageCap::DefaultPerKind ? ClosestName(Symbol.Name, Known)
+                                                       : std::string();
+    std::string Text = Symbol.Name +
+                       " is neither a token nor a nonterminal with a rule: the generator will "
+                       "treat it as a nonterminal without rules, which no input can hold";
+    Text += Near->empty() ? "; declare it with %token " + Symbol.Name + " or give it a rule"
+                          : "; did you mean " + *Near + "?";
+    Out.Add(WarningAt(Model, static_cast<int>(I), "undeclared", std::move(Text)));
+  }
+}
+
+// Nonterminals that derive no finite sentence: every alternative needs the symbol itself or
+// another such symbol. The start symbol's is an error (no input is ever accepted), the others
+// warnings, as bison rates them.
+void CheckSentences(const TGrammarModel& Model, const TGrammarFacts& Facts, TWarnings& Out) {
+  std::vector<bool> Derives(Model.Symbols.size(), false);
+  for (size_t S = 0; S < Model.Symbols.size(); ++S) {
+    const TSymbolKind Kind = Model.Symbols[S].Kind;
+    // A symbol without rules is reported as such; the rules that use it are not reported
+    // again.
+    Derives[S] =
+        Kind == TSymbolKind::skToken || Kind == TSymbolKind::skLiteral || !Facts.HasRule[S];
+  }
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (const TRule& Rule : Model.Rules) {
+      const size_t Lhs =
+          static_cast<size_t>(Model.Occurrences[static_cast<size_t>(Rule.Lhs)].Symbol);
+      if (Derives[Lhs]) continue;
+      for (const TAlternative& Alternative : AlternativesOf(Model, Rule)) {
+        bool All = true;
+        for (const TRuleItem& Item : ItemsOf(Model, Alternative))
+          if (Item.Occurrence >= 0 &&
+              !Derives[static_cast<size_t>(
+                  Model.Occurrences[static_cast<size_t>(Item.Occurrence)].Symbol)]) {
+            All = false;
+            break;
+          }
+        if (All) {
+          Derives[Lhs] = Changed = true;
+          break;
+        }
+      }
+    }
+  }
+  for (size_t S = 0; S < Model.Symbols.size(); ++S) {
+    const TSymbol& Symbol = Model.Symbols[S];
+    if (Derives[S] || !Facts.HasRule[S] || Symbol.Definition < 0) continue;
+    if (static_cast<int>(S) == Model.StartSymbol) {
+      TMessage M =
+          WarningAt(Model, Symbol.Definition, std::string(NoSentenceCode),
+                    "start symbol " + Symbol.Name +
+                        " does not derive any sentence: every alternative needs " + Symbol.Name +
+                        " itself or a symbol that derives none; add an alternative "
+                        "that ends the recursion");
+      M.Severity = TSeverity::svError;
+      Out.Add(std::move(M));
+    } else {
+      Out.Add(WarningAt(Model, Symbol.Definition, std::string(NoSentenceCode),
+                        "nonterminal " + Symbol.Name +
+                            " derives no finite sentence: every alternative needs " + Symbol.Name +
+                            " itself or a symbol that derives none"));
+    }
+  }
+}
+
+// A token, type or precedence given twice: the first declaration stands, the second is a
+// mistake or a leftover (bison warns of each).
+void CheckRedeclarations(const TGrammarModel& Model, TWarnings& Out) {
+  enum { Token, Type, Precedence, Kinds };
+  std::vector<std::array<int, Kinds>> First(Model.Symbols.size(), {-1, -1, -1});
+  for (const TDeclaration& D : Model.Declarations) {
+    int Kind;
+    switch (D.Kind) {
+      case TDeclarationKind::dkToken:
+        Kind = Token;
+        break;
+      case TDeclarationKind::dkType:
+        Kind = Type;
+        break;
+      case TDeclarationKind::dkLeft:
+      case TDeclarationKind::dkRight:
+      case TDeclarationKind::dkNonassoc:
+      case TDeclarationKind::dkPrecedence:
+        Kind = Precedence;
+        break;
+      default:
+        continue;
+    }
+    for (int Occurrence : D.Occurrences) {
+      const TOccurrence& O = Model.Occurrences[static_cast<size_t>(Occurrence)];
+      const TSymbol& Symbol = Model.Symbols[static_cast<size_t>(O.Symbol)];
+      if (Symbol.Kind == TSymbolKind::skLiteral && Kind == Token) continue;  // an alias
+      int& Seen = First[static_cast<size_t>(O.Symbol)][static_cast<size_t>(Kind)];
+      if (Seen < 0) {
+        Seen = Occurrence;
+        continue;
+      }
+      const TOccurrence& Earlier = Model.Occurrences[static_cast<size_t>(Seen)];
+      static constexpr const char* What[] = {"token", "type", "precedence"};
+      TMessage M = WarningAt(Model, Occurrence, "redeclared",
+                             std::string(What[Kind]) + " of " + Symbol.Name +
+                                 " declared twice: the first declaration, on line " +
+                                 std::to_string(Earlier.Line) + ", stands");
+      M.Related.push_back({Earlier.Line, Earlier.Column, Earlier.Line,
+                           Earlier.Column + Earlier.Length - 1,
+                           Symbol.Name + " is first declared here"});
+      Out.Add(std::move(M));
+    }
   }
 }
 
@@ -251,9 +389,11 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
   const TGrammarModel& Model = Grammar.Model;
   TWarnings Out;
   const TGrammarFacts Facts = FactsOf(Model);
-  CheckSymbols(Model, Facts, Out);
+  CheckSymbols(Model, Facts, GrammarNames(Model, Facts, Scanner), Out);
+  CheckSentences(Model, Facts, Out);
   CheckReachable(Model, Facts, Out);
   CheckDollars(Model, Out);
+  CheckRedeclarations(Model, Out);
 
   // Names compare under the scanner's rule of case when there is one.
   const TCodeLanguage Case = Scanner ? Scanner->Model.Code : Model.Code;
@@ -278,7 +418,8 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
                           "the scanner returns " + Symbol.Name + " but no rule uses it"));
       else
         Out.Add(WarningAt(Model, Symbol.Definition, "unused-token",
-                          "token " + Symbol.Name + " is declared but never used"));
+                          "token " + Symbol.Name + " is declared but never used" +
+                              (Scanner ? ", and the scanner never returns it" : "")));
     } else if (Scanner && Facts.InRules[S] && !InCode && !ScannerCode.count(Name)) {
       // A token only %prec names stands for a precedence; no scanner returns it.
       Out.Add(WarningAt(Model, Symbol.Definition, "unreturned-token",
@@ -289,6 +430,12 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
 }
 
 bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator) {
+  // A grammar the generator could not read: the model's reading of its rules is a guess, and
+  // the generator's error says what is wrong.
+  if (Warning.Code == NoSentenceCode)
+    return std::any_of(Generator.begin(), Generator.end(), [&Warning](const TMessage& M) {
+      return M.Severity == TSeverity::svError && M.File == Warning.File;
+    });
   if (Warning.Code != DollarCode) return false;
   return std::any_of(Generator.begin(), Generator.end(), [&Warning](const TMessage& M) {
     return M.Code == GeneratorRangeErrorCode && M.Line == Warning.Line &&
@@ -301,17 +448,22 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
   const TGrammarModel& Yacc = Grammar.Model;
   const TCodeLanguage Case = Lex.Code;
   TNames Tokens;
+  std::vector<std::string> TokenNames;
   std::vector<bool> CharUsed(256, false);
   const TGrammarFacts Facts = FactsOf(Yacc);
   for (size_t S = 0; S < Yacc.Symbols.size(); ++S) {
     const TSymbol& Symbol = Yacc.Symbols[S];
-    if (Symbol.Kind == TSymbolKind::skToken) Tokens.insert(Key(Symbol.Name, Case));
+    if (Symbol.Kind == TSymbolKind::skToken) {
+      Tokens.insert(Key(Symbol.Name, Case));
+      TokenNames.push_back(Symbol.Name);
+    }
     if (Symbol.Kind == TSymbolKind::skLiteral && Facts.Used[S]) {
       const int Value = CharValue(Symbol.Name, TCodeLanguage::clC);
       if (Value >= 0) CharUsed[static_cast<size_t>(Value)] = true;
     }
   }
   const TNames Declared = PascalDeclarations(Scanner);
+  std::unordered_map<std::string, std::string> Nearest;  // one suggestion for each name
   TWarnings Out;
   for (const TLexRule& Rule : Lex.LexRules)
     for (const TLexReturn& Returned : ReturnsOf(Lex, Rule)) {
@@ -324,11 +476,257 @@ TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& G
           Out.Add(Warning(O.Line, O.Column, "unused-character",
                           "the grammar never uses the character " + Name));
       } else if (!Tokens.count(Key(Name, Case)) && !DeclaredByScanner(Name, Declared, Lex.Code)) {
-        Out.Add(
-            Warning(O.Line, O.Column, "unknown-token", "the grammar declares no token " + Name));
+        auto Cached = Nearest.find(Name);
+        if (Cached == Nearest.end())
+          Cached = Nearest.emplace(Name, ClosestName(Name, TokenNames)).first;
+        const std::string& Near = Cached->second;
+        Out.Add(Warning(O.Line, O.Column, "unknown-token",
+                        "the grammar declares no token " + Name +
+                            (Near.empty() ? "" : "; did you mean " + Near + "?")));
       }
     }
   return Out.Finish();
+}
+
+// ---- names
+
+namespace {
+
+char Folded(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+// Edits (insert, delete, replace, swap of neighbours) from A to B, ignoring case; past Limit
+// the count is Limit + 1.
+int EditDistance(std::string_view A, std::string_view B, int Limit) {
+  const int N = static_cast<int>(A.size()), M = static_cast<int>(B.size());
+  if (std::abs(N - M) > Limit) return Limit + 1;
+  std::vector<std::vector<int>> D(static_cast<size_t>(N + 1), std::vector<int>(M + 1));
+  for (int I = 0; I <= N; ++I) D[I][0] = I;
+  for (int J = 0; J <= M; ++J) D[0][J] = J;
+  for (int I = 1; I <= N; ++I) {
+    int RowBest = Limit + 1;
+    for (int J = 1; J <= M; ++J) {
+      const int Cost = Folded(A[I - 1]) == Folded(B[J - 1]) ? 0 : 1;
+      int V = std::min({D[I - 1][J] + 1, D[I][J - 1] + 1, D[I - 1][J - 1] + Cost});
+      if (I > 1 && J > 1 && Folded(A[I - 1]) == Folded(B[J - 2]) &&
+          Folded(A[I - 2]) == Folded(B[J - 1]))
+        V = std::min(V, D[I - 2][J - 2] + 1);
+      D[I][J] = V;
+      RowBest = std::min(RowBest, V);
+    }
+    if (RowBest > Limit) return Limit + 1;
+  }
+  return std::min(D[N][M], Limit + 1);
+}
+
+}  // namespace
+
+std::string ClosestName(std::string_view Name, const std::vector<std::string>& Names) {
+  if (Name.size() > 256) return {};
+  if (std::find(Names.begin(), Names.end(), Name) != Names.end()) return {};
+  for (const std::string& Candidate : Names)
+    if (Candidate.size() == Name.size() && EqualsNoCase(Candidate, Name)) return Candidate;
+  const int Limit = Name.size() <= 2 ? 0 : Name.size() <= 4 ? 1 : 2;
+  std::string Best;
+  int BestDistance = Limit + 1;
+  for (const std::string& Candidate : Names) {
+    if (Candidate.size() > 256) continue;
+    const int Distance = EditDistance(Name, Candidate, Limit);
+    if (Distance < BestDistance) {
+      BestDistance = Distance;
+      Best = Candidate;
+    }
+  }
+  return Best;
+}
+
+// ---- the scanner's definitions
+
+namespace {
+
+struct TPatternFault {
+  size_t Offset = 0;  // in the expression
+  std::string Text;
+  bool Open = false;      // something opened and not closed
+  bool Doubtful = false;  // the generator takes it, but it is hardly what was meant
+};
+
+bool IsDefinitionName(std::string_view Name) {
+  if (Name.empty() || !IsIdentStart(Name[0])) return false;
+  return std::all_of(Name.begin(), Name.end(), [](char C) { return IsIdentChar(C) || C == '-'; });
+}
+
+// The first reason Expression cannot be a pattern, as plex and flex read one.
+std::optional<TPatternFault> PatternFault(std::string_view E, const TGrammarModel& Lex) {
+  const size_t N = E.size();
+  std::vector<size_t> Parens;
+  for (size_t P = 0; P < N;) {
+    const char C = E[P];
+    if (C == '\\') {
+      if (P + 1 >= N)
+        return TPatternFault{P, "it ends with a lone \\ that escapes nothing", false, true};
+      P += 2;
+    } else if (C == '"') {
+      size_t Q = P + 1;
+      while (Q < N && E[Q] != '"') Q += E[Q] == '\\' ? 2 : 1;
+      if (Q >= N) return TPatternFault{P, "the quote \" is not closed", true};
+      P = Q + 1;
+    } else if (C == '[') {
+      size_t Q = P + 1;
+      if (Q < N && E[Q] == '^') ++Q;
+      if (Q < N && E[Q] == ']') ++Q;
+      while (Q < N && E[Q] != ']') {
+        if (E[Q] == '\\') {
+          if (Q + 1 >= N) break;
+          Q += 2;
+        } else if (E[Q] == '[' && Q + 1 < N && E[Q + 1] == ':') {
+          const size_t Close = E.find(":]", Q + 2);
+          Q = Close == std::string_view::npos ? Q + 1 : Close + 2;
+        } else {
+          ++Q;
+        }
+      }
+      if (Q >= N) return TPatternFault{P, "the character class [ is not closed", true};
+      P = Q + 1;
+    } else if (C == '(') {
+      Parens.push_back(P++);
+    } else if (C == ')') {
+      if (Parens.empty()) return TPatternFault{P, "the ) has no ( before it"};
+      Parens.pop_back();
+      ++P;
+    } else if (C == '{') {
+      const size_t Close = E.find('}', P + 1);
+      if (Close == std::string_view::npos) return TPatternFault{P, "the { is not closed", true};
+      const std::string_view Inside = E.substr(P + 1, Close - P - 1);
+      const int Symbol = IsDefinitionName(Inside)
+                             ? FindSymbol(Lex, Inside, TSymbolKind::skDefinition)
+                             : -2;  // a repetition {2,3}
+      if (Symbol == -1 ||
+          (Symbol >= 0 && Lex.Symbols[static_cast<size_t>(Symbol)].Definition < 0)) {
+        std::vector<std::string> Names;
+        for (const TLexDefinition& D : Lex.Definitions)
+          Names.push_back(
+              Lex.Symbols[static_cast<size_t>(
+                              Lex.Occurrences[static_cast<size_t>(D.Occurrence)].Symbol)]
+                  .Name);
+        const std::string Near = ClosestName(Inside, Names);
+        return TPatternFault{P, "no definition is named " + std::string(Inside) +
+                                    (Near.empty() ? "" : "; did you mean " + Near + "?")};
+      }
+      P = Close + 1;
+    } else {
+      ++P;
+    }
+  }
+  if (!Parens.empty()) return TPatternFault{Parens.back(), "the parenthesis ( is not closed", true};
+  return std::nullopt;
+}
+
+struct TBadDefinition {
+  int Symbol = -1;
+  std::string Name;
+  int Line = 0;
+  int Column = 0;  // of the fault
+  TPatternFault Fault;
+};
+
+std::vector<TBadDefinition> BadDefinitions(const TGrammarModel& Lex) {
+  std::vector<TBadDefinition> Out;
+  for (const TLexDefinition& D : Lex.Definitions) {
+    std::optional<TPatternFault> Fault = PatternFault(D.Expression, Lex);
+    if (!Fault) continue;
+    const TOccurrence& O = Lex.Occurrences[static_cast<size_t>(D.Occurrence)];
+    TBadDefinition Bad;
+    Bad.Symbol = O.Symbol;
+    Bad.Name = Lex.Symbols[static_cast<size_t>(O.Symbol)].Name;
+    Bad.Line = D.ExpressionPlace.Line;
+    Bad.Column = D.ExpressionPlace.Column + static_cast<int>(Fault->Offset);
+    Bad.Fault = std::move(*Fault);
+    Out.push_back(std::move(Bad));
+  }
+  return Out;
+}
+
+// "this action is not closed" for a fault of the reader about something left open.
+std::string OpenConstruct(const TMessage& Fault) {
+  const std::string_view Text = Fault.Text;
+  if (Text.rfind("unterminated action", 0) == 0) return "this action is not closed";
+  if (Text.rfind("unterminated comment", 0) == 0) return "this comment is not closed";
+  if (Text.rfind("unterminated %{ block", 0) == 0) return "this %{ block is not closed";
+  if (Text.rfind("unterminated block", 0) == 0) return "this block is not closed";
+  if (Text.rfind("unterminated string", 0) == 0) return "this string is not closed";
+  return {};
+}
+
+}  // namespace
+
+TMessageList CheckScannerAlone(const TGrammarSource& Scanner) {
+  if (Scanner.Model.Language != TGrammarLanguage::glLex) return {};
+  TWarnings Out;
+  for (const TBadDefinition& Bad : BadDefinitions(Scanner.Model)) {
+    TMessage M = Warning(Bad.Line, Bad.Column, "definition",
+                         "the definition " + Bad.Name + " cannot be a pattern: " + Bad.Fault.Text);
+    if (!Bad.Fault.Doubtful) M.Severity = TSeverity::svError;
+    Out.Add(std::move(M));
+  }
+  return Out.Finish();
+}
+
+void ExplainGeneratorMessages(TMessageList& Generator, const TGrammarSource& Source) {
+  const TGrammarModel& Model = Source.Model;
+  const std::vector<TBadDefinition> Bad = Model.Language == TGrammarLanguage::glLex
+                                              ? BadDefinitions(Model)
+                                              : std::vector<TBadDefinition>();
+  // The rule a line belongs to (the rules are in file order), or -1.
+  const auto RuleAt = [&Model](int Line) {
+    const auto After =
+        std::upper_bound(Model.LexRules.begin(), Model.LexRules.end(), Line,
+                         [](int L, const TLexRule& Rule) { return L < Rule.Place.Line; });
+    if (After == Model.LexRules.begin()) return -1;
+    const auto Rule = std::prev(After);
+    return Line <= Rule->Place.EndLine ? static_cast<int>(Rule - Model.LexRules.begin()) : -1;
+  };
+  // The definitions each rule's pattern uses, in one pass over the occurrences.
+  std::vector<std::vector<int>> UsedBy(Bad.empty() ? 0 : Model.LexRules.size());
+  if (!Bad.empty())
+    for (const TOccurrence& O : Model.Occurrences) {
+      if (O.Role != TOccurrenceRole::orUse ||
+          Model.Symbols[static_cast<size_t>(O.Symbol)].Kind != TSymbolKind::skDefinition)
+        continue;
+      const int Rule = RuleAt(O.Line);
+      if (Rule >= 0 && O.Line <= Model.LexRules[static_cast<size_t>(Rule)].PatternPlace.EndLine)
+        UsedBy[static_cast<size_t>(Rule)].push_back(O.Symbol);
+    }
+  std::vector<bool> OpenExplained(Model.Faults.size(), false);
+  for (TMessage& M : Generator) {
+    if (M.Severity != TSeverity::svError || M.Line <= 0 || !M.File.empty()) continue;
+    // A message names its rule's first line or its last.
+    const int Rule = RuleAt(M.Line);
+    static const std::vector<int> None;
+    const std::vector<int>& Symbols =
+        Rule >= 0 && !Bad.empty() ? UsedBy[static_cast<size_t>(Rule)] : None;
+    for (const TBadDefinition& D : Bad) {
+      if (std::find(Symbols.begin(), Symbols.end(), D.Symbol) == Symbols.end()) continue;
+      M.Related.push_back({D.Line, D.Column, 0, 0,
+                           "the definition " + D.Name + " on line " + std::to_string(D.Line) +
+                               (D.Fault.Open ? " is not closed" : " is not a pattern") + ": " +
+                               D.Fault.Text});
+    }
+    if (Rule >= 0) {
+      const TLexRule& Read = Model.LexRules[static_cast<size_t>(Rule)];
+      if (const std::optional<TPatternFault> Fault = PatternFault(Read.Pattern, Model))
+        M.Related.push_back({Read.PatternPlace.Line,
+                             Read.PatternPlace.Column + static_cast<int>(Fault->Offset), 0, 0,
+                             "this pattern cannot be read: " + Fault->Text});
+    }
+    for (size_t F = 0; F < Model.Faults.size(); ++F) {
+      const TMessage& Fault = Model.Faults[F];
+      if (OpenExplained[F] || Fault.Line > M.Line) continue;
+      const std::string Text = OpenConstruct(Fault);
+      if (Text.empty()) continue;
+      OpenExplained[F] = true;
+      M.Related.push_back({Fault.Line, Fault.Column, 0, 0, Text});
+    }
+  }
 }
 
 // ---- pairing

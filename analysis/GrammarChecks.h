@@ -1,7 +1,10 @@
 // Checks of a grammar and of a grammar with its scanner, as warnings of the message model,
 // each placed where the fault is. And the rule that pairs a grammar with its scanner.
 //
-// Codes: "undeclared" (a symbol used but neither a token nor a nonterminal with a rule),
+// Codes: "undeclared" (a symbol used but neither a token nor a nonterminal with a rule; the
+// generator takes it for a nonterminal without rules), "no-sentence" (a nonterminal that derives
+// no finite sentence; an error for the start symbol), "redeclared" (a token, type or precedence
+// declared twice, the first declaration its related place),
 // "unreachable" (a nonterminal no rule reaches from the start symbol), "dollar" ($N past the
 // end of its alternative), "unused-token" (declared but never used); across a pair
 // "unknown-token" (the scanner returns a token the grammar does not declare), "unreturned-token"
@@ -32,13 +35,36 @@ TMessageList CheckGrammar(const TGrammarSource& Grammar, const TGrammarSource* S
 inline constexpr std::string_view DollarCode = "dollar";
 inline constexpr std::string_view GeneratorRangeErrorCode = "206";
 
+// The code of a nonterminal (or the start symbol) that derives no finite sentence.
+inline constexpr std::string_view NoSentenceCode = "no-sentence";
+
 // Whether the generator's messages on the same source already report the fault of the model's
-// warning: a "range error" where the model finds a $N past its alternative's end. A client
-// that shows both leaves the warning out.
+// warning: a "range error" where the model finds a $N past its alternative's end; any error of
+// the generator for a sentence never derived (the rules the model read are then a guess). A
+// client that shows both leaves the warning out.
 bool ReportedByGenerator(const TMessage& Warning, const TMessageList& Generator);
 
 // The warnings on the scanner of a pair.
 TMessageList CheckScanner(const TGrammarSource& Scanner, const TGrammarSource& Grammar);
+
+// The scanner's own checks: a definition that cannot be a pattern (an unclosed [ class, an
+// unbalanced parenthesis or quote, {NAME} of no definition) is an error of code "definition"
+// on the definition's line at the byte that fails; one that ends with a lone \, which the
+// generator takes, a warning of that code.
+TMessageList CheckScannerAlone(const TGrammarSource& Scanner);
+
+// Why the generator said what it said about Source: its errors get related places at the cause
+// the model sees. A message on a scanner rule that uses a definition which cannot be a pattern
+// points at the definition ("the definition D on line 3 is not closed"); the first error at or
+// after an action, comment or block left open points at its opening ("this action is not
+// closed"). The messages themselves stay where the generator put them.
+void ExplainGeneratorMessages(TMessageList& Generator, const TGrammarSource& Source);
+
+// The name of Names closest to Name for a "did you mean": one that differs only in case, else
+// one at most two edits away (one for names of three or four bytes, none
+// for shorter ones), nearest first, the
+// earliest of equals; empty when none is close or Name is itself among them.
+std::string ClosestName(std::string_view Name, const std::vector<std::string>& Names);
 
 // The scanners a grammar's Pascal code names: the files of its include directives
 // ({$I calclex.pas}, {$INCLUDE sqllex}) and the units of its uses clauses, as written.

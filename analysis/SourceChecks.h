@@ -12,6 +12,6 @@ struct TSourceWarnings {
 // The grammar's checks, with its scanner when the two are a pair, and the scanner's checks
 // against its grammar. A pair whose grammar or scanner has no rules yet is checked as two
 // sources alone, so that a source just begun does not make every token of the other unknown or
-// unreturned. A scanner alone has no checks of its own.
+// unreturned. A scanner's definitions are checked alone or paired (CheckScannerAlone).
 TSourceWarnings CheckSources(const TGrammarSource& Grammar, const TGrammarSource& Scanner,
                              bool Paired);

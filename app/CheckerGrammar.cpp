@@ -64,7 +64,6 @@ TMessageList GrammarWarnings(const std::string& File, const std::string& Text,
                              const std::string& Pair, const std::string& PairText) {
   const bool Grammar = LanguageOfFile(File) == TGrammarLanguage::glYacc;
   const bool Paired = !Pair.empty();
-  if (!Grammar && !Paired) return {};
   const std::string& YaccText = Grammar ? Text : PairText;
   const std::string& LexText = Grammar ? PairText : Text;
   const TGrammarModel Yacc = ParseYaccGrammar(YaccText);

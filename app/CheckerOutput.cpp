@@ -83,6 +83,17 @@ std::string JsonString(std::string_view Text) {
 std::string GnuLines(const TMessage& Message) {
   std::string Lines = GnuLine(Message) + "\n";
   for (const std::string& Detail : Message.Details) Lines += "    " + Detail + "\n";
+  // Each related place right after its message and its details, as gcc prints its notes, so that
+  // editors and annotations reach the cause too.
+  for (const TRelatedPlace& Related : Message.Related) {
+    TMessage Note;
+    Note.File = Message.File;
+    Note.Line = Related.Line;
+    Note.Column = Related.Column;
+    Note.Severity = TSeverity::svNote;
+    Note.Text = Related.Text;
+    Lines += GnuLine(Note) + "\n";
+  }
   return Lines;
 }
 
@@ -107,7 +118,8 @@ std::string JsonMessages(const TMessageList& Messages) {
       Json += ", \"related\": [";
       for (std::size_t R = 0; R < M.Related.size(); ++R) {
         const TRelatedPlace& P = M.Related[R];
-        Json += std::string(R ? ", " : "") + "{\"line\": " + Place(P.Line) +
+        Json += std::string(R ? ", " : "") + "{\"file\": " + JsonString(M.File) +
+                ", \"line\": " + Place(P.Line) +
                 ", \"column\": " + Place(P.Line > 0 ? P.Column : 0) +
                 ", \"end_line\": " + Place(P.EndLine) +
                 ", \"end_column\": " + Place(P.EndLine > 0 ? P.EndColumn : 0) +

@@ -1,5 +1,9 @@
 #include "ConflictsPanel.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
@@ -62,7 +66,9 @@ TConflictsPanel::TConflictsPanel(QTabWidget& Pages, TDocumentSlot& Slot,
       FSlot(Slot),
       FConflicts(Conflicts) {
   SummaryLabel = AddLabel("ConflictSummary", true);
-  List = AddTree("ConflictList", {QStringLiteral("Line"), QStringLiteral("Conflict")}, true);
+  List =
+      AddTree("ConflictList",
+              {QStringLiteral("Line"), QStringLiteral("Rule"), QStringLiteral("Conflict")}, true);
   RefreshOn(&FConflicts, &TGrammarConflicts::Changed);
   RefreshWhenShown();
   TConflictsPanel::Refresh();  // this class's, as the panel is being made
@@ -79,17 +85,28 @@ void TConflictsPanel::Refresh() {
   const std::vector<TConflictMessage>& Findings = FConflicts.Findings();
   QList<QTreeWidgetItem*> Rows;
   QTreeWidgetItem* Restore = nullptr;
-  for (size_t F = 0; F < Findings.size(); ++F) {
+  // By the line of their rule, those without one last; one rule's in the listing's order.
+  std::vector<size_t> Order(Findings.size());
+  for (size_t F = 0; F < Order.size(); ++F) Order[F] = F;
+  std::stable_sort(Order.begin(), Order.end(), [&Findings](size_t A, size_t B) {
+    const int LineA = Findings[A].Message.Line, LineB = Findings[B].Message.Line;
+    return (LineA > 0 ? LineA : INT_MAX) < (LineB > 0 ? LineB : INT_MAX);
+  });
+  for (const size_t F : Order) {
     const TMessage& Message = Findings[F].Message;
     auto* Row = new QTreeWidgetItem(
-        {Message.Line > 0 ? QString::number(Message.Line) : QString(), Text(Message.Text)});
+        {Message.Line > 0 ? QString::number(Message.Line) : QString(),
+         Findings[F].RuleTexts.empty() ? QString() : Text(Findings[F].RuleTexts.front()),
+         Text(Message.Text)});
     const int Finding = static_cast<int>(F);
     Row->setData(0, FindingRole, Finding);
     Row->setData(0, DetailRole, -1);
     if (Finding == CurrentFinding && CurrentDetail < 0) Restore = Row;
     const QStringList Details = DetailLines(Findings[F]);
     for (int D = 0; D < Details.size(); ++D) {
-      auto* Detail = new QTreeWidgetItem(Row, {QString(), Details[D]});
+      // A detail line reads across the columns.
+      auto* Detail = new QTreeWidgetItem(Row, {Details[D]});
+      Detail->setFirstColumnSpanned(true);
       Detail->setData(0, FindingRole, Finding);
       Detail->setData(0, DetailRole, D);
       if (Finding == CurrentFinding && D == CurrentDetail) Restore = Detail;

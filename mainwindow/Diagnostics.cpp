@@ -86,6 +86,12 @@ TMemoMark MarkFor(TMarkLines& Lines, const TMessage& Message,
   // The further lines (a conflict's other rules and example) show under it, indented.
   for (const std::string& Detail : Message.Details)
     Mark.Text += QStringLiteral("\n    ") + QString::fromStdString(Detail);
+  // The places that say why ("line 3: the definition D on line 3 is not closed"); a message
+  // with details (a conflict) names its related rules in them already.
+  if (Message.Details.empty())
+    for (const TRelatedPlace& Related : Message.Related)
+      Mark.Text += QStringLiteral("\n    line %1: ").arg(Related.Line) +
+                   QString::fromStdString(Related.Text);
   return Mark;
 }
 
@@ -130,7 +136,14 @@ void TDiagnostics::KeepPlaces() {
 void TDiagnostics::TakeGeneratorMessages(const TGeneratorMessages& Messages) {
   FGeneratorIsPane = false;
   KeepPlaces();
-  FReport.Set(TDiagnosticSource::dsGenerator, Messages);
+  // The text the generator read, in its bytes, for the causes of its errors.
+  TGeneratorMessages Explained = Messages;
+  const QByteArray Bytes = FSlot.Memo->TextBytes();
+  const QByteArray Text =
+      ToolEncoding() == TTextEncoding::teLatin1 ? QString::fromUtf8(Bytes).toLatin1() : Bytes;
+  AddCauses(Explained, std::string_view(Text.constData(), static_cast<size_t>(Text.size())),
+            FSlot.KindWord == QLatin1String("lex"));
+  FReport.Set(TDiagnosticSource::dsGenerator, std::move(Explained));
   FMoved.erase(TDiagnosticSource::dsGenerator);
   Rebuild();
 }
@@ -272,13 +285,21 @@ void TDiagnostics::GoNext(bool Backward) {
     Column = static_cast<int>(
         Position - Memo.SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(Line)));
   }
-  const auto Caret = std::make_pair(Line, Column);
-  // The marks where they are now, in the order of the text.
-  std::vector<std::pair<std::pair<int, int>, int>> Places;
+  // Errors first, then warnings, then notes, each in the order of the text: a place is keyed by
+  // its severity and where its mark is now. The caret stands at the rank of the message it was
+  // last taken to while it stays on its place, else among the errors.
+  std::vector<int> RankOfMark(static_cast<size_t>(Markers.Count()), 0);
+  for (const TDiagnostic& Item : FItems)
+    if (Item.Mark >= 0 && Item.Mark < static_cast<int>(RankOfMark.size()))
+      RankOfMark[static_cast<size_t>(Item.Mark)] = static_cast<int>(Item.Message.Severity);
+  const bool OnLast = FLastVisit && FLastVisit->Line == Line && FLastVisit->Column == Column;
+  const std::tuple<int, int, int> Caret{OnLast ? FLastVisit->Rank : 0, Line, Column};
+  std::vector<std::pair<std::tuple<int, int, int>, int>> Places;
   const std::vector<TMarkPlace> Now = Markers.Places();
   Places.reserve(Now.size());
   for (size_t I = 0; I < Now.size(); ++I)
-    Places.push_back({{Now[I].Line, Now[I].Column}, static_cast<int>(I)});
+    Places.push_back({{I < RankOfMark.size() ? RankOfMark[I] : 0, Now[I].Line, Now[I].Column},
+                      static_cast<int>(I)});
   std::stable_sort(Places.begin(), Places.end(),
                    [](const auto& A, const auto& B) { return A.first < B.first; });
   auto Chosen = Places.end();
@@ -293,9 +314,13 @@ void TDiagnostics::GoNext(bool Backward) {
     // The first of the marks at that place.
     while (Chosen != Places.begin() && std::prev(Chosen)->first == Chosen->first) --Chosen;
   }
-  GoToPlace(Chosen->first.first, Chosen->first.second);
+  const auto [Rank, ToLine, ToColumn] = Chosen->first;
+  GoToPlace(ToLine, ToColumn);
+  FLastVisit = TVisit{ToLine, ToColumn, Rank};
+  // Every mark at the place, whatever its severity.
   QList<int> Here;
-  for (auto P = Chosen; P != Places.end() && P->first == Chosen->first; ++P) Here.append(P->second);
+  for (size_t I = 0; I < Now.size(); ++I)
+    if (Now[I].Line == ToLine && Now[I].Column == ToColumn) Here.append(static_cast<int>(I));
   Memo.Markers().ShowAtCaret(Markers.TextsOf(Here));
 }
 

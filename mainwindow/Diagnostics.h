@@ -80,8 +80,10 @@ class TDiagnostics : public QObject {
   // Puts the caret on the item's place (where its mark is now), scrolls it into view and gives
   // the editor the keyboard. An item without a place only gives the keyboard.
   void GoTo(int Item);
-  // Next Message (F8) and Previous Message (Shift+F8): the nearest message after (before) the
-  // caret, wrapping around; with none, a tooltip at the caret says "No messages".
+  // Next Message (F8) and Previous Message (Shift+F8): errors first in the order of the text,
+  // then warnings, then notes; from the caret, the nearest message after (before) it among
+  // the errors, or among the messages of the severity it was last taken to while it stays on
+  // that place; wrapping around. With none, a tooltip at the caret says "No messages".
   void GoNext(bool Backward);
   // A line of the message pane was chosen: when it belongs to a message of the compile that
   // wrote the pane, goes to that message's place. Returns whether it did.
@@ -110,6 +112,13 @@ class TDiagnostics : public QObject {
   TGeneratorMessages FPaneReport;  // the messages of the compile that wrote the message pane
   bool FGeneratorIsPane = false;   // the generator's messages are still that compile's
   std::map<TDiagnosticSource, QString> FNotices;
+  // Where Next or Previous Message last put the caret, and the severity of what it found there.
+  struct TVisit {
+    int Line = 0;
+    int Column = 0;
+    int Rank = 0;
+  };
+  std::optional<TVisit> FLastVisit;
 };
 
 // The editor's byte index in a line (UTF-8) for a tool's 0-based byte column in the line as

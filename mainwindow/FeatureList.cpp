@@ -9,6 +9,7 @@
 #include "DiskWatch.h"
 #include "Feature.h"
 #include "GrammarFeature.h"
+#include "HelpFeature.h"
 #include "LineEnds.h"
 #include "MessagesFeature.h"
 #include "PanelKeys.h"
@@ -52,6 +53,8 @@ void BuildFeatureList(TFeatureHost& Host) {
   Host.Add<TRunFeature>();
   // File, Print and Export as PDF after a separator of their own; "&View" zoom.
   Host.Add<TPrintZoomFeature>();
+  // "&Help": the language reference and the example.
+  Host.Add<THelpFeature>();
   // The panels on the right and at the bottom, tabbed, their layout kept: after every panel.
   Host.Add<TPanelLayoutFeature>();
 }

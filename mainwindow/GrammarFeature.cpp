@@ -46,6 +46,7 @@ TGrammarFeature::TGrammarFeature(TFeatureHost& Owner) : TFeature(Owner) {
   FindReferences1 = AddMenuItem(Go, "FindReferences1", "Find &References",
                                 {QKeySequence(Qt::SHIFT | Qt::Key_F12)});
   Back1 = AddMenuItem(Go, "Back1", "&Back", {QKeySequence(Qt::ALT | Qt::Key_Left)});
+  Forward1 = AddMenuItem(Go, "Forward1", "&Forward", {QKeySequence(Qt::ALT | Qt::Key_Right)});
   N11 = AddMenuSeparator(Go, "N11");
   LinkPages1 = AddMenuItem(Go, "LinkPages1", "&Link the Pages", {}, true);
 
@@ -79,6 +80,7 @@ TGrammarFeature::TGrammarFeature(TFeatureHost& Owner) : TFeature(Owner) {
   On(GoToDefinition1, [&Navigator, Shown] { Navigator.GoToDefinition(Shown()); });
   On(FindReferences1, [&Navigator, Shown] { Navigator.FindReferences(Shown()); });
   On(Back1, [&Navigator] { Navigator.Back(); });
+  On(Forward1, [&Navigator] { Navigator.Forward(); });
   On(LinkPages1, [this] { GrammarModels->SetLinked(LinkPages1->isChecked()); });
   for (TDocumentSlot* Slot : Host.Slots()) {
     connect(&Slot->Memo->Occurrences(), &TMemoOccurrences::CtrlClicked, this,

@@ -31,6 +31,7 @@ class TGrammarFeature : public TFeature {
   QAction* GoToDefinition1;
   QAction* FindReferences1;
   QAction* Back1;
+  QAction* Forward1;
   QAction* N11;
   QAction* LinkPages1;
   std::unique_ptr<TGrammarModels> GrammarModels;  // go before the panels that read them

@@ -98,19 +98,34 @@ void TGrammarNavigator::PutCaret(const TPlace& Place) {
   Place.Slot->Memo->setFocus(Qt::OtherFocusReason);
 }
 
-void TGrammarNavigator::JumpTo(TDocumentSlot& Slot, int Line, int Index) {
-  TDocumentSlot* Shown = &Slot;
+TDocumentSlot& TGrammarNavigator::ShownSlot(TDocumentSlot& Otherwise) const {
   for (const auto& [S, Name] : FSlots)
-    if (S->Page == FPages.currentWidget()) Shown = S;
-  const TPlace From = CaretPlace(*Shown);
-  const TPlace To{&Slot, Line, Index};
+    if (S->Page == FPages.currentWidget()) return *S;
+  return Otherwise;
+}
+
+void TGrammarNavigator::Keep(std::vector<TBack>& Stack, const TPlace& Place) {
   TPlace Last;
-  if (From != To && (FBack.empty() || !Find(FBack.back(), Last) || Last != From)) {
-    if (FBack.size() >= BackLimit) {
-      FBack.front().Slot->Memo->Places().Remove(FBack.front().Mark);
-      FBack.erase(FBack.begin());
-    }
-    FBack.push_back({From.Slot, From.Slot->Memo->Places().Add(From.Line, From.Index)});
+  if (!Stack.empty() && Find(Stack.back(), Last) && Last == Place) return;
+  if (Stack.size() >= BackLimit) {
+    Stack.front().Slot->Memo->Places().Remove(Stack.front().Mark);
+    Stack.erase(Stack.begin());
+  }
+  Stack.push_back({Place.Slot, Place.Slot->Memo->Places().Add(Place.Line, Place.Index)});
+}
+
+void TGrammarNavigator::Drop(std::vector<TBack>& Stack) {
+  for (const TBack& Entry : Stack) Entry.Slot->Memo->Places().Remove(Entry.Mark);
+  Stack.clear();
+}
+
+void TGrammarNavigator::JumpTo(TDocumentSlot& Slot, int Line, int Index) {
+  const TPlace From = CaretPlace(ShownSlot(Slot));
+  const TPlace To{&Slot, Line, Index};
+  if (From != To) {
+    Keep(FBack, From);
+    // A new jump starts a new way: the places Back left are no longer ahead.
+    Drop(FForward);
   }
   PutCaret(To);
 }
@@ -120,21 +135,34 @@ bool TGrammarNavigator::Find(const TBack& Back, TPlace& Place) const {
   return Back.Slot->Memo->Places().Find(Back.Mark, Place.Line, Place.Index);
 }
 
-void TGrammarNavigator::Back() {
-  while (!FBack.empty()) {
-    const TBack Last = FBack.back();
-    FBack.pop_back();
+bool TGrammarNavigator::Step(std::vector<TBack>& From, std::vector<TBack>& To) {
+  while (!From.empty()) {
+    const TBack Last = From.back();
+    From.pop_back();
     TPlace Place;
     const bool Found = Find(Last, Place);
     Last.Slot->Memo->Places().Remove(Last.Mark);
     if (Found) {
+      Keep(To, CaretPlace(ShownSlot(*Place.Slot)));
       PutCaret(Place);
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+void TGrammarNavigator::Back() {
+  if (Step(FBack, FForward)) return;
   for (const auto& [S, Name] : FSlots)
     if (S->Page == FPages.currentWidget())
       S->Memo->Markers().ShowAtCaret(QStringLiteral("No place to go back to"));
+}
+
+void TGrammarNavigator::Forward() {
+  if (Step(FForward, FBack)) return;
+  for (const auto& [S, Name] : FSlots)
+    if (S->Page == FPages.currentWidget())
+      S->Memo->Markers().ShowAtCaret(QStringLiteral("No place to go forward to"));
 }
 
 void TGrammarNavigator::GoToDefinition(TDocumentSlot& Slot) {

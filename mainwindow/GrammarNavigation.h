@@ -41,6 +41,10 @@ class TGrammarNavigator : public QObject {
   // moved that place; places on a text since replaced (Open, New, a reload) are passed over.
   void Back();
   int BackCount() const { return static_cast<int>(FBack.size()); }
+  // Forward (Alt+Right): undoes a Back, to where the caret was before it; a new jump forgets
+  // the places ahead. Kept with the edits as Back's are.
+  void Forward();
+  int ForwardCount() const { return static_cast<int>(FForward.size()); }
 
   void FoldAll(TDocumentSlot& Slot);
   void UnfoldAll(TDocumentSlot& Slot);
@@ -80,7 +84,16 @@ class TGrammarNavigator : public QObject {
     TMemoPlaces::TPlace Mark;
   };
   bool Find(const TBack& Back, TPlace& Place) const;
+  // The slot whose page is shown; Otherwise when none of ours is.
+  TDocumentSlot& ShownSlot(TDocumentSlot& Otherwise) const;
+  // Adds Place to Stack unless it is its last place already; the oldest go past the limit.
+  void Keep(std::vector<TBack>& Stack, const TPlace& Place);
+  void Drop(std::vector<TBack>& Stack);
+  // Back and Forward: the caret goes to From's last place still in its text, and the place it
+  // leaves goes on To. Whether there was one.
+  bool Step(std::vector<TBack>& From, std::vector<TBack>& To);
   std::vector<TBack> FBack;
+  std::vector<TBack> FForward;
   // What each page's editor highlights now: the symbol of a model.
   struct THighlighted {
     TDocumentSlot* Slot = nullptr;

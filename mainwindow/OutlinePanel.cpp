@@ -178,6 +178,7 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
   // From the filter: Down and Up move through the list, Enter goes to its current entry (the
   // first match while none is current). Esc, as anywhere in a panel, goes back to the editor.
   Filter->installEventFilter(this);
+  List->installEventFilter(this);
   connect(Filter, &QLineEdit::returnPressed, this, [this] {
     if (List->currentIndex().isValid()) {
       Choose(List->currentIndex());
@@ -195,6 +196,20 @@ TOutlinePanel::TOutlinePanel(TGrammarModels& Models, QTabWidget& Pages,
 }
 
 bool TOutlinePanel::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == List && Event->type() == QEvent::KeyPress) {
+    // Typing in the list types into the filter: a character, or Backspace to take one back.
+    auto* Key = static_cast<QKeyEvent*>(Event);
+    const bool Plain =
+        !(Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QString Typed = Key->text();
+    const bool Character = !Typed.isEmpty() && Typed.at(0).isPrint() && !Typed.at(0).isSpace();
+    if (Plain && (Character || (Key->key() == Qt::Key_Backspace && !Filter->text().isEmpty()))) {
+      Filter->setFocus(Qt::OtherFocusReason);
+      QCoreApplication::sendEvent(Filter, Event);
+      return true;
+    }
+    return TListPanel::eventFilter(Watched, Event);
+  }
   if (Watched != Filter || Event->type() != QEvent::KeyPress)
     return TListPanel::eventFilter(Watched, Event);
   auto* Key = static_cast<QKeyEvent*>(Event);

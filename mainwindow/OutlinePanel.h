@@ -51,7 +51,8 @@ class TOutlineModel : public QAbstractItemModel {
 
 // The Outline panel: a dock of the main window, hidden at start, showing the outline of the
 // page that is shown, with a filter field above it. Choosing an entry (a click, or Enter)
-// puts that page's caret on it. In the filter Down and Up move through the list, Enter chooses
+// puts that page's caret on it. Typing in the list types into the filter (Backspace takes a
+// character back). In the filter Down and Up move through the list, Enter chooses
 // the list's current entry (the first entry shown while none is current). It follows the page shown
 // and each new model of its text while it is visible. Each page has a filter of its own, which
 // the field shows while the page is shown; a page's new text (Open, New, a reload) clears it.

@@ -1,5 +1,8 @@
 #include "ProblemsPanel.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +17,36 @@ namespace {
 
 constexpr int PageRole = Qt::UserRole;
 constexpr int ItemRole = Qt::UserRole + 1;
+// A row's place in the order of the messages: severity, then page, then line and column.
+constexpr int SeverityRole = Qt::UserRole + 2;
+constexpr int LineRole = Qt::UserRole + 3;
+constexpr int ColumnRole = Qt::UserRole + 4;
+
+// The rows' order by a column the user chose, each column's ties in the messages' order.
+bool RowBefore(const QTreeWidgetItem* A, const QTreeWidgetItem* B, int Column) {
+  const auto Key = [](const QTreeWidgetItem* R) {
+    return std::make_tuple(R->data(0, SeverityRole).toInt(), R->data(0, PageRole).toInt(),
+                           R->data(0, LineRole).toInt(), R->data(0, ColumnRole).toInt());
+  };
+  const auto Place = [](const QTreeWidgetItem* R) {
+    return std::make_tuple(R->data(0, PageRole).toInt(), R->data(0, LineRole).toInt(),
+                           R->data(0, ColumnRole).toInt());
+  };
+  switch (Column) {
+    case 0:  // the page: its place among the pages, then the place on it
+    case 1:
+      if (Place(A) != Place(B)) return Place(A) < Place(B);
+      break;
+    case 3: {
+      const int Text = A->text(3).localeAwareCompare(B->text(3));
+      if (Text != 0) return Text < 0;
+      break;
+    }
+    default:
+      break;
+  }
+  return Key(A) < Key(B);
+}
 
 // The line and the column in characters (CharacterColumns), as zarn-check --column-unit=char.
 QString PlaceText(const TMessage& Message, int Column) {
@@ -33,6 +66,18 @@ TProblemsPanel::TProblemsPanel(QTabWidget& Pages, const QList<TPage>& PageList, 
   NoticeLabel->hide();
   List = AddTree("ProblemList", {QStringLiteral("Page"), QStringLiteral("Place"),
                                  QStringLiteral("Severity"), QStringLiteral("Message")});
+  // By severity, then page and place; a click on a column's header sorts by it, a second
+  // click the other way.
+  List->header()->setSectionsClickable(true);
+  List->header()->setSortIndicatorShown(true);
+  List->header()->setSortIndicator(2, Qt::AscendingOrder);
+  connect(List->header(), &QHeaderView::sectionClicked, this, [this](int Column) {
+    FDescending = Column == FSortColumn && !FDescending;
+    FSortColumn = Column;
+    List->header()->setSortIndicator(Column,
+                                     FDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    Refresh();
+  });
   for (const TPage& Page : FPageList) RefreshOn(Page.Diagnostics, &TDiagnostics::Changed);
   RefreshWhenShown();
   TProblemsPanel::Refresh();  // this class's, as the panel is being made
@@ -65,10 +110,17 @@ void TProblemsPanel::Refresh() {
            QString::fromStdString(Message.Text)});
       Row->setData(0, PageRole, P);
       Row->setData(0, ItemRole, static_cast<int>(I));
+      Row->setData(0, SeverityRole, static_cast<int>(Message.Severity));
+      // Messages without a place lead their severity's rows.
+      Row->setData(0, LineRole, Message.Line);
+      Row->setData(0, ColumnRole, Message.Column);
       if (P == CurrentPage && static_cast<int>(I) == CurrentItem) Restore = Row;
       Rows.append(Row);
     }
   }
+  std::stable_sort(Rows.begin(), Rows.end(), [this](const auto* A, const auto* B) {
+    return FDescending ? RowBefore(B, A, FSortColumn) : RowBefore(A, B, FSortColumn);
+  });
   List->addTopLevelItems(Rows);
   if (Restore) List->setCurrentItem(Restore);
   CountLabel->setText(QString::fromStdString(ProblemCountText(Count)));

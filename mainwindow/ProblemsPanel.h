@@ -13,7 +13,8 @@ class TDiagnostics;
 class TDocumentSlot;
 
 // The Problems panel: a dock of the main window, hidden at start, listing the messages of
-// every page (page, line:column, severity, text) under their count ("2 errors, 6 shift/reduce
+// every page (page, line:column, severity, text; errors first, then by page and place, or by the
+// column whose header the user clicked) under their count ("2 errors, 6 shift/reduce
 // conflicts", "No problems"), and what the pages' live checks have to say (a check ended after
 // its time, a generator to install). Choosing a message (a click, or Enter) shows its page and
 // puts the caret on its place. It follows the slots' diagnostics by itself.
@@ -40,4 +41,6 @@ class TProblemsPanel : public TListPanel {
  private:
   QTabWidget& FPages;
   QList<TPage> FPageList;
+  int FSortColumn = 2;  // the severity
+  bool FDescending = false;
 };

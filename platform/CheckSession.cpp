@@ -50,6 +50,7 @@ TCheckReport ReportCheck(const TCheckResult& Result, std::string_view Text, bool
   const TGeneratorEnd End = GeneratorEndOf(Result);
   Report.End = End;
   Report.Generator = GeneratorMessages(View(Result.Output), End);
+  AddCauses(Report.Generator, Text, Tool == QLatin1String("lex"));
   Report.Problem = CheckProblemText(Result, Tool, TimeoutMs);
   Report.NotChecked = Report.Generator.Failed || End.Kind == TGeneratorEnd::geTimedOut ||
                       End.Kind == TGeneratorEnd::geNotStarted ||

@@ -61,6 +61,11 @@ TEST(ConflictMessages, ReduceReduceOnTheRuleNotReduced) {
                            "example: ID • ','",
                            "reduced by rule 3, as the generator does: (names: ID) ',' …",
                            "reduced by rule 5: (ids: ID) ',' …",
+                           "The generator prefers rule 3, the earlier one, so rule 5 is never "
+                           "reduced before ',' here. "
+                           "Both read the same symbols: merge them into one rule, or "
+                           "make one unreachable in this context (a separate nonterminal for the "
+                           "place where only rule 5 applies).",
                        }));
 }
 
@@ -76,6 +81,11 @@ TEST(ConflictMessages, ExampleWithoutAmbiguitySaysSo) {
                 "on)",
                 "reduced by rule 5, as the generator does: A (x: C) D …",
                 "reduced by rule 6: A (y: C) D …",
+                "The generator prefers rule 5, the earlier one, so rule 6 is never reduced before "
+                "D here. "
+                "Both read the same symbols: merge them into one rule, or "
+                "make one unreachable in this context (a separate nonterminal for the place where "
+                "only rule 6 applies).",
             }));
 }
 

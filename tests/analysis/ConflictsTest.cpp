@@ -195,8 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {2},
                    "Declaring precedences settles it: THEN on a later line than ELSE reduces "
                    "first, on an earlier line shifts first."},
-        TExplained{
-            "two-lists", 0, kAmbiguous, "ID • $end", "(names: ID) $end", "(ids: ID) $end", {3}, ""},
+        TExplained{"two-lists",
+                   0,
+                   kAmbiguous,
+                   "ID • $end",
+                   "(names: ID) $end",
+                   "(ids: ID) $end",
+                   {3},
+                   "The generator prefers rule 3, the earlier one, so rule 5 is never reduced "
+                   "before $end here. "
+                   "Both read the same symbols: merge them into one rule, or "
+                   "make one unreachable in this context (a separate nonterminal for the place "
+                   "where only rule 5 applies)."},
         TExplained{"two-lists",
                    1,
                    kAmbiguous,
@@ -204,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "(names: ID) ',' …",
                    "(ids: ID) ',' …",
                    {3},
-                   ""},
+                   "The generator prefers rule 3, the earlier one, so rule 5 is never reduced "
+                   "before ',' here. "
+                   "Both read the same symbols: merge them into one rule, or "
+                   "make one unreachable in this context (a separate nonterminal for the place "
+                   "where only rule 5 applies)."},
         // Running the action in the middle of a rule, or shifting for the shorter alternative.
         TExplained{"mid-rule", 0, kAmbiguous, "A • B", "(A B …)", "A {…} B …", {3}, ""},
         // The shorter example pops back to the start; the one that goes on at once is longer.
@@ -225,7 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "A (x: C) D …",
                    "A (y: C) D …",
                    {5},
-                   ""},
+                   "The generator prefers rule 5, the earlier one, so rule 6 is never reduced "
+                   "before D here. "
+                   "Both read the same symbols: merge them into one rule, or "
+                   "make one unreachable in this context (a separate nonterminal for the place "
+                   "where only rule 6 applies)."},
         // A shift of a rule that starts with the token, an empty rule reduced, no operator.
         TExplained{"tply-yacc",
                    0,

@@ -185,12 +185,13 @@ TEST(PairCheckTest, TheCorpusTPGrammarsGiveNoFalseWarning) {
   // kwDIAGNOSTIC where the token is kwDIAGNOSTICS, which the scanner returns and no rule
   // takes, and five nonterminals no rule uses. LEXERROR, the scanner's error token, "matches
   // nothing in grammar" by design.
-  ExpectPair({ReadText(Yacc / "thinksql-Sql.y"),
-              ReadText(Lex / "thinksql-Sqllex.l"),
-              {"31:8 unused-token", "48:8 unused-returned-token", "291:8 unused-token",
-               "1198:3 undeclared", "2645:1 unreachable", "3381:1 unreachable",
-               "3485:1 unreachable", "4566:1 unreachable", "4753:1 unreachable"},
-              {}});
+  ExpectPair(
+      {ReadText(Yacc / "thinksql-Sql.y"),
+       ReadText(Lex / "thinksql-Sqllex.l"),
+       {"31:8 unused-token", "48:8 unused-returned-token", "151:8 redeclared", "291:8 unused-token",
+        "1198:3 undeclared", "2645:1 unreachable", "3381:1 unreachable", "3485:1 unreachable",
+        "4566:1 unreachable", "4753:1 unreachable"},
+       {}});
 }
 
 // ---- pairing

@@ -73,10 +73,13 @@ TEST_F(ZarnCheck, PrintsOneGnuLinePerMessageAndWritesNothingBesideTheSources) {
   const QStringList Before = Entries();
   const TRun Run = Check("broken.y clean.y conflicts.y broken.l clean.l");
   EXPECT_EQ(Run.Status, 1);
-  EXPECT_EQ(Run.Out.toStdString(),
-            "broken.y:3:13: error: error in rule\n"
-            "conflicts.y: warning: 1 shift/reduce conflicts\n"
-            "broken.l:2:19: error: syntax error\n");
+  EXPECT_EQ(
+      Run.Out.toStdString(),
+      "broken.y:3:13: error: error in rule\n"
+      "conflicts.y: warning: 1 shift/reduce conflicts\n"
+      "broken.l:2:19: error: syntax error\n"
+      // The cause the model sees, where the pattern's class opens.
+      "broken.l:2:1: note: this pattern cannot be read: the character class [ is not closed\n");
   EXPECT_EQ(Run.Err.toStdString(), "");
   EXPECT_EQ(Entries(), Before);
 }
@@ -207,16 +210,20 @@ TEST_F(ZarnCheck, ColumnsCountInTheUnitAskedFor) {
        "nul.y:3:14: error: error in rule\n"},
       {"--conflicts model.y model1.y",
        "model.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model.y:3:13: note: e : e '+' e\n"
        "model.y:4:18: warning: rule 3 never reduced: x : NUM\n"
        "model.y:4:14: warning: x cannot be reached from the start symbol e\n"
        "model1.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model1.y:3:13: note: e : e '+' e\n"
        "model1.y:4:18: warning: rule 3 never reduced: x : NUM\n"
        "model1.y:4:14: warning: x cannot be reached from the start symbol e\n"},
       {"--conflicts --column-unit char model.y model1.y",
        "model.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model.y:3:13: note: e : e '+' e\n"
        "model.y:4:13: warning: rule 3 never reduced: x : NUM\n"
        "model.y:4:9: warning: x cannot be reached from the start symbol e\n"
        "model1.y:3:13: warning: shift/reduce conflict in state 4 on '+'\n"
+       "model1.y:3:13: note: e : e '+' e\n"
        "model1.y:4:13: warning: rule 3 never reduced: x : NUM\n"
        "model1.y:4:9: warning: x cannot be reached from the start symbol e\n"},
       {"--outline model.y",
@@ -249,7 +256,10 @@ TEST_F(ZarnCheck, AMissingGeneratorIsNamedOnceAndTheOtherToolStillRuns) {
   EXPECT_EQ(Run.Status, 2);
   EXPECT_EQ(Run.Err.toStdString(),
             "yacc: the generator zarn-no-such-generator named by ZARN_YACC was not found\n");
-  EXPECT_EQ(Run.Out.toStdString(), "broken.l:2:19: error: syntax error\n");
+  EXPECT_EQ(
+      Run.Out.toStdString(),
+      "broken.l:2:19: error: syntax error\n"
+      "broken.l:2:1: note: this pattern cannot be read: the character class [ is not closed\n");
 }
 
 }  // namespace
@@ -301,6 +311,31 @@ TEST_F(ZarnCheck, JsonCarriesAConflictsDetails) {
   EXPECT_EQ(Related[0].toObject()["column"].toInt(), 5);
   EXPECT_EQ(Related[0].toObject()["end_column"].toInt(), 10);
   EXPECT_EQ(Related[0].toObject()["text"].toString(), "e : e '+' e");
+}
+
+// The places that say why: a line "FILE:LINE:COLUMN: note: TEXT" after each message, as gcc
+// prints them, and "related" in JSON with the file of each.
+TEST_F(ZarnCheck, RelatedPlacesAreNotesAfterTheirMessageAndInJson) {
+  Write("bad-scanner.l", "D [0-9\nL [a-z]+\n%%\n{D}+ return(1);\n{L} return(2);\n");
+  Write("open.y", "%token NUM\n%%\ninput : line ;\nline : NUM { writeln(1);\n     | NUM ;\n%%\n");
+  const TRun Run = Check("bad-scanner.l open.y");
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_EQ(Run.Out.toStdString(),
+            "bad-scanner.l:4:16: error: syntax error\n"
+            "bad-scanner.l:1:3: note: the definition D on line 1 is not closed: the character "
+            "class [ is not closed\n"
+            "bad-scanner.l:1:3: error: the definition D cannot be a pattern: the character class "
+            "[ is not closed\n"
+            "open.y:6:3: error: } expected\n"
+            "open.y:4:12: note: this action is not closed\n");
+  const QJsonArray Json = QJsonDocument::fromJson(Check("--format=json open.y").Out).array();
+  ASSERT_EQ(Json.size(), 1);
+  const QJsonArray Related = Json[0].toObject()["related"].toArray();
+  ASSERT_EQ(Related.size(), 1);
+  EXPECT_EQ(Related[0].toObject()["file"].toString(), "open.y");
+  EXPECT_EQ(Related[0].toObject()["line"].toInt(), 4);
+  EXPECT_EQ(Related[0].toObject()["column"].toInt(), 12);
+  EXPECT_EQ(Related[0].toObject()["text"].toString(), "this action is not closed");
 }
 
 // The grammar model's warnings follow the generator's messages and change no status; a grammar
@@ -424,7 +459,9 @@ TEST_F(ZarnCheck, StandardInputWithAndWithoutANameAndAPair) {
   } Cases[] = {
       {"- < broken.y", 1, "<stdin>:3:13: error: error in rule\n"},
       {"--stdin-name=buffer.y - < broken.y", 1, "buffer.y:3:13: error: error in rule\n"},
-      {"--stdin-name sub/x.l - < broken.l", 1, "sub/x.l:2:19: error: syntax error\n"},
+      {"--stdin-name sub/x.l - < broken.l", 1,
+       "sub/x.l:2:19: error: syntax error\n"
+       "sub/x.l:2:1: note: this pattern cannot be read: the character class [ is not closed\n"},
       // The pair beside the name: the grammar is checked with its scanner.
       {"--stdin-name=calc.y - < calc.y", 0,
        "calc.y:2:8: warning: the scanner never returns token BAR\n"},

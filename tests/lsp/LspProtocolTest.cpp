@@ -193,7 +193,9 @@ TEST_F(LspProtocol, DiagnosticsOfTheBrokenSamples) {
   } Cases[] = {
       {"broken.y", "%token NUM\n%%\nexpr : expr + NUM\n     | NUM ;\n", Range(2, 12, 13), 1,
        "error in rule", ""},
-      {"broken.l", "%%\n[0-9+   return(1);\n", Range(1, 18, 18), 1, "syntax error", ""},
+      // The model's cause of the generator's error: the class left open.
+      {"broken.l", "%%\n[0-9+   return(1);\n", Range(1, 18, 18), 1, "syntax error",
+       "this pattern cannot be read: the character class [ is not closed"},
       // After a tab, a character outside the basic plane and a non-ASCII one: UTF-16 columns.
       {"astral.y", "%token NUM\n%%\ne :\te /*\xf0\x9f\x98\x80\xc3\xa9*/ + NUM\n  | NUM ;\n",
        Range(2, 14, 15), 1, "error in rule", ""},

@@ -109,9 +109,9 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   QTreeWidget* List = Feature<TConflictsFeature>(*Form).ConflictsPanel->List;
   ASSERT_EQ(List->topLevelItemCount(), 1);
   QTreeWidgetItem* Entry = List->topLevelItem(0);
-  EXPECT_EQ(Row(Entry), (QStringList{"3", DanglingConflict}));
+  EXPECT_EQ(Row(Entry), (QStringList{"3", "stmt : IF X THEN stmt", DanglingConflict}));
   QStringList Details;
-  for (int I = 0; I < Entry->childCount(); ++I) Details << Entry->child(I)->text(1);
+  for (int I = 0; I < Entry->childCount(); ++I) Details << Entry->child(I)->text(0);
   ASSERT_GE(Details.size(), 5);
   EXPECT_EQ(Details.mid(0, 5),
             (QStringList{"rule 1 (line 3): stmt : IF X THEN stmt",
@@ -128,8 +128,10 @@ TEST_F(Conflicts, ACompileMarksTheConflictAndChoosingItSelectsBothRules) {
   Form->PageControl1->setCurrentWidget(Form->SheetLex);
   QTreeWidgetItem* Example = Entry->child(2);
   List->scrollToItem(Example);
-  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    List->visualItemRect(Example).center());
+  // On its text's start: the row is wider than the narrow panel.
+  QTest::mouseClick(
+      List->viewport(), Qt::LeftButton, Qt::NoModifier,
+      QPoint(List->visualItemRect(Example).x() + 8, List->visualItemRect(Example).center().y()));
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
   EXPECT_EQ(Memo()->selectedText(), "IF X THEN stmt");
   int FromLine = 0, FromIndex = 0, ToLine = 0, ToIndex = 0;
@@ -194,6 +196,39 @@ TEST_F(Conflicts, LiveCheckingMarksTheSameConflictAndAFixClearsIt) {
   EXPECT_EQ(ProblemCountText(DiagnosticsOf(Form->YaccSlot).Count()), "No problems");
   EXPECT_EQ(QDir(SourceDir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"dangle.y"});
+}
+
+// The panel lists by rule line with the rule's text beside the conflict, and advises on a
+// reduce/reduce conflict too; a conflict through a symbol without rules says so, fix first.
+TEST_F(Conflicts, ThePanelListsByRuleLineWithTheRulesTextAndAdvice) {
+  ShowForm(gReal);
+  Feature<TConflictsFeature>(*Form).Conflicts1->trigger();
+  Form->PageControl1->setCurrentWidget(Form->SheetYacc);
+  Memo()->SetLines({"%token ID NUM", "%left PLUS", "%%", "s : names | ids | e ;", "names : ID ;",
+                    "ids : ID ;", "e : e PLUS e | e POW e | NUM ;"});
+  ASSERT_TRUE(WaitFor([&] {
+    return Found().State() == TConflictState::stFound && Found().Findings().size() == 2 &&
+           !LiveCheckOf(Form->YaccSlot).Pending() && !LiveCheckOf(Form->YaccSlot).Running();
+  }));
+  QTreeWidget* List = Feature<TConflictsFeature>(*Form).ConflictsPanel->List;
+  ASSERT_EQ(List->topLevelItemCount(), 2);
+  EXPECT_EQ(Row(List->topLevelItem(0)).mid(0, 2), (QStringList{"6", "ids : ID"}));
+  EXPECT_EQ(Row(List->topLevelItem(1)).mid(0, 2), (QStringList{"7", "e : e POW e"}));
+  EXPECT_TRUE(Row(List->topLevelItem(0))[2].startsWith("reduce/reduce conflict in state"));
+  EXPECT_TRUE(
+      Row(List->topLevelItem(1))[2].endsWith("this conflict comes from POW, which has no rule"))
+      << Row(List->topLevelItem(1))[2].toStdString();
+  QStringList Reduce, Pow;
+  for (int I = 0; I < List->topLevelItem(0)->childCount(); ++I)
+    Reduce << List->topLevelItem(0)->child(I)->text(0);
+  for (int I = 0; I < List->topLevelItem(1)->childCount(); ++I)
+    Pow << List->topLevelItem(1)->child(I)->text(0);
+  EXPECT_TRUE(Reduce.last().startsWith("The generator prefers rule 4, the earlier one, so rule 5"))
+      << Reduce.join('\n').toStdString();
+  ASSERT_GE(Pow.size(), 2);
+  EXPECT_EQ(Pow[1],
+            "declare POW with %token POW or give it a rule; the conflict comes from the "
+            "generator taking it for a nonterminal without rules");
 }
 
 // Choosing a conflict keeps the selected rule (the caret) in view, whichever side the competing

@@ -86,18 +86,34 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
   MakeForm();
   QStringList Titles;
   for (QAction* Menu : Form->MainMenu1->actions()) Titles << Menu->text();
-  EXPECT_EQ(Titles, (QStringList{"&File", "&Lex", "&Yacc", "&View", "&Go", "&Run"}));
+  EXPECT_EQ(Titles, (QStringList{"&File", "&Lex", "&Yacc", "&View", "&Go", "&Run", "&Help"}));
   EXPECT_EQ(MenuOf(*Form, TFeatureMenu::fmView)->objectName(), "ViewMenu");
   EXPECT_EQ(MenuOf(*Form, TFeatureMenu::fmGo)->objectName(), "GoMenu");
   QStringList View;
   for (QAction* Item : MenuOf(*Form, TFeatureMenu::fmView)->actions())
     View << (Item->isSeparator() ? "-" : Item->text());
-  EXPECT_EQ(View,
-            (QStringList{"&Problems", "&Conflicts", "&Outline", "&References", "S&yntax Diagram",
-                         "&States", "-", "Check while &typing", "-", "Fold at C&aret",
-                         "U&nfold at Caret", "&Fold All", "&Unfold All", "-",
-                         "Save Syntax &Diagrams...", "-", "Zoom &In", "Zoom &Out", "&Reset Zoom",
-                         "-", "Ne&xt Pane", "Pre&vious Pane"}));
+  EXPECT_EQ(View, (QStringList{"&Problems",
+                               "&Conflicts",
+                               "&Outline",
+                               "&References",
+                               "S&yntax Diagram",
+                               "&States",
+                               "-",
+                               "Check while &typing",
+                               "-",
+                               "Fold at C&aret",
+                               "U&nfold at Caret",
+                               "&Fold All",
+                               "&Unfold All",
+                               "-",
+                               "Save Syntax &Diagrams...",
+                               "-",
+                               "Zoom &In",
+                               "Zoom &Out",
+                               "&Reset Zoom",
+                               "-",
+                               "Ne&xt Pane",
+                               "Pre&vious Pane"}));
   for (QAction* Item :
        {Feature<TMessagesFeature>(*Form).Problems1, Feature<TConflictsFeature>(*Form).Conflicts1}) {
     EXPECT_TRUE(Item->isCheckable());
@@ -189,6 +205,37 @@ TEST_F(Diagnostics, NextAndPreviousMessageGoInTextOrderAndWrap) {
   EXPECT_TRUE(Form->MemoYaccMsg->Lines().isEmpty());
   EXPECT_EQ(Slot.MessagePane->Lines(), QStringList{"compiled"});
   EXPECT_TRUE(Script.Shown().empty());
+}
+
+// An error after two warnings is the first press away: errors in text order, then warnings,
+// then notes, and Shift+F8 the same way back; a caret moved by hand starts among the errors.
+TEST_F(Diagnostics, NextMessageVisitsErrorsThenWarningsThenNotes) {
+  ShowForm();
+  TDocumentSlot& Slot = Form->LexSlot;
+  Slot.Memo->SetLines({"one", "two", "three", "four", "five"});
+  const TSeverity W = TSeverity::svWarning, N = TSeverity::svNote;
+  SetMessages(Slot, {Placed(1, 1, "w1", W), Placed(2, 1, "w2", W), Placed(3, 1, "e3"),
+                     Placed(4, 1, "n4", N), Placed(5, 1, "e5")});
+  using TPlace = std::pair<int, int>;
+  SetCaret(Slot.Memo, 0, 2);
+  std::vector<TPlace> Forward;
+  for (int I = 0; I < 6; ++I) {
+    Press(Slot.Memo, Qt::Key_F8);
+    Forward.push_back(Caret(Slot.Memo));
+  }
+  EXPECT_EQ(Forward, (std::vector<TPlace>{{2, 0}, {4, 0}, {0, 0}, {1, 0}, {3, 0}, {2, 0}}));
+  std::vector<TPlace> Backward;
+  for (int I = 0; I < 6; ++I) {
+    Press(Slot.Memo, Qt::SHIFT | Qt::Key_F8);
+    Backward.push_back(Caret(Slot.Memo));
+  }
+  EXPECT_EQ(Backward, (std::vector<TPlace>{{3, 0}, {1, 0}, {0, 0}, {4, 0}, {2, 0}, {3, 0}}));
+  EXPECT_EQ(QToolTip::text(), "n4");
+
+  // The caret set after the last error: F8 goes on to the first warning.
+  SetCaret(Slot.Memo, 4, 2);
+  Press(Slot.Memo, Qt::Key_F8);
+  EXPECT_EQ(Caret(Slot.Memo), TPlace(0, 0));
 }
 
 TEST_F(Diagnostics, TheNoteAtTheCaretGoesWithTheCaretTheTextAndTheMarks) {
@@ -303,12 +350,32 @@ TEST_F(Diagnostics, TheProblemsPanelListsBothPagesAndGoesToTheChosenOne) {
     for (int C = 0; C < 4; ++C) Cells << List->topLevelItem(I)->text(C);
     return Cells;
   };
+  // Errors first, then by page and place.
   EXPECT_EQ(Row(0), (QStringList{"Lex", "2:3", "error", "syntax error"}));
-  EXPECT_EQ(Row(1), (QStringList{"Yacc", "", "warning", "6 shift/reduce conflicts"}));
-  EXPECT_EQ(Row(2), (QStringList{"Yacc", "3:12", "error", "error in rule"}));
+  EXPECT_EQ(Row(1), (QStringList{"Yacc", "3:12", "error", "error in rule"}));
+  EXPECT_EQ(Row(2), (QStringList{"Yacc", "", "warning", "6 shift/reduce conflicts"}));
+  // A click on a column's header sorts by it, a second one the other way.
+  const auto Texts = [List, &Row] {
+    QStringList Out;
+    for (int I = 0; I < List->topLevelItemCount(); ++I) Out << Row(I)[3];
+    return Out;
+  };
+  const auto ClickHeader = [List](int Column) {
+    QHeaderView* Header = List->header();
+    QTest::mouseClick(Header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Header->sectionViewportPosition(Column) + 4, Header->height() / 2));
+  };
+  ClickHeader(3);
+  EXPECT_EQ(Texts(), (QStringList{"6 shift/reduce conflicts", "error in rule", "syntax error"}));
+  ClickHeader(3);
+  EXPECT_EQ(Texts(), (QStringList{"syntax error", "error in rule", "6 shift/reduce conflicts"}));
+  ClickHeader(0);  // the page, then the place: a message without one first
+  EXPECT_EQ(Texts(), (QStringList{"syntax error", "6 shift/reduce conflicts", "error in rule"}));
+  ClickHeader(2);
+  EXPECT_EQ(Texts(), (QStringList{"syntax error", "error in rule", "6 shift/reduce conflicts"}));
 
   // A click on the Yacc error while the Lex page is shown.
-  const QRect Cell = List->visualItemRect(List->topLevelItem(2));
+  const QRect Cell = List->visualItemRect(List->topLevelItem(1));
   QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
   EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc);
   EXPECT_EQ(Caret(Form->MemoYacc), std::make_pair(2, 11));

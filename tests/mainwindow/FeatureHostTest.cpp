@@ -48,7 +48,8 @@ class FeatureHost : public TWindowFixture {
 
 TEST_F(FeatureHost, MenusOfOurOwnStandInTheirOrderWhicheverIsAskedForFirst) {
   EXPECT_EQ(Names(Form->MainMenu1->actions()),
-            QStringList({"File1", "Options1", "YaccOptions1", "ViewMenu", "GoMenu", "RunMenu"}));
+            QStringList({"File1", "Options1", "YaccOptions1", "ViewMenu", "GoMenu", "RunMenu",
+                         "HelpMenu"}));
   QMenu& Help = Form->Features->Menu(TFeatureMenu::fmHelp);
   EXPECT_EQ(&Form->Features->Menu(TFeatureMenu::fmHelp), &Help);  // made once
   EXPECT_EQ(Names(Form->MainMenu1->actions()).last(), "HelpMenu");

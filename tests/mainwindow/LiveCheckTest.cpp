@@ -134,6 +134,45 @@ TEST_F(LiveCheck, TheModelsDollarWarningGivesWayToTheGeneratorsRangeError) {
   EXPECT_EQ(Marks().Mark(0).Severity, TMarkSeverity::msError);
 }
 
+// The window's messages say why, as zarn-check's do: a scanner whose definition cannot be a
+// pattern gets the model's error on the definition and, on the generator's error where it
+// stopped, the definition as its related place; the start symbol that derives no sentence is
+// an error the generator never gives.
+TEST_F(LiveCheck, TheGeneratorsErrorsCarryTheCausesTheModelSees) {
+  MakeForm(gReal);
+  TDocumentSlot& Lex = Form->LexSlot;
+  Lex.Memo->SetLines({"D [0-9", "L [a-z]+", "%%", "{D}+ return(1);", "{L} return(2);"});
+  TDiagnostics& Diagnostics = DiagnosticsOf(Lex);
+  ASSERT_TRUE(WaitFor([&] { return Diagnostics.Count().Errors == 2; }));
+  std::vector<std::string> Seen;
+  for (const TDiagnostic& Item : Diagnostics.Items()) {
+    Seen.push_back(std::to_string(Item.Message.Line) + ":" + std::to_string(Item.Message.Column) +
+                   " " + Item.Message.Text);
+    for (const TRelatedPlace& R : Item.Message.Related)
+      Seen.push_back("  " + std::to_string(R.Line) + ":" + std::to_string(R.Column) + " " + R.Text);
+  }
+  EXPECT_EQ(Seen,
+            (std::vector<std::string>{
+                "1:3 the definition D cannot be a pattern: the character class [ is not closed",
+                "4:16 syntax error",
+                "  1:3 the definition D on line 1 is not closed: the character class [ is "
+                "not closed"}));
+  // The mark's text names the cause under the message.
+  QStringList Texts;
+  for (int I = 0; I < Lex.Memo->Markers().Count(); ++I) Texts << Lex.Memo->Markers().Mark(I).Text;
+  EXPECT_TRUE(
+      Texts.contains("syntax error\n    line 1: the definition D on line 1 is not closed: "
+                     "the character class [ is not closed"))
+      << Texts.join('|').toStdString();
+
+  Memo()->SetLines({"%token NUM", "%%", "input : input line ;", "line : NUM ;"});
+  TDiagnostics& Grammar = DiagnosticsOf(Form->YaccSlot);
+  ASSERT_TRUE(WaitFor([&] { return Grammar.Count().Errors == 1; }));
+  ASSERT_EQ(Grammar.Items().size(), 1u);
+  EXPECT_EQ(Grammar.Items()[0].Message.Code, "no-sentence");
+  EXPECT_EQ(Grammar.Items()[0].Message.Line, 3);
+}
+
 // A check still running when the text changes is ended, and its result never shows: the
 // stand-in takes a second and prints the source as its output, so each text says which
 // messages it gets.

@@ -146,7 +146,7 @@ TEST_F(Navigation, TheItemsAndPanelsComeAfterTheDesignedOnesOnFreeKeys) {
   for (QAction* Item : MenuOf(*Form, TFeatureMenu::fmGo)->actions())
     Go << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(Go, (QStringList{"&Next Message", "&Previous Message", "-", "Go to &Definition",
-                             "Find &References", "&Back", "-", "&Link the Pages"}));
+                             "Find &References", "&Back", "&Forward", "-", "&Link the Pages"}));
   EXPECT_TRUE(Feature<TGrammarFeature>(*Form).LinkPages1->isCheckable());
   EXPECT_FALSE(Feature<TGrammarFeature>(*Form).LinkPages1->isChecked());
   EXPECT_TRUE(Feature<TGrammarFeature>(*Form).Outline1->isCheckable());
@@ -163,10 +163,11 @@ TEST_F(Navigation, TheItemsAndPanelsComeAfterTheDesignedOnesOnFreeKeys) {
                       Feature<TGrammarFeature>(*Form).UnfoldAtCaret1,
                       Feature<TGrammarFeature>(*Form).GoToDefinition1,
                       Feature<TGrammarFeature>(*Form).FindReferences1,
-                      Feature<TGrammarFeature>(*Form).Back1};
+                      Feature<TGrammarFeature>(*Form).Back1,
+                      Feature<TGrammarFeature>(*Form).Forward1};
   QList<QKeySequence> Keys;
   for (QAction* Item : New) Keys += Item->shortcuts();
-  EXPECT_EQ(Keys.size(), 11);
+  EXPECT_EQ(Keys.size(), 12);
   for (QAction* Item : Form->findChildren<QAction*>()) {
     if (New.contains(Item)) continue;
     for (const QKeySequence& Key : Item->shortcuts())
@@ -208,6 +209,23 @@ TEST_F(Navigation, GoToDefinitionOnThePageAndBackAgain) {
   EXPECT_EQ(Feature<TGrammarFeature>(*Form).GrammarNavigator->BackCount(), 0);
   Press(Qt::ALT | Qt::Key_Left);
   EXPECT_EQ(QToolTip::text(), "No place to go back to");
+  // Forward goes the same way again, to each place Back left, then no further.
+  const std::vector<TPlace> Ahead{Starts[1], Starts[2], Starts[3], Yaccs[3].To};
+  for (const TPlace& Place : Ahead) {
+    Press(Qt::ALT | Qt::Key_Right);
+    EXPECT_EQ(Caret(Yacc), Place);
+  }
+  Press(Qt::ALT | Qt::Key_Right);
+  EXPECT_EQ(QToolTip::text(), "No place to go forward to");
+  // Back once, then a new jump: nothing is ahead any more.
+  Press(Qt::ALT | Qt::Key_Left);
+  EXPECT_EQ(Caret(Yacc), Starts.back());
+  EXPECT_EQ(Feature<TGrammarFeature>(*Form).GrammarNavigator->ForwardCount(), 1);
+  Show(Form->YaccSlot, Find(Yacc, "term", 0));
+  Press(Qt::Key_F12);
+  EXPECT_EQ(Feature<TGrammarFeature>(*Form).GrammarNavigator->ForwardCount(), 0);
+  while (Feature<TGrammarFeature>(*Form).GrammarNavigator->BackCount() > 0)
+    Press(Qt::ALT | Qt::Key_Left);
 
   // At the definition itself, and on no symbol: a word at the caret, nothing moves.
   Show(Form->YaccSlot, {6, 1});
@@ -239,6 +257,23 @@ TEST_F(Navigation, GoToDefinitionOnThePageAndBackAgain) {
     Press(Qt::Key_F12);
     EXPECT_EQ(Caret(Lex), To) << From.first << ":" << From.second;
   }
+
+  // The name touching the caret on either side: before its first byte, after its last, and
+  // between a scanner's return( and its token; on no name, nothing moves.
+  Form->LexSlot.Memo->SetLines({"%%", "select  return(kwSELECT);"});
+  Form->YaccSlot.Memo->SetLines({"%token kwSELECT", "%%", "s : kwSELECT ;"});
+  Feature<TGrammarFeature>(*Form).LinkPages1->trigger();
+  for (const TPlace& From :
+       {Find(Form->MemoLex, "kwSELECT", 0, 0), Find(Form->MemoLex, "kwSELECT", 0, 8)}) {
+    Show(Form->LexSlot, From);
+    Press(Qt::Key_F12);
+    EXPECT_EQ(Form->PageControl1->currentWidget(), Form->SheetYacc) << From.second;
+    EXPECT_EQ(Caret(Form->MemoYacc), TPlace(0, 7)) << From.second;
+  }
+  Show(Form->LexSlot, Find(Form->MemoLex, "(kwSELECT", 0, 0));  // between "return" and "("
+  Press(Qt::Key_F12);
+  EXPECT_EQ(QToolTip::text(), "No symbol at the caret");
+  Feature<TGrammarFeature>(*Form).LinkPages1->trigger();
 }
 
 TEST_F(Navigation, AcrossThePairOfPagesByTheIncludeOrTheLink) {
@@ -678,6 +713,22 @@ TEST_F(Navigation, TheOutlineFollowsTheShownPageAndItsFilter) {
                     Panel.List->visualRect(Rule).center());
   EXPECT_EQ(Where(), std::make_pair(Form->SheetYacc, Find(Form->MemoYacc, "term :")));
 
+  // Typing in the list types into the filter; Backspace there takes a character back, and
+  // the list's own keys still move in it.
+  Panel.Filter->clear();
+  Panel.List->setFocus();
+  QTest::keyClicks(Panel.List, "ter");
+  EXPECT_EQ(Panel.Filter->text(), "ter");
+  EXPECT_TRUE(Panel.Filter->hasFocus());
+  ASSERT_EQ(Model.rowCount(), 2);
+  Panel.List->setFocus();
+  QTest::keyClick(Panel.List, Qt::Key_Backspace);
+  EXPECT_EQ(Panel.Filter->text(), "te");
+  Panel.List->setFocus();
+  QTest::keyClick(Panel.List, Qt::Key_Down);
+  EXPECT_TRUE(Panel.List->hasFocus());
+  EXPECT_EQ(Panel.Filter->text(), "te");
+
   // The Lex page shows the scanner's outline; a new text is listed after the pause.
   Panel.Filter->clear();
   Form->PageControl1->setCurrentWidget(Form->SheetLex);
@@ -763,7 +814,7 @@ TEST_F(Navigation, TheCorpusOpensWithOutlinesFoldsAndNoFalseWarnings) {
       // (which the scanner returns), five nonterminals no rule uses.
       {"thinksql-Sql.y",
        "thinksql-Sqllex.l",
-       {"31:8 unused-token", "48:8 unused-returned-token", "291:8 unused-token",
+       {"31:8 unused-token", "48:8 unused-returned-token", "151:8 redeclared", "291:8 unused-token",
         "1198:3 undeclared", "2645:1 unreachable", "3381:1 unreachable", "3485:1 unreachable",
         "4566:1 unreachable", "4753:1 unreachable"}},
   };

@@ -728,7 +728,10 @@ TEST_F(Run, TheRunKeysCollideWithNothing) {
       Uses += static_cast<int>(Action->shortcuts().count(Key));
     EXPECT_EQ(Uses, 1) << Key.toString().toStdString();
   }
-  EXPECT_EQ(Form->MainMenu1->actions().last(), MenuOf(*Form, TFeatureMenu::fmRun)->menuAction());
+  const QList<QAction*> Menus = Form->MainMenu1->actions();
+  ASSERT_GE(Menus.size(), 2);
+  EXPECT_EQ(Menus[Menus.size() - 2], MenuOf(*Form, TFeatureMenu::fmRun)->menuAction());
+  EXPECT_EQ(Menus.last(), MenuOf(*Form, TFeatureMenu::fmHelp)->menuAction());
   // The keys reach the window's items while an editor has the keyboard.
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
