@@ -105,6 +105,9 @@ int KillDescendants() {
 // status in Status.
 void EndBelow(pid_t Program, int& Status, bool& Ended) {
   for (;;) {
+    // No child left, none below: every process below whose parent ended has come here.
+    siginfo_t Peek{};
+    if (::waitid(P_ALL, 0, &Peek, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD) return;
     const int Found = KillDescendants();
     int Got = 0;
     const pid_t Reaped = ::waitpid(-1, &Got, Found > 0 ? 0 : WNOHANG);
