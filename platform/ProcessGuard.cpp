@@ -139,14 +139,15 @@ void KillMarked(const QList<pid_t>& Pids) {
 
 std::once_flag GFirstGuard;
 
-// The guard program beside the workbench (or, from a test or bench folder of the build tree,
-// in bin/ beside it); empty when there is none. Found before any child is started: the child
-// only reads it.
+// The guard program: beside the workbench (the build tree), with the generator scripts (an
+// installed tree), or, from a test or bench folder of the build tree, in bin/ beside it; empty
+// when there is none. Found before any child is started: the child only reads it.
 const std::string& GuardProgram() {
   static const std::string Path = [] {
     const QString Self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QDir Folder = QFileInfo(Self).absoluteDir();
     for (const QString& Candidate : {Folder.filePath(QStringLiteral("zarn-guard")),
+                                     Folder.filePath(QStringLiteral("../libexec/zarn/zarn-guard")),
                                      Folder.filePath(QStringLiteral("../bin/zarn-guard"))}) {
       const QFileInfo Info(Candidate);
       if (!Self.isEmpty() && Info.isFile() && Info.isExecutable())
