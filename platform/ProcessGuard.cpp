@@ -1,11 +1,18 @@
 #include "ProcessGuard.h"
 
+#include "GuardSignal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -16,6 +23,7 @@
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -131,6 +139,38 @@ void KillMarked(const QList<pid_t>& Pids) {
 
 std::once_flag GFirstGuard;
 
+// The guard program: beside the workbench (the build tree), with the generator scripts (an
+// installed tree), or, from a test or bench folder of the build tree, in bin/ beside it; empty
+// when there is none. Found before any child is started: the child only reads it.
+const std::string& GuardProgram() {
+  static const std::string Path = [] {
+    const QString Self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QDir Folder = QFileInfo(Self).absoluteDir();
+    for (const QString& Candidate : {Folder.filePath(QStringLiteral("zarn-guard")),
+                                     Folder.filePath(QStringLiteral("../libexec/zarn/zarn-guard")),
+                                     Folder.filePath(QStringLiteral("../bin/zarn-guard"))}) {
+      const QFileInfo Info(Candidate);
+      if (!Self.isEmpty() && Info.isFile() && Info.isExecutable())
+        return Info.canonicalFilePath().toStdString();
+    }
+    return std::string();
+  }();
+  return Path;
+}
+
+// A decimal number into Out (room for 24); returns the end.
+char* Decimal(long Value, char* Out) {
+  char Digits[24];
+  int N = 0;
+  do {
+    Digits[N++] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  } while (Value > 0);
+  while (N > 0) *Out++ = Digits[--N];
+  *Out = '\0';
+  return Out;
+}
+
 }  // namespace
 
 namespace {
@@ -161,6 +201,7 @@ pid_t TProcessGuard::Parent() { return ::getpid(); }
 void TProcessGuard::Prepare(QProcess& Process) {
   std::call_once(GFirstGuard, [] {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    GuardProgram();
     EndLeftovers();
   });
   QProcessEnvironment Environment = Process.processEnvironment();
@@ -171,9 +212,29 @@ void TProcessGuard::Prepare(QProcess& Process) {
 
 void TProcessGuard::InChild(pid_t Parent) {
   ::setpgid(0, 0);
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  ::prctl(PR_SET_PDEATHSIG, GuardDeathSignal());
   // The workbench died between the fork and the line above: nobody would end this one.
   if (::getppid() != Parent) ::_exit(127);
+  // This child shares the workbench's memory until it runs a program: it starts the program
+  // in a process of its own and becomes the guard (a program of its own), which stays
+  // between the two. The program goes on from here, and its start or its failure to start
+  // reaches the starter as if it were this child.
+  const std::string& Program = GuardProgram();
+  const pid_t Guard = ::getpid();
+  const pid_t Child = Program.empty() ? -1 : ::fork();
+  if (Child > 0) {
+    char Workbench[24];
+    char Started[24];
+    Decimal(Parent, Workbench);
+    Decimal(Child, Started);
+    char* const Arguments[] = {const_cast<char*>("zarn-guard"), Workbench, Started, nullptr};
+    ::execve(Program.c_str(), Arguments, environ);
+    // No guard after all: the program must not run unwatched.
+    ::kill(Child, SIGKILL);
+    ::_exit(127);
+  }
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (Child == 0 && ::getppid() != Guard) ::_exit(127);
 }
 
 QList<pid_t> TProcessGuard::Carrying(const QByteArray& Token) {

@@ -12,9 +12,15 @@ class QProcess;
 //   one that leaves its process group or session (setsid);
 // - the workbench is the subreaper of its descendants (PR_SET_CHILD_SUBREAPER), so an orphan
 //   of a run is reparented to it, not to init, and is reaped here once ended;
-// - the started program asks the system to end it when the workbench dies (PR_SET_PDEATHSIG),
-//   and the first guard of a process ends what a workbench that is no longer running left
-//   behind (a mark whose workbench is gone).
+// - the program runs under zarn-guard (beside the workbench): the started child forks the
+//   program and becomes zarn-guard, the subreaper of all the program starts, which reaps the
+//   orphans as they end (so none stays a zombie of the workbench), ends as the program ended
+//   (exit status or signal), and when the workbench dies (the system's death signal, even
+//   after kill -9) kills everything below it at once and reaps it; the program asks to be
+//   killed when the guard dies. Where zarn-guard is missing the started program asks the
+//   system itself (PR_SET_PDEATHSIG), as the program's direct parent;
+// - the first guard of a process ends what a workbench that is no longer running left behind
+//   (a mark whose workbench is gone), should anything have been out of a guard's reach.
 // End kills every process that carries the mark (after its process group), reaps those that
 // came to the workbench, and repeats until none is left, so a program that forks while it is
 // ended is caught as well. A process that clears its environment escapes the mark; the process
@@ -29,7 +35,9 @@ class TProcessGuard {
   // subreaper. Call before Process starts; then call InChild from its child process modifier.
   void Prepare(QProcess& Process);
   // What the started child does before it runs the program: a process group of its own, the
-  // death signal, and an end at once if the parent has died already. Async-signal-safe.
+  // death signal, an end at once if the parent has died already, and the program forked under
+  // zarn-guard, which this child becomes (it returns in the program's process only).
+  // Async-signal-safe; Process's id is then the guard's, whose end is the program's.
   static void InChild(pid_t Parent);
   // The workbench's process id, as InChild expects it.
   static pid_t Parent();

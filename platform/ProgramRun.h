@@ -33,7 +33,7 @@ struct TRunResult {
 // writes to standard output and standard error is delivered as it comes, up to ShownLimit
 // bytes of both together (the rest is only counted). Stop, the end of the program and the
 // end of the run object end everything the program started, also what left its process group
-// or session (TProcessGuard); the program ends with the workbench.
+// or session (TProcessGuard); the program and all it started end with the workbench.
 // Standard output and standard error are each a pseudo-terminal of their own (a pipe where
 // the system gives none): run-time libraries write to a terminal line by line but keep a
 // pipe's output until their buffer fills or the program ends, so a program stopped in a loop

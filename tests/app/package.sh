@@ -28,7 +28,7 @@ expect() { # mode path
   grep -qxF -- "$1 ./$2" <<<"$contents" || fail "the package holds no $2 with mode $1: $contents"
 }
 for p in "${programs[@]}"; do expect -rwxr-xr-x "usr/bin/$p"; done
-for s in lex yacc run-generator; do expect -rwxr-xr-x "usr/libexec/zarn/$s"; done
+for s in lex yacc run-generator zarn-guard; do expect -rwxr-xr-x "usr/libexec/zarn/$s"; done
 expect -rw-r--r-- usr/share/applications/zarn.desktop
 expect -rw-r--r-- usr/share/icons/hicolor/scalable/apps/zarn.svg
 expect -rw-r--r-- usr/share/mime/packages/zarn.xml
@@ -72,6 +72,7 @@ cp "$data/calc.l" "$tmp/compile/"
 (cd "$tmp/compile" && "$root/usr/libexec/zarn/lex" calc.l >output.txt 2>&1)
 grep -q yylex "$tmp/compile/calc.pas" 2>/dev/null ||
   fail "the packaged lex script made no scanner: $(cat "$tmp/compile/output.txt")"
+"$root/usr/libexec/zarn/zarn-guard" --help >/dev/null 2>&1 || fail "the packaged zarn-guard does not run"
 
 # Each program's manual page (which lintian has checked for groff's complaints) names every
 # option of its --help, and its bash completion offers them after a "-"; a program that takes

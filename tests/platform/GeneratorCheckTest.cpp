@@ -253,8 +253,10 @@ TEST_F(GeneratorCheck, AMissingGeneratorSaysWhatToInstall) {
 }
 
 // The workbench killed in the middle of a check (kill -9 of a real zarn-check): the generator
-// ends with it, and the private folder it left is removed by the next start, while the folders
-// of a process that still runs, and those not named after a process, stay.
+// and all it started end with it at once, also a helper in a session of its own and that
+// helper's child; the private folder it left is removed by the next start, which also ends a
+// process still marked by a workbench that is gone, while the folders of a process that still
+// runs, and those not named after a process, stay.
 TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
   const QString Checker =
       QDir(qEnvironmentVariable("ZARN_TEST_BIN")).filePath(QStringLiteral("zarn-check"));
@@ -268,13 +270,16 @@ TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
   const QString Unnamed = Temp + QStringLiteral("/zarn-check-AbCdEf");
   ASSERT_TRUE(QDir().mkpath(Living) && QDir().mkpath(Unnamed));
 
-  // The generator first starts a helper in a session of its own, which no death signal reaches:
-  // the next start of a workbench ends it, as the mark it carries names one that is gone.
+  // The generator first starts a helper in a session of its own (which no process group and no
+  // death signal of the generator's reaches), and the helper a child of its own; the helper
+  // writes both process ids.
   const QString Generator = Path(QStringLiteral("generator"));
-  const QString HelperPid = Path(QStringLiteral("helper.pid"));
-  WriteBytes(Generator, "#!/bin/sh\nsetsid sh -c 'echo $$ > \"$0\"; exec sleep 1000' '" +
-                            HelperPid.toUtf8() + "' </dev/null >/dev/null 2>&1 &\nexec '" +
-                            FakeGenPath().toUtf8() + "' \"$@\"\n");
+  const QString HelperPids = Path(QStringLiteral("helper.pids"));
+  WriteBytes(Generator,
+             "#!/bin/sh\nsetsid sh -c 'sleep 1000 & echo $$ $! > \"$0.part\"; mv \"$0.part\" "
+             "\"$0\"; wait' '" +
+                 HelperPids.toUtf8() + "' </dev/null >/dev/null 2>&1 &\nexec '" +
+                 FakeGenPath().toUtf8() + "' \"$@\"\n");
   QFile::setPermissions(Generator, QFile::permissions(Generator) | QFileDevice::ExeOwner);
   const auto Start = [&](const char* Mode) {
     auto Process = std::make_unique<QProcess>();
@@ -307,29 +312,44 @@ TEST_F(GeneratorCheck, NothingIsLeftByAKilledChecker) {
       30000));
   QFile File(PidFile);
   ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-  const QByteArray Tool = File.readAll().trimmed();
-  ASSERT_FALSE(ProcessGone(Tool));
-  ::kill(static_cast<pid_t>(Killed->processId()), SIGKILL);
-  ASSERT_TRUE(Killed->waitForFinished());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Tool); }, 5000))
-      << "the generator outlived the killed checker";
-  QByteArray Helper;
+  QList<QByteArray> Below{File.readAll().trimmed()};
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        QFile File(HelperPid);
-        Helper = File.open(QIODevice::ReadOnly) ? File.readAll().trimmed() : QByteArray();
-        return !Helper.isEmpty();
+        QFile File(HelperPids);
+        return File.open(QIODevice::ReadOnly) && File.readAll().endsWith('\n');
       },
       10000));
-  EXPECT_FALSE(ProcessGone(Helper)) << "the helper should outlive the crash";
+  QFile Helpers(HelperPids);
+  ASSERT_TRUE(Helpers.open(QIODevice::ReadOnly));
+  Below += Helpers.readAll().trimmed().split(' ');
+  ASSERT_EQ(Below.size(), 3);
+  for (const QByteArray& Pid : Below) ASSERT_FALSE(ProcessGone(Pid)) << Pid.toStdString();
+  const qint64 KilledPid = Killed->processId();
+  ::kill(static_cast<pid_t>(KilledPid), SIGKILL);
+  ASSERT_TRUE(Killed->waitForFinished());
+  for (const QByteArray& Pid : Below) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Pid); }, 1000))
+        << "the process " << Pid.toStdString() << " outlived the killed checker";
+    if (!ProcessGone(Pid)) ::kill(Pid.toInt(), SIGKILL);
+  }
   ASSERT_EQ(Folders().size(), 1) << "a crash leaves its folder";
+
+  // A process still marked by the killed checker (as one is that was out of every guard's
+  // reach when the checker died).
+  QProcess Marked;
+  QProcessEnvironment MarkedEnvironment = QProcessEnvironment::systemEnvironment();
+  MarkedEnvironment.insert(QLatin1String(TProcessGuard::Variable),
+                           QStringLiteral("%1.0.1").arg(KilledPid));
+  Marked.setProcessEnvironment(MarkedEnvironment);
+  Marked.start(QStringLiteral("/bin/sleep"), {QStringLiteral("1000")});
+  ASSERT_TRUE(Marked.waitForStarted());
 
   std::unique_ptr<QProcess> Next = Start("unit");
   ASSERT_TRUE(Next->waitForFinished(30000));
   EXPECT_EQ(Folders(), QStringList()) << "the next start removes the folder left";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Helper); }, 5000))
+  EXPECT_TRUE(Marked.waitForFinished(5000))
       << "the next start ends what the killed checker left running";
-  if (!ProcessGone(Helper)) ::kill(Helper.toInt(), SIGKILL);
+  EXPECT_EQ(Marked.exitStatus(), QProcess::CrashExit);
   EXPECT_TRUE(QFileInfo(Living).isDir());
   EXPECT_TRUE(QFileInfo(Unnamed).isDir());
 }

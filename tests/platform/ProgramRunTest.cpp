@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ProgramRun.h"
@@ -176,6 +179,92 @@ TEST_F(ProgramRun, WhatLeftTheGroupOrWasOrphanedEndsWithTheRun) {
     for (const qint64 Pid : Pids)
       EXPECT_TRUE(QTest::qWaitFor([&] { return Ended(Pid); }, 5000))
           << "the process " << Pid << " outlived the run";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs end as they did before the guard stood between: the program sees its terminals, reads
+// its input, and its exit status or signal is the run's.
+TEST_F(ProgramRun, TheProgramSeesItsTerminalsAndItsEndIsTheRuns) {
+  struct TCase {
+    const char* Script;
+    TRunResult::TStatus Status;
+    int ExitCode;
+    int Signal;
+    const char* Output;
+  };
+  const TCase Cases[] = {
+      {"test -t 1 && test -t 2 && ! test -t 0 && echo terminals", TRunResult::rsExited, 0, 0,
+       "terminals\n"},
+      {"read Line; echo \"got $Line\"; exit 255", TRunResult::rsExited, 255, 0, "got sample\n"},
+      {"echo x; kill -TERM $$", TRunResult::rsSignalled, 0, SIGTERM, "x\n"},
+      {"kill -KILL $$", TRunResult::rsSignalled, 0, SIGKILL, ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Script);
+    Got = {};
+    ASSERT_TRUE(Shell(Case.Script, "sample\n"));
+    ASSERT_TRUE(WaitFinished());
+    EXPECT_EQ(Got.Result.Status, Case.Status);
+    EXPECT_EQ(Got.Result.ExitCode, Case.ExitCode);
+    EXPECT_EQ(Got.Result.Signal, Case.Signal);
+    EXPECT_EQ(Got.Output, QByteArray(Case.Output));
+  }
+}
+
+// An orphan of the run that ends by itself is reaped as it ends, not left a zombie until the
+// run is over.
+TEST_F(ProgramRun, AnOrphanThatEndsByItselfIsReapedAtOnce) {
+  ASSERT_TRUE(Shell("(sh -c 'sleep 0.1; echo $$' </dev/null &) ; exec sleep 1000"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Got.Output.endsWith('\n'); }, 30000));
+  const qint64 Orphan = Got.Output.trimmed().toLongLong();
+  ASSERT_GT(Orphan, 0) << Got.Output.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(Orphan)); }, 5000))
+      << "the orphan " << Orphan << " is left a zombie";
+  EXPECT_TRUE(Run.Running());
+  Run.Stop();
+  ASSERT_TRUE(WaitFinished());
+}
+
+// The workbench killed (kill -9 of a real process that runs a program as the Run panel does)
+// while the program's child sits in a session of its own with a child of its own: the program
+// and both of them are gone within a second.
+TEST_F(ProgramRun, EverythingTheProgramStartedDiesWithTheWorkbench) {
+  QTemporaryDir Work;
+  ASSERT_TRUE(Work.isValid());
+  const QString Pids = Work.filePath(QStringLiteral("pids"));
+  const QString Script = QStringLiteral(
+                             "setsid sh -c 'sleep 1000 & echo $$ $! > \"$0.part\"; "
+                             "mv \"$0.part\" \"$0\"; wait' '%1' </dev/null >/dev/null 2>&1 & "
+                             "echo $$ > '%1.program'; exec sleep 1000")
+                             .arg(Pids);
+  QProcess Holder;
+  Holder.start(QStringLiteral(ZARN_RUNHOLDER_PATH),
+               {QStringLiteral("/bin/sh"), QStringLiteral("-c"), Script});
+  ASSERT_TRUE(Holder.waitForStarted());
+  const auto Read = [](const QString& Name) {
+    QFile File(Name);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Read(Pids).endsWith('\n') && Read(Pids + QStringLiteral(".program")).endsWith('\n');
+      },
+      30000));
+  QList<QByteArray> Below = Read(Pids).trimmed().split(' ');
+  Below << Read(Pids + QStringLiteral(".program")).trimmed();
+  ASSERT_EQ(Below.size(), 3);
+  for (const QByteArray& Pid : Below) ASSERT_FALSE(Ended(Pid.toLongLong())) << Pid.toStdString();
+  ::kill(static_cast<pid_t>(Holder.processId()), SIGKILL);
+  ASSERT_TRUE(Holder.waitForFinished());
+  for (const QByteArray& Pid : Below) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Ended(Pid.toLongLong()); }, 1000))
+        << "the process " << Pid.toStdString() << " outlived the killed workbench";
+    if (!Ended(Pid.toLongLong())) ::kill(Pid.toInt(), SIGKILL);
   }
 }
 
