@@ -15,7 +15,7 @@ struct TOption {
   bool (*Apply)(TCheckerOptions& Options, std::string_view Value, std::string& Error);
 };
 
-const std::array<TOption, 9> Options{{
+const std::array<TOption, 11> Options{{
     {"--format", "", "FORMAT",
      "gnu (the default): a line FILE:LINE:COLUMN: SEVERITY: TEXT for each\n"
      "message; json: one JSON array (see JSON below), for --outline too",
@@ -94,6 +94,24 @@ const std::array<TOption, 9> Options{{
        O.Version = true;
        return true;
      }},
+    {"--parse", "", "INPUT",
+     "print how the generated parser of the one yacc grammar given reads INPUT:\n"
+     "its parse tree, one node a line (an inner node its rule, a leaf its token,\n"
+     "text and place), or with --format=json nested objects; built privately\n"
+     "with the scanner the grammar pairs with; exit status 0 when accepted, 1 on\n"
+     "a syntax error, 2 when the program cannot be built or run",
+     [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
+       if (Value.empty()) Error = "option '--parse' needs an input file";
+       O.ParseInput = std::string(Value);
+       return Error.empty();
+     }},
+    {"--scanner", "", "FILE",
+     "with --parse: the lex scanner (.l) to build the grammar's parser with",
+     [](TCheckerOptions& O, std::string_view Value, std::string& Error) {
+       if (Value.empty()) Error = "option '--scanner' needs a file";
+       O.Scanner = std::string(Value);
+       return Error.empty();
+     }},
     {"--help", "-h", "", "print this help and exit",
      [](TCheckerOptions& O, std::string_view, std::string&) {
        O.Help = true;
@@ -151,6 +169,14 @@ bool ParseCheckerOptions(const std::vector<std::string>& Arguments, TCheckerOpti
       return false;
     }
     if (!Option->Apply(Result, Value, Error)) return false;
+  }
+  if (!Result.Scanner.empty() && Result.ParseInput.empty()) {
+    Error = "option '--scanner' goes with '--parse'";
+    return false;
+  }
+  if (!Result.ParseInput.empty() && Result.Files.size() != 1) {
+    Error = "option '--parse' takes one yacc grammar";
+    return false;
   }
   if (!Result.Help && !Result.Version && Result.Files.empty()) {
     Error = "no file to check";

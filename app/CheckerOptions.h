@@ -26,6 +26,10 @@ struct TCheckerOptions {
   std::string Railroad;
   // The parser's states of each yacc grammar instead of its messages.
   bool States = false;
+  // --parse: the input whose parse tree is printed (the one file a yacc grammar); --scanner:
+  // the scanner it is built with instead of the one it pairs with.
+  std::string ParseInput;
+  std::string Scanner;
   std::vector<std::string> Files;  // as given, byte for byte; "-" for standard input
 };
 

@@ -17,6 +17,7 @@
 #include "CheckerGrammar.h"
 #include "CheckerOptions.h"
 #include "CheckerOutput.h"
+#include "CheckerParse.h"
 #include "CheckerPictures.h"
 #include "FileLayer.h"
 #include "GeneratorCheck.h"
@@ -255,6 +256,9 @@ int main(int Argc, char** Argv) {
     return esClean;
   }
 
+  if (!Options.ParseInput.empty())
+    return CheckParse(Options,
+                      FindGeneratorDir(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
   if (WantsPictures(Options)) {
     const auto Read = [](const std::string& File, std::string& Text, TTextEncoding& Encoding,
                          std::string& Why) { return ReadSource(File, Text, Encoding, Why); };
