@@ -128,6 +128,7 @@ class TDriver {
           if (Conflict >= 0 && static_cast<int>(R.Steps.size()) == O.OtherAt) {
             Act = {TActionKind::akReduce, T.Listing().Conflicts[Conflict].Second};
             FOtherTaken = true;
+            FOtherNow = true;
           }
           const int Marked = Conflict;
           switch (Act.Kind) {
@@ -236,6 +237,8 @@ class TDriver {
     S.State = State;
     S.Token = FChar;
     S.Conflict = Conflict;
+    S.Other = FOtherNow;
+    FOtherNow = false;
     S.Depth = static_cast<int>(FStates.size());
     R.Steps.push_back(S);
     return R.Steps.back();
@@ -269,6 +272,7 @@ class TDriver {
     S.Depth += 1;
     R.Nodes[Leaf].Step = static_cast<int>(R.Steps.size()) - 1;
     R.Nodes[Leaf].Conflict = Conflict;
+    R.Nodes[Leaf].Other = S.Other;
     Pending = Leaf;
     FChar = -1;
     if (FErrFlag > 0) --FErrFlag;
@@ -291,6 +295,7 @@ class TDriver {
     S.Depth += 1;
     R.Nodes[Node].Step = static_cast<int>(R.Steps.size()) - 1;
     R.Nodes[Node].Conflict = Conflict;
+    R.Nodes[Node].Other = S.Other;
     // The generated parser keeps its state when the goto is missing.
     S.Target = Goto >= 0 ? Goto : State;
     Pending = Node;
@@ -320,6 +325,7 @@ class TDriver {
   int FErrFlag = 0;
   int FLastError = -1;
   bool FOtherTaken = false;
+  bool FOtherNow = false;  // the step being taken is the other action
 };
 
 }  // namespace
@@ -345,12 +351,15 @@ TParseResult OtherReading(const TParseTables& Tables, const std::vector<TParseTo
   return DriveParse(Tables, Tokens, Options);
 }
 
-std::string ConflictNote(const TListing& Listing, int Conflict) {
+std::string ConflictNote(const TListing& Listing, int Conflict, bool Other) {
   if (Conflict < 0 || Conflict >= static_cast<int>(Listing.Conflicts.size())) return {};
   const TListingConflict& C = Listing.Conflicts[static_cast<size_t>(Conflict)];
   const bool Shift = C.Kind == TConflictKind::ckShiftReduce;
-  return std::string("the ") + (Shift ? "shift/reduce" : "reduce/reduce") + " conflict in state " +
-         std::to_string(C.State) + " on " + C.Token + ": the generator " +
+  const std::string Where = std::string(Shift ? "shift/reduce" : "reduce/reduce") +
+                            " conflict in state " + std::to_string(C.State) + " on " + C.Token;
+  if (Other)
+    return "the other action at the " + Where + ": reduce by rule " + std::to_string(C.Second);
+  return "the " + Where + ": the generator " +
          (Shift ? std::string("shifted") : "reduced by rule " + std::to_string(C.First));
 }
 
@@ -393,7 +402,8 @@ std::string StepText(const TParseTables& Tables, const std::vector<TParseToken>&
       Text = "the parser gives up";
       break;
   }
-  if (Step.Conflict >= 0) Text += " [" + ConflictNote(Tables.Listing(), Step.Conflict) + "]";
+  if (Step.Conflict >= 0)
+    Text += " [" + ConflictNote(Tables.Listing(), Step.Conflict, Step.Other) + "]";
   return Text;
 }
 

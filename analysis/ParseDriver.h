@@ -88,14 +88,15 @@ enum class TStepKind {
 
 struct TParseStep {
   TStepKind Kind = TStepKind::skShift;
-  int State = 0;      // the state on top of the stack when the step was taken
-  int Token = -1;     // the lookahead (index into the tokens); -1 when none was read
-  int Rule = -1;      // skReduce
-  int Popped = 0;     // skReduce: the symbols taken from the stack
-  int Target = -1;    // see TStepKind
-  int Conflict = -1;  // the listing's conflict whose chosen action this step took; -1 for none
-  int Node = -1;      // the node the step made: the leaf shifted, the inner node reduced
-  int Depth = 0;      // the stack's depth after the step
+  int State = 0;       // the state on top of the stack when the step was taken
+  int Token = -1;      // the lookahead (index into the tokens); -1 when none was read
+  int Rule = -1;       // skReduce
+  int Popped = 0;      // skReduce: the symbols taken from the stack
+  int Target = -1;     // see TStepKind
+  int Conflict = -1;   // the listing's conflict whose chosen action this step took; -1 for none
+  int Node = -1;       // the node the step made: the leaf shifted, the inner node reduced
+  int Depth = 0;       // the stack's depth after the step
+  bool Other = false;  // the step took the action the generator did not choose (OtherReading)
 };
 
 struct TParseNode {
@@ -105,8 +106,9 @@ struct TParseNode {
   std::vector<int> Children;
   int FirstToken = -1;  // the tokens the node covers, inclusive; -1 for none (an empty rule)
   int LastToken = -1;
-  int Step = -1;      // the step that made it
-  int Conflict = -1;  // as that step's
+  int Step = -1;       // the step that made it
+  int Conflict = -1;   // as that step's
+  bool Other = false;  // as that step's
   bool IsError() const { return Rule < 0 && Token < 0; }
   bool IsLeaf() const { return Rule < 0; }
 };
@@ -146,8 +148,10 @@ TParseResult DriveParse(const TParseTables& Tables, const std::vector<TParseToke
 TParseResult OtherReading(const TParseTables& Tables, const std::vector<TParseToken>& Tokens,
                           const TParseResult& Result, int StepIndex, int MaxDepth = 1024);
 
-// "the shift/reduce conflict in state 14 on ELSE: the generator shifted" (or "reduced by rule 3").
-std::string ConflictNote(const TListing& Listing, int Conflict);
+// "the shift/reduce conflict in state 14 on ELSE: the generator shifted" (or "reduced by rule
+// 3"); Other: "the other action at the shift/reduce conflict in state 14 on ELSE: reduce by rule
+// 1".
+std::string ConflictNote(const TListing& Listing, int Conflict, bool Other = false);
 
 // The steps' own words, one line: "shift NUM '2', enter state 5", "reduce by rule 4 (expr : expr
 // '*' expr), take 3, goto state 12".

@@ -43,7 +43,8 @@ std::string NodeLine(const TParseTables& Tables, const std::vector<TParseToken>&
   } else {
     Line = "error";
   }
-  if (Node.Conflict >= 0) Line += "  [" + ConflictNote(Tables.Listing(), Node.Conflict) + "]";
+  if (Node.Conflict >= 0)
+    Line += "  [" + ConflictNote(Tables.Listing(), Node.Conflict, Node.Other) + "]";
   return Line;
 }
 

@@ -170,7 +170,7 @@ int CheckParse(const TCheckerOptions& Options, const QString& GeneratorDir) {
   const TParserModel::TOutcome Outcome = Model.Read(Record);
   const TParseResult& R = Outcome.Result;
 
-  int Status = R.Accepted ? esAccepted : esSyntaxError;
+  int Status = R.Accepted && R.Errors == 0 ? esAccepted : esSyntaxError;
   std::string Notes;
   if (Record.Parses == 0) {
     Notes += File + ": the program never called yyparse (" + Run.StatusText().toStdString() + ")\n";
