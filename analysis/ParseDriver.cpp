@@ -213,8 +213,10 @@ class TDriver {
             const int Leaf = NewNode(FTokens[FChar].Symbol, -1, FChar);
             Discard.Node = Leaf;
             if (FLastError >= 0) {
-              R.Nodes[FLastError].Children.push_back(Leaf);
-              Span(FLastError);
+              TParseNode& Error = R.Nodes[static_cast<size_t>(FLastError)];
+              Error.Children.push_back(Leaf);
+              if (Error.FirstToken < 0) Error.FirstToken = FChar;
+              Error.LastToken = std::max(Error.LastToken, FChar);
             }
             FChar = -1;
             Label = Next;

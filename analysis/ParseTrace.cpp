@@ -128,8 +128,9 @@ TParseRecord ReadParseRecord(std::string_view Text) {
     return true;
   };
   while (At < Text.size()) {
-    size_t LineEnd = Text.find('\n', At);
-    if (LineEnd == std::string_view::npos) LineEnd = Text.size();
+    const size_t LineEnd = Text.find('\n', At);
+    // A line cut short (the program ended while writing it, or the record's bound) is no line.
+    if (LineEnd == std::string_view::npos) break;
     std::string_view Line = Text.substr(At, LineEnd - At);
     size_t Next = LineEnd + 1;
     const bool First = Record.Parses == 1 && !Record.Returned;
@@ -146,6 +147,7 @@ TParseRecord ReadParseRecord(std::string_view Text) {
             Rest.front() == ' ' && Length >= 0) {
           // The text may hold line ends: it is Length bytes from here, whatever they are.
           const size_t TextAt = static_cast<size_t>(Rest.data() + 1 - Text.data());
+          if (TextAt + static_cast<size_t>(Length) >= Text.size()) break;
           const std::string_view Matched = Text.substr(TextAt, static_cast<size_t>(Length));
           Next = TextAt + Matched.size();
           if (Next < Text.size() && Text[Next] == '\n') ++Next;
