@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "ParseTrace.h"
+#include "ProcessGuard.h"
 
 namespace {
 
@@ -59,7 +60,11 @@ TToolRun RunTool(const QString& Program, const QStringList& Arguments, const QSt
   else
     Process.setStandardInputFile(InputFile);
   if (!KeepOutput) Process.setStandardOutputFile(QProcess::nullDevice());
-  Process.setChildProcessModifier([] { ::setpgid(0, 0); });
+  // Everything the tool starts ends with the run, wherever it went.
+  TProcessGuard Guard;
+  Guard.Prepare(Process);
+  Process.setChildProcessModifier(
+      [Parent = TProcessGuard::Parent()] { TProcessGuard::InChild(Parent); });
   QElapsedTimer Clock;
   Clock.start();
   Process.start(Program, Arguments);
@@ -68,7 +73,7 @@ TToolRun RunTool(const QString& Program, const QStringList& Arguments, const QSt
     return Run;
   }
   Run.Started = true;
-  const qint64 Group = Process.processId();
+  Guard.Started(Process.processId());
   while (!Process.waitForFinished(20)) {
     if (KeepOutput) {
       const QByteArray More = Process.readAll();
@@ -79,13 +84,13 @@ TToolRun RunTool(const QString& Program, const QStringList& Arguments, const QSt
     if (TimeoutMs > 0 && Clock.elapsed() > TimeoutMs) Run.TimedOut = true;
     if (!Watched.isEmpty() && QFileInfo(Watched).size() > kParseRecordLimit) Run.Flooded = true;
     if (Run.Stopped || Run.TimedOut || Run.Flooded) {
-      ::kill(-static_cast<pid_t>(Group), SIGKILL);
+      Guard.End();
       Process.waitForFinished(5000);
       break;
     }
   }
-  // Whatever it left running in its group goes with it.
-  ::kill(-static_cast<pid_t>(Group), SIGKILL);
+  // Whatever it left running goes with it.
+  Guard.End();
   Run.WallMs = Clock.elapsed();
   if (KeepOutput && Run.Output.size() < MessagesLimit)
     Run.Output += Process.readAll().left(MessagesLimit);
