@@ -14,6 +14,7 @@
 #include "MessagesFeature.h"
 #include "PanelKeys.h"
 #include "PanelLayout.h"
+#include "ParseTreeFeature.h"
 #include "PicturesFeature.h"
 #include "PrintAndZoom.h"
 #include "RecentFiles.h"
@@ -51,6 +52,8 @@ void BuildFeatureList(TFeatureHost& Host) {
   Host.Add<TPicturesFeature>();
   // "&Run" and the Run panel; uses the messages.
   Host.Add<TRunFeature>();
+  // "&Run" Parse Tree and its panel; uses the Run panel's input.
+  Host.Add<TParseTreeFeature>();
   // File, Print and Export as PDF after a separator of their own; "&View" zoom.
   Host.Add<TPrintZoomFeature>();
   // "&Help": the language reference and the example.

@@ -1,0 +1,102 @@
+// The Parse Tree panel with the real generators and fpc: typing an input shows its tree, the
+// tree follows later edits without a rebuild and a source change with one, choosing a node
+// selects its alternative and its input, the caret selects the leaf, an error is marked.
+#include <Qsci/qsciscintilla.h>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include "CompileFixture.h"
+#include "FeatureAccess.h"
+#include "ParseTreeFeature.h"
+#include "RunPanel.h"
+
+namespace {
+
+QStringList DataLines(const QString& Name) {
+  return ReadTextLines(qEnvironmentVariable("ZARN_SOURCE_DIR") +
+                       QStringLiteral("/tests/mainwindow/data/") + Name);
+}
+
+class ParseTree : public CompileFixture {
+ protected:
+  TParseTreeFeature& Tree() const { return Feature<TParseTreeFeature>(*Form); }
+  TRunPanel& Run() const { return *Feature<TRunFeature>(*Form).RunPanel; }
+  QString Status() const { return Tree().Panel->StatusLabel->text(); }
+  const TParseSnapshot* Shown() const { return Tree().Panel->Model->Snapshot(); }
+  // Waits for the next tree shown.
+  bool NextTree() const {
+    QSignalSpy Spy(&Tree(), &TParseTreeFeature::TreeShown);
+    return Spy.wait(120000);
+  }
+  QString TopLine() const {
+    const QAbstractItemModel& M = *Tree().Panel->Model;
+    return M.data(M.index(0, 0), Qt::DisplayRole).toString();
+  }
+};
+
+TEST_F(ParseTree, TypedInputShowsTheTreeAndChoosingANodeSelectsItsRule) {
+  MakeForm(gReal);
+  Form->show();
+  EXPECT_FALSE(Tree().Panel->isVisible());
+  SetDocument(Form->LexSlot, InSource("calclex.l"), DataLines("calc.l"));
+  SetDocument(Form->YaccSlot, InSource("calc.y"), DataLines("calc.y"));
+  Run().InputEdit->setPlainText("2+3*4");
+  Tree().RunParseTree->trigger();
+  ASSERT_TRUE(Tree().Panel->isVisible());
+  ASSERT_TRUE(NextTree());
+  ASSERT_TRUE(Status().startsWith("Accepted: 6 tokens")) << Status().toStdString();
+  EXPECT_EQ(TopLine(), "input : expr  (rule 1, line 18)");
+  const auto* First = Shown();
+
+  // Typing: the tree follows after the pause, from the same build.
+  Run().InputEdit->moveCursor(QTextCursor::End);
+  QTest::keyClicks(Run().InputEdit, "+1");
+  ASSERT_TRUE(NextTree());
+  EXPECT_TRUE(Status().startsWith("Accepted: 8 tokens")) << Status().toStdString();
+  EXPECT_NE(Shown(), First);
+
+  // Choosing the node of "3*4" selects its alternative and its input.
+  TParseTreeModel& M = *Tree().Panel->Model;
+  const TParseSnapshot& S = *Shown();
+  int Times = -1;
+  for (size_t N = 0; N < S.Outcome.Result.Nodes.size(); ++N)
+    if (S.Outcome.Result.Nodes[N].Rule == 4) Times = static_cast<int>(N);
+  ASSERT_GE(Times, 0);
+  Tree().Panel->TreeView->setCurrentIndex(M.IndexOfNode(Times));
+  EXPECT_EQ(Form->MemoYacc->selectedText(), "expr '*' expr   { $$ := $1 * $3; }");
+  EXPECT_EQ(Run().InputEdit->textCursor().selectedText(), "3*4");
+
+  // The caret in the input selects the leaf there.
+  QTextCursor Caret(Run().InputEdit->document());
+  Caret.setPosition(0);
+  Run().InputEdit->setTextCursor(Caret);
+  EXPECT_EQ(M.data(Tree().Panel->TreeView->currentIndex(), Qt::DisplayRole).toString(),
+            "NUM \"2\"  1:1");
+
+  // A syntax error: the partial trees, the place in the Run panel and a mark in the input.
+  Run().InputEdit->setPlainText("2+*4");
+  ASSERT_TRUE(NextTree());
+  EXPECT_TRUE(Status().contains("input:1:3: syntax error at '*'")) << Status().toStdString();
+  EXPECT_TRUE(Run().OutputText().contains("input:1:3: syntax error at '*'"));
+  EXPECT_EQ(Run().InputEdit->extraSelections().size(), 1);
+
+  // A source change rebuilds: the grammar without its last alternative cannot read a number.
+  Form->MemoYacc->setText(
+      Form->MemoYacc->text().replace("      | NUM             { $$ := $1; }\n", ""));
+  Run().InputEdit->setPlainText("2");
+  ASSERT_TRUE(NextTree());
+  EXPECT_TRUE(Status().startsWith("Not accepted")) << Status().toStdString();
+
+  // Steps: choosing one shows the stack after it (the third: NUM reduced to expr).
+  Run().InputEdit->setPlainText("(2)");
+  Form->MemoYacc->setText(DataLines("calc.y").join('\n'));
+  ASSERT_TRUE(NextTree());
+  Tree().Panel->StepsView->setCurrentIndex(Tree().Panel->StepsView->model()->index(2, 0));
+  EXPECT_EQ(Tree().Panel->StackLabel->text(), "Stack: 0 '(' 3 expr 10");
+}
+
+}  // namespace
