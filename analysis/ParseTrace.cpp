@@ -69,7 +69,18 @@ std::string InstrumentParser(std::string_view UnitText, std::string_view TracePa
   }
   std::string Record =
       "\nvar zarn_record : Text;\n"
-      "    zarn_open : Boolean = false;\n\n"
+      "    zarn_open : Boolean = false;\n"
+      "    zarn_steps : LongInt = 0;\n"
+      "    zarn_buffer : array [0..65535] of Char;\n\n"
+      "procedure zarn_exit;\n"
+      "begin\n"
+      "  if zarn_open then Flush(zarn_record);\n"
+      "end;\n\n"
+      "procedure zarn_step;\n"
+      "begin\n"
+      "  Inc(zarn_steps);\n"
+      "  if (zarn_steps < 1024) or (zarn_steps mod 256 = 0) then Flush(zarn_record);\n"
+      "end;\n\n"
       "procedure zarn_begin;\n"
       "begin\n"
       "  if not zarn_open then\n"
@@ -77,8 +88,10 @@ std::string InstrumentParser(std::string_view UnitText, std::string_view TracePa
       "      Assign(zarn_record, " +
       PascalString(TracePath) +
       ");\n"
+      "      SetTextBuf(zarn_record, zarn_buffer);\n"
       "      Rewrite(zarn_record);\n"
       "      zarn_open := true;\n"
+      "      AddExitProc(@zarn_exit);\n"
       "    end;\n"
       "  writeln(zarn_record, 'P'); Flush(zarn_record);\n"
       "end;\n\n"
@@ -101,7 +114,7 @@ std::string InstrumentParser(std::string_view UnitText, std::string_view TracePa
        "yychar := yylex; if yychar<0 then yychar := 0; zarn_token(yychar);"},
       {"writeln('", "writeln(zarn_record, '"},
       {"if yydebug then writeln(zarn_record, 'state '",
-       "Flush(zarn_record); if yydebug then writeln(zarn_record, 'state '"},
+       "zarn_step; if yydebug then writeln(zarn_record, 'state '"},
       {"yyparse := 0; exit;",
        "writeln(zarn_record, 'accept'); Flush(zarn_record); yyparse := 0; exit;"},
       {"yyparse := 1; exit;",

@@ -4,6 +4,11 @@
 // (the number, and with the lexer library the matched text and its place) and the lines of its
 // Debug trace. The grammar's actions and the user's code are left as written.
 //
+// The record is written through as it goes for its first thousand steps, then in blocks of 256
+// steps (and at the end of each parse and of the program, also at a run-time error), so that a
+// long input costs the program little: a program killed later leaves the record of its last
+// block.
+//
 // The record's lines:
 //   P                          a call of yyparse begins
 //   T NUMBER                   a token, without text

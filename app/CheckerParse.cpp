@@ -68,10 +68,44 @@ class TJsonTree {
   TJsonTree(const TParserModel& Model, const TParserModel::TOutcome& Outcome)
       : M(Model), O(Outcome) {}
 
-  std::string Node(int Index, int Depth) const {
+  // The node and its subtree, written without recursion: a left-recursive rule makes a tree
+  // as deep as its input is long.
+  std::string Node(int Root, int BaseDepth) const {
+    std::string J;
+    struct TFrame {
+      int Node;
+      size_t Next;  // the next child to write
+    };
+    std::vector<TFrame> Stack;
+    Open(J, Root);
+    if (HasChildren(Root)) Stack.push_back({Root, 0});
+    while (!Stack.empty()) {
+      TFrame& Top = Stack.back();
+      const TParseNode& N = O.Result.Nodes[static_cast<size_t>(Top.Node)];
+      if (Top.Next == N.Children.size()) {
+        J += "]}";
+        Stack.pop_back();
+        continue;
+      }
+      const int Child = N.Children[Top.Next];
+      J += std::string(Top.Next ? "," : "") + "\n" +
+           std::string(static_cast<size_t>(BaseDepth + static_cast<int>(Stack.size())) * 2, ' ');
+      ++Top.Next;
+      Open(J, Child);
+      if (HasChildren(Child)) Stack.push_back({Child, 0});
+    }
+    return J;
+  }
+
+  bool HasChildren(int Index) const {
     const TParseNode& N = O.Result.Nodes[static_cast<size_t>(Index)];
-    const std::string Pad(static_cast<size_t>(Depth) * 2, ' ');
-    std::string J = "{\"symbol\": " + JsonString(N.Symbol);
+    return N.Rule >= 0 || N.IsError();
+  }
+
+  // The node's own fields; an inner node is left open at its children's list.
+  void Open(std::string& J, int Index) const {
+    const TParseNode& N = O.Result.Nodes[static_cast<size_t>(Index)];
+    J += "{\"symbol\": " + JsonString(N.Symbol);
     if (N.Rule >= 0) {
       J += ", \"rule\": " + std::to_string(N.Rule);
       const auto& Rules = M.Rules();
@@ -85,13 +119,7 @@ class TJsonTree {
       J += ", \"input_column\": " + Place(T.Place.Column);
     }
     if (N.Conflict >= 0) J += ", \"conflict\": " + Conflict(N.Conflict);
-    if (N.Rule >= 0 || N.IsError()) {
-      J += ", \"children\": [";
-      for (size_t C = 0; C < N.Children.size(); ++C)
-        J += std::string(C ? "," : "") + "\n" + Pad + "  " + Node(N.Children[C], Depth + 1);
-      J += "]";
-    }
-    return J + "}";
+    J += HasChildren(Index) ? ", \"children\": [" : "}";
   }
 
   std::string Conflict(int Index) const {
