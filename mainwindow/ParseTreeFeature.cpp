@@ -151,8 +151,21 @@ TParseTreePanel::TParseTreePanel(QWidget* Parent) : QDockWidget(Parent) {
   StackLabel->setObjectName(QStringLiteral("ParseStack"));
   StackLabel->setWordWrap(true);
   StackLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  RightLayout->addWidget(StepsView);
+  OtherLabel = new QLabel(Right);
+  OtherLabel->setObjectName(QStringLiteral("ParseOtherStatus"));
+  OtherLabel->setWordWrap(true);
+  OtherView = new QTreeView(Right);
+  OtherView->setObjectName(QStringLiteral("ParseOtherView"));
+  OtherView->setHeaderHidden(true);
+  OtherView->setUniformRowHeights(true);
+  OtherModel = new TParseTreeModel(OtherView);
+  OtherView->setModel(OtherModel);
+  OtherLabel->hide();
+  OtherView->hide();
+  RightLayout->addWidget(StepsView, 2);
   RightLayout->addWidget(StackLabel);
+  RightLayout->addWidget(OtherLabel);
+  RightLayout->addWidget(OtherView, 1);
   Layout->addWidget(Split, 1);
   setWidget(Body);
 }
@@ -454,10 +467,53 @@ void TParseTreeFeature::StepChosen(int Step) {
                 : QStringLiteral(" %1 %2").arg(QString::fromStdString(Symbol)).arg(State);
   Panel->StackLabel->setText(Text);
   const TParseStep& P = Steps[static_cast<size_t>(Step)];
+  ShowOtherReading(*S, Step);
   if (P.Node >= 0) {
     const QModelIndex Index = Panel->Model->IndexOfNode(P.Node);
     if (Index.isValid()) Panel->TreeView->setCurrentIndex(Index);
   }
+}
+
+void TParseTreeFeature::ShowOtherReading(const TParseSnapshot& S, int Step) {
+  const TParseStep& P = S.Outcome.Result.Steps[static_cast<size_t>(Step)];
+  const bool At = P.Conflict >= 0;
+  Panel->OtherLabel->setVisible(At);
+  Panel->OtherView->setVisible(At);
+  if (!At) {
+    Panel->OtherModel->SetSnapshot(nullptr);
+    return;
+  }
+  auto Other = std::make_shared<TParseSnapshot>();
+  Other->Model = S.Model;
+  Other->Outcome.Tokens = S.Outcome.Tokens;
+  Other->Outcome.Result = OtherReading(S.Model->Tables(), S.Outcome.Tokens, S.Outcome.Result, Step);
+  const TParseResult& R = Other->Outcome.Result;
+  Other->Parent.assign(R.Nodes.size(), -1);
+  Other->Row.assign(R.Nodes.size(), 0);
+  for (size_t N = 0; N < R.Nodes.size(); ++N)
+    for (size_t C = 0; C < R.Nodes[N].Children.size(); ++C) {
+      Other->Parent[static_cast<size_t>(R.Nodes[N].Children[C])] = static_cast<int>(N);
+      Other->Row[static_cast<size_t>(R.Nodes[N].Children[C])] = static_cast<int>(C);
+    }
+  const std::vector<int> Tops = R.Tops();
+  for (size_t T = 0; T < Tops.size(); ++T)
+    Other->Row[static_cast<size_t>(Tops[T])] = static_cast<int>(T);
+  QString Text = QString::fromStdString(ConflictNote(S.Model->Listing(), P.Conflict)) +
+                 QStringLiteral(". The other action reads: ");
+  if (R.Accepted) {
+    Text += QStringLiteral("accepted, as below");
+  } else if (R.FirstError >= 0) {
+    const TParseToken& T = S.Outcome.Tokens[static_cast<size_t>(R.FirstError)];
+    Text += QStringLiteral("a syntax error at %1 (input:%2:%3); the trees up to it below")
+                .arg(QString::fromStdString(T.Symbol))
+                .arg(T.Place.Line)
+                .arg(T.Place.Column);
+  } else {
+    Text += QStringLiteral("not accepted: ") + QString::fromStdString(R.AbortReason);
+  }
+  Panel->OtherLabel->setText(Text);
+  Panel->OtherModel->SetSnapshot(Other);
+  Panel->OtherView->expandToDepth(2);
 }
 
 void TParseTreeFeature::CaretMoved() {

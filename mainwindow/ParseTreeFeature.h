@@ -61,6 +61,10 @@ class TParseTreePanel : public QDockWidget {
   QListView* StepsView;  // "ParseStepsView"
   QLabel* StackLabel;    // "ParseStack"
   TParseTreeModel* Model;
+  // At a conflict step: the tree the other action gives, from the same tokens.
+  QLabel* OtherLabel;    // "ParseOtherStatus"
+  QTreeView* OtherView;  // "ParseOtherView"
+  TParseTreeModel* OtherModel;
 };
 
 // "Parse &Tree" in the Run menu: how the grammar's generated parser reads the Run panel's input,
@@ -88,6 +92,7 @@ class TParseTreeFeature : public TFeature {
   void NodeChosen(int Node);
   void NodeShown(const TParseSnapshot& Snapshot, int Node);
   void StepChosen(int Step);
+  void ShowOtherReading(const TParseSnapshot& Snapshot, int Step);
   void CaretMoved();
   void MarkError();
   TRunPanel* RunPanel() const;

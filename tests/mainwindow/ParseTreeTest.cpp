@@ -97,6 +97,35 @@ TEST_F(ParseTree, TypedInputShowsTheTreeAndChoosingANodeSelectsItsRule) {
   ASSERT_TRUE(NextTree());
   Tree().Panel->StepsView->setCurrentIndex(Tree().Panel->StepsView->model()->index(2, 0));
   EXPECT_EQ(Tree().Panel->StackLabel->text(), "Stack: 0 '(' 3 expr 10");
+  EXPECT_FALSE(Tree().Panel->OtherView->isVisible());
+}
+
+// At a conflict step the panel shows the other reading beside the generator's.
+TEST_F(ParseTree, TheOtherReadingAtTheDanglingElse) {
+  MakeForm(gReal);
+  Form->show();
+  SetDocument(Form->YaccSlot, InSource("dangling.y"),
+              ReadTextLines(qEnvironmentVariable("ZARN_SOURCE_DIR") +
+                            "/tests/platform/data/parse/dangling.y"));
+  Run().InputEdit->setPlainText("ictictoeo");
+  Tree().RunParseTree->trigger();
+  ASSERT_TRUE(NextTree());
+  ASSERT_TRUE(Status().startsWith("Accepted")) << Status().toStdString();
+  const auto& Steps = Shown()->Outcome.Result.Steps;
+  int Conflict = -1;
+  for (size_t I = 0; I < Steps.size() && Conflict < 0; ++I)
+    if (Steps[I].Conflict >= 0) Conflict = static_cast<int>(I);
+  ASSERT_GE(Conflict, 0);
+  Tree().Panel->StepsView->setCurrentIndex(Tree().Panel->StepsView->model()->index(Conflict, 0));
+  EXPECT_TRUE(Tree().Panel->OtherView->isVisible());
+  EXPECT_EQ(Tree().Panel->OtherLabel->text(),
+            "the shift/reduce conflict in state 6 on ELSE_: the generator shifted. The other "
+            "action reads: accepted, as below");
+  const QAbstractItemModel& Other = *Tree().Panel->OtherModel;
+  EXPECT_EQ(Other.data(Other.index(0, 0), Qt::DisplayRole).toString(),
+            "stmt : IF_ COND THEN_ stmt ELSE_ stmt  (rule 2, line 13)");
+  // The generator's tree has the inner IF take the ELSE.
+  EXPECT_EQ(TopLine(), "stmt : IF_ COND THEN_ stmt  (rule 1, line 12)");
 }
 
 }  // namespace
