@@ -3,12 +3,18 @@
 #include <QAbstractListModel>
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QSplitter>
+#include <QSvgGenerator>
 #include <QTextBlock>
 #include <QThread>
 #include <QTreeView>
@@ -16,6 +22,7 @@
 
 #include "AppDir.h"
 #include "DCMemo.h"
+#include "Dialogs.h"
 #include "DocumentSlot.h"
 #include "FpcBuild.h"
 #include "GeneratorCheck.h"
@@ -176,6 +183,7 @@ TParseTreeFeature::TParseTreeFeature(TFeatureHost& Owner) : TFeature(Owner) {
   QMenu* Menu = &Host.Menu(TFeatureMenu::fmRun);
   RunParseTree = AddMenuItem(Menu, "RunParseTree", "Parse &Tree",
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9)});
+  RunSaveTree = AddMenuItem(Menu, "RunSaveTree", "Save Tr&ee...");
   Panel = Own(new TParseTreePanel(&Form));
   Host.AddDock(Panel, Qt::BottomDockWidgetArea);
   QAction* Item = Host.AddPanelItem("ParseTree1", "Parse T&ree");
@@ -192,6 +200,7 @@ TParseTreeFeature::TParseTreeFeature(TFeatureHost& Owner) : TFeature(Owner) {
     Panel->raise();
     Refresh();
   });
+  On(RunSaveTree, [this] { SaveTree(); });
   connect(Panel, &QDockWidget::visibilityChanged, this, [this](bool Shown) {
     if (Shown && !Panel->Model->Snapshot()) FPause.start();
   });
@@ -538,4 +547,148 @@ void TParseTreeFeature::CaretMoved() {
   Panel->TreeView->setCurrentIndex(
       Panel->Model->IndexOfNode(S->LeafOfToken[static_cast<size_t>(Found)]));
   FFollowing = false;
+}
+
+namespace {
+
+// A picture of the trees: each leaf a column of its own in the input's order, an inner node
+// centred over its children, a level a row.
+struct TTreeDrawing {
+  std::vector<QPointF> At;
+  std::vector<QString> Label;
+  QSizeF Size;
+};
+
+TTreeDrawing LayOut(const TParseSnapshot& S, const QFontMetrics& Metrics) {
+  const auto& Nodes = S.Outcome.Result.Nodes;
+  TTreeDrawing D;
+  D.At.assign(Nodes.size(), {});
+  D.Label.resize(Nodes.size());
+  const double RowHeight = Metrics.height() * 3.0;
+  double NextX = 0;
+  double Bottom = 0;
+  // Post-order without recursion.
+  std::vector<std::pair<int, size_t>> Visit;
+  for (const int Top : S.Outcome.Result.Tops()) {
+    Visit.push_back({Top, 0});
+    while (!Visit.empty()) {
+      auto& [Node, Next] = Visit.back();
+      const TParseNode& N = Nodes[static_cast<size_t>(Node)];
+      const int Depth = static_cast<int>(Visit.size()) - 1;
+      if (Next < N.Children.size()) {
+        Visit.push_back({N.Children[Next++], 0});
+        continue;
+      }
+      const QString Text =
+          N.Rule >= 0 ? QString::fromStdString(N.Symbol)
+          : N.Token >= 0
+              ? QString::fromStdString(S.Outcome.Tokens[static_cast<size_t>(N.Token)].HasText
+                                           ? S.Outcome.Tokens[static_cast<size_t>(N.Token)].Text
+                                           : N.Symbol)
+              : QStringLiteral("error");
+      D.Label[static_cast<size_t>(Node)] = Text;
+      const double Width = Metrics.horizontalAdvance(Text) + 16;
+      double X;
+      if (N.Children.empty()) {
+        X = NextX + Width / 2;
+        NextX += Width;
+      } else {
+        X = (D.At[static_cast<size_t>(N.Children.front())].x() +
+             D.At[static_cast<size_t>(N.Children.back())].x()) /
+            2;
+        NextX = std::max(NextX, X + Width / 2);
+      }
+      D.At[static_cast<size_t>(Node)] = {X, RowHeight * (Depth + 0.5)};
+      Bottom = std::max(Bottom, RowHeight * (Depth + 1));
+      Visit.pop_back();
+    }
+  }
+  D.Size = {NextX + 8, Bottom + 8};
+  return D;
+}
+
+void Paint(QPainter& P, const TParseSnapshot& S, const TTreeDrawing& D) {
+  P.setRenderHint(QPainter::Antialiasing);
+  P.fillRect(QRectF(QPointF(0, 0), D.Size), Qt::white);
+  const auto& Nodes = S.Outcome.Result.Nodes;
+  const QFontMetrics Metrics(P.font());
+  P.setPen(Qt::gray);
+  for (size_t N = 0; N < Nodes.size(); ++N)
+    for (const int C : Nodes[N].Children) P.drawLine(D.At[N], D.At[static_cast<size_t>(C)]);
+  for (size_t N = 0; N < Nodes.size(); ++N) {
+    if (D.Label[N].isEmpty()) continue;  // not part of the trees shown
+    const double W = Metrics.horizontalAdvance(D.Label[N]) + 8;
+    const QRectF Box(D.At[N].x() - W / 2, D.At[N].y() - Metrics.height() * 0.7, W,
+                     Metrics.height() * 1.4);
+    P.setPen(Nodes[N].Conflict >= 0 ? Qt::darkMagenta : Nodes[N].IsError() ? Qt::red : Qt::black);
+    P.setBrush(Nodes[N].IsLeaf() ? QColor(0xe8, 0xf0, 0xff) : QColor(0xff, 0xff, 0xf0));
+    P.drawRoundedRect(Box, 4, 4);
+    P.drawText(Box, Qt::AlignCenter, D.Label[N]);
+  }
+}
+
+}  // namespace
+
+void TParseTreeFeature::SaveTree() {
+  const TParseSnapshot* S = Panel->Model->Snapshot();
+  if (!S || !S->Model) {
+    Dialogs().MessageDlg({QStringLiteral("Save Tree"), QStringLiteral("There is no tree to save."),
+                          TMsgDlgType::mtInformation, mbOK});
+    return;
+  }
+  TFileRequest Request;
+  Request.Kind = TFileRequest::fkSave;
+  Request.Name = QStringLiteral("ParseTreeDialog");
+  Request.Filter = QStringLiteral("Parse Trees (*.svg *.png *.txt)|*.svg;*.png;*.txt");
+  Request.OverwritePrompt = true;
+  if (!Dialogs().ExecuteFileDialog(Request)) return;
+  const QString File = Request.FileName;
+  const QString Kind = QFileInfo(File).suffix().toLower();
+  const bool Picture = Kind == QLatin1String("svg") || Kind == QLatin1String("png");
+  QString Problem;
+  if (Picture && S->Outcome.Result.Nodes.size() > PictureNodeLimit) {
+    Problem = QStringLiteral(
+                  "The tree has %1 nodes, too many for a picture (at most %2): save it "
+                  "as text (.txt).")
+                  .arg(S->Outcome.Result.Nodes.size())
+                  .arg(PictureNodeLimit);
+  } else if (Kind == QLatin1String("svg")) {
+    QSvgGenerator Svg;
+    Svg.setFileName(File);
+    const TTreeDrawing D = LayOut(*S, QFontMetrics(Panel->font()));
+    Svg.setSize(D.Size.toSize());
+    Svg.setViewBox(QRectF(QPointF(0, 0), D.Size));
+    Svg.setTitle(QStringLiteral("Parse tree"));
+    QPainter P;
+    if (!P.begin(&Svg)) {
+      Problem = QStringLiteral("%1 cannot be written.").arg(File);
+    } else {
+      P.setFont(Panel->font());
+      Paint(P, *S, LayOut(*S, QFontMetrics(P.font())));
+      P.end();
+    }
+  } else if (Kind == QLatin1String("png")) {
+    const TTreeDrawing D = LayOut(*S, QFontMetrics(Panel->font()));
+    QImage Image(D.Size.toSize(), QImage::Format_RGB32);
+    if (Image.isNull()) {
+      Problem = QStringLiteral("The picture is too large: save the tree as text (.txt).");
+    } else {
+      QPainter P(&Image);
+      P.setFont(Panel->font());
+      Paint(P, *S, D);
+      P.end();
+      if (!Image.save(File, "PNG")) Problem = QStringLiteral("%1 cannot be written.").arg(File);
+    }
+  } else {
+    QSaveFile Out(File);
+    const std::string Text =
+        TreeText(S->Model->Tables(), S->Outcome.Tokens, S->Model->Rules(), S->Outcome.Result);
+    if (!Out.open(QIODevice::WriteOnly) ||
+        Out.write(Text.data(), static_cast<qint64>(Text.size())) !=
+            static_cast<qint64>(Text.size()) ||
+        !Out.flush() || !Out.commit())
+      Problem = QStringLiteral("%1 cannot be written: %2").arg(File, Out.errorString());
+  }
+  if (!Problem.isEmpty())
+    Dialogs().MessageDlg({QStringLiteral("Save Tree"), Problem, TMsgDlgType::mtError, mbOK});
 }

@@ -77,9 +77,13 @@ class TParseTreeFeature : public TFeature {
   ~TParseTreeFeature() override;
 
   QAction* RunParseTree;
+  QAction* RunSaveTree;  // "Save Tree...": SVG, PNG or indented text, by the name's ending
   TParseTreePanel* Panel;
   // Reads the input now (rebuilding first when the sources changed); the tree follows when done.
   void Refresh();
+  void SaveTree();
+  // The largest tree drawn as a picture; a larger one is saved as text.
+  static constexpr size_t PictureNodeLimit = 5000;
   bool Busy() const { return FBusy; }
   static constexpr int PauseMs = 300;
 

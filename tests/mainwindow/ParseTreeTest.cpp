@@ -2,6 +2,7 @@
 // tree follows later edits without a rebuild and a source change with one, choosing a node
 // selects its alternative and its input, the caret selects the leaf, an error is marked.
 #include <Qsci/qsciscintilla.h>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include "FeatureAccess.h"
 #include "ParseTreeFeature.h"
 #include "RunPanel.h"
+#include "ScriptedDialogs.h"
 
 namespace {
 
@@ -126,6 +128,29 @@ TEST_F(ParseTree, TheOtherReadingAtTheDanglingElse) {
             "stmt : IF_ COND THEN_ stmt ELSE_ stmt  (rule 2, line 13)");
   // The generator's tree has the inner IF take the ELSE.
   EXPECT_EQ(TopLine(), "stmt : IF_ COND THEN_ stmt  (rule 1, line 12)");
+
+  // Save Tree: indented text, an SVG and a PNG by the name's ending; a folder that is not there
+  // says so.
+  TScriptedDialogs Script;
+  const QString Text = InSource("tree.txt"), Svg = InSource("tree.svg"), Png = InSource("tree.png");
+  Script.ChooseFile(Text)
+      .ChooseFile(Svg)
+      .ChooseFile(Png)
+      .ChooseFile(InSource("none/tree.txt"))
+      .AnswerMessage(mrOk);
+  for (int I = 0; I < 4; ++I) Tree().RunSaveTree->trigger();
+  EXPECT_EQ(Script.Pending(), 0u);
+  QFile Saved(Text);
+  ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(Saved.readAll().startsWith("stmt : IF_ COND THEN_ stmt  (rule 1, line 12)\n  IF_\n"));
+  QFile Picture(Svg);
+  ASSERT_TRUE(Picture.open(QIODevice::ReadOnly));
+  const QByteArray Drawn = Picture.readAll();
+  EXPECT_TRUE(Drawn.contains("<svg") && Drawn.contains("ELSE_")) << Drawn.left(300).toStdString();
+  EXPECT_FALSE(QImage(Png).isNull());
+  ASSERT_EQ(Script.MessageTexts().size(), 1);
+  EXPECT_TRUE(Script.MessageTexts()[0].contains("cannot be written"))
+      << Script.MessageTexts()[0].toStdString();
 }
 
 }  // namespace
