@@ -98,6 +98,7 @@ TEST_F(Diagnostics, TheNewMenusFollowTheDesignedOnesAndTheirKeysAreFree) {
                                "&References",
                                "S&yntax Diagram",
                                "&States",
+                               "Parse T&ree",
                                "-",
                                "Check while &typing",
                                "-",

@@ -73,9 +73,10 @@ TEST_F(FeatureHost, AFeatureAddedFollowsTheSlotsItsPanelItemAndItsSettings) {
   EXPECT_EQ(&Feature<TRunFeature>(*Form), Form->Features->Find<TRunFeature>());
   // Among the panels' items, before the rest of "&View".
   const QStringList View = Names(MenuOf(*Form, TFeatureMenu::fmView)->actions());
-  ASSERT_GE(View.size(), 8);
-  EXPECT_EQ(View.mid(0, 8), QStringList({"Problems1", "Conflicts1", "Outline1", "References1",
-                                         "SyntaxDiagram1", "States1", "Probe1", "N7"}));
+  ASSERT_GE(View.size(), 9);
+  EXPECT_EQ(View.mid(0, 9),
+            QStringList({"Problems1", "Conflicts1", "Outline1", "References1", "SyntaxDiagram1",
+                         "States1", "ParseTree1", "Probe1", "N7"}));
 
   // It hears the slot beside every other feature that does (the recent files here).
   Script.ChooseFile(Path("calc.y"));
