@@ -252,6 +252,8 @@ TParseSources TParseTreeFeature::Sources() const {
 }
 
 void TParseTreeFeature::Refresh() {
+  // A reading now makes a pending one moot.
+  FPause.stop();
   if (FBusy) {
     FAgain = true;
     return;
