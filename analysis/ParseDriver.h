@@ -14,12 +14,10 @@
 #include <vector>
 
 #include "Listing.h"
+#include "Positions.h"
 
-// A place in the input: 1-based line and column (bytes); 0 where the scanner gave none.
-struct TInputPlace {
-  int Line = 0;
-  int Column = 0;
-};
+// A place in the input: its line (from 1; 0 where the scanner gave none) and byte column.
+using TInputPlace = TBytePlace;
 
 struct TParseToken {
   int Number = 0;      // as the scanner returned it; 0 is the end of input
@@ -27,7 +25,13 @@ struct TParseToken {
   std::string Text;    // what the scanner matched, when HasText
   bool HasText = false;
   TInputPlace Place;
+  bool ColumnKnown = true;  // false for a text over several lines: its line only
 };
+
+// A token's column from 1 in bytes of its line; 0 where it has none.
+inline int InputColumn(const TParseToken& Token) {
+  return Token.Place.Line > 0 && Token.ColumnKnown ? Token.Place.Column.OneBased() : 0;
+}
 
 // The parser's tables, read from a listing: each state's actions by lookahead, its default
 // action, its gotos, the rules' left sides and lengths, and the listing's conflicts by state and

@@ -170,9 +170,10 @@ TParseRecord ReadParseRecord(std::string_view Text) {
             Token.Text.assign(Matched);
             Token.HasText = true;
             Token.Place.Line = LineNo - Ends;
-            Token.Place.Column = Ends == 0 ? std::max(1, Col - Length) : 0;
+            Token.Place.Column = TByteColumn::FromOneBased(std::max(1, Col - Length));
+            Token.ColumnKnown = Ends == 0;
           } else {
-            Token.Place = {LineNo, std::max(1, Col)};
+            Token.Place = {LineNo, TByteColumn::FromOneBased(std::max(1, Col))};
           }
         }
         if (First) Record.Tokens.push_back(std::move(Token));

@@ -39,7 +39,7 @@ std::string NodeLine(const TParseTables& Tables, const std::vector<TParseToken>&
     Line = Token.Symbol;
     if (Token.HasText) Line += " " + QuotedText(Token.Text);
     if (Token.Place.Line > 0)
-      Line += "  " + std::to_string(Token.Place.Line) + ":" + std::to_string(Token.Place.Column);
+      Line += "  " + std::to_string(Token.Place.Line) + ":" + std::to_string(InputColumn(Token));
   } else {
     Line = "error";
   }

@@ -116,7 +116,7 @@ class TJsonTree {
       const TParseToken& T = O.Tokens[static_cast<size_t>(N.Token)];
       J += ", \"text\": " + (T.HasText ? JsonString(T.Text) : std::string("null"));
       J += ", \"input_line\": " + Place(T.Place.Line);
-      J += ", \"input_column\": " + Place(T.Place.Column);
+      J += ", \"input_column\": " + Place(InputColumn(T));
     }
     if (N.Conflict >= 0) J += ", \"conflict\": " + Conflict(N.Conflict);
     J += HasChildren(Index) ? ", \"children\": [" : "}";
@@ -224,7 +224,7 @@ int CheckParse(const TCheckerOptions& Options, const QString& GeneratorDir) {
     const TParseToken& Token = Outcome.Tokens[static_cast<size_t>(R.FirstError)];
     ErrorLine = InputFile;
     if (Token.Place.Line > 0) ErrorLine += ":" + std::to_string(Token.Place.Line);
-    if (Token.Place.Column > 0) ErrorLine += ":" + std::to_string(Token.Place.Column);
+    if (InputColumn(Token) > 0) ErrorLine += ":" + std::to_string(InputColumn(Token));
     ErrorLine += ": error: syntax error at " + TokenShown(Token) + "\n";
   }
 
@@ -245,7 +245,7 @@ int CheckParse(const TCheckerOptions& Options, const QString& GeneratorDir) {
       J += ",\n\"error\": {\"symbol\": " + JsonString(Token.Symbol) +
            ", \"text\": " + (Token.HasText ? JsonString(Token.Text) : std::string("null")) +
            ", \"input_line\": " + TJsonTree::Place(Token.Place.Line) +
-           ", \"input_column\": " + TJsonTree::Place(Token.Place.Column) + "}";
+           ", \"input_column\": " + TJsonTree::Place(InputColumn(Token)) + "}";
     }
     if (!R.AbortReason.empty()) J += ",\n\"aborted\": " + JsonString(R.AbortReason);
     J += "}\n";

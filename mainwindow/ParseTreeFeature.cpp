@@ -69,11 +69,12 @@ class TStepsModel : public QAbstractListModel {
 };
 
 // The character index in Edit of a place in the input (bytes of its line, from 1).
-int InputPosition(const QPlainTextEdit& Edit, TInputPlace Place) {
+int InputPosition(const QPlainTextEdit& Edit, const TParseToken& Token) {
+  const TInputPlace Place = Token.Place;
   const QTextBlock Block = Edit.document()->findBlockByNumber(Place.Line - 1);
   if (!Block.isValid()) return -1;
   const QByteArray Line = Block.text().toUtf8();
-  const int Bytes = std::clamp(Place.Column - 1, 0, static_cast<int>(Line.size()));
+  const int Bytes = std::clamp(Place.Column.Value, 0, static_cast<int>(Line.size()));
   return Block.position() + static_cast<int>(QString::fromUtf8(Line.left(Bytes)).size());
 }
 
@@ -368,7 +369,7 @@ void TParseTreeFeature::Show(std::shared_ptr<TParseSnapshot> Snapshot, quint64 G
       const TParseToken& T = Snapshot->Outcome.Tokens[static_cast<size_t>(R.FirstError)];
       const QString Line = QStringLiteral("input:%1:%2: syntax error at %3")
                                .arg(T.Place.Line)
-                               .arg(T.Place.Column)
+                               .arg(InputColumn(T))
                                .arg(QString::fromStdString(T.Symbol));
       Status += QStringLiteral("; ") + Line;
       if (TRunPanel* Run = RunPanel()) Run->AppendLine(Line, TRunPanel::okNote);
@@ -392,7 +393,7 @@ void TParseTreeFeature::MarkError() {
   const int Error = S->Outcome.Result.FirstError;
   if (Error >= 0) {
     const TParseToken& T = S->Outcome.Tokens[static_cast<size_t>(Error)];
-    const int At = InputPosition(*Run->InputEdit, T.Place);
+    const int At = InputPosition(*Run->InputEdit, T);
     if (At >= 0) {
       QTextEdit::ExtraSelection Mark;
       Mark.cursor = QTextCursor(Run->InputEdit->document());
@@ -432,8 +433,8 @@ void TParseTreeFeature::NodeShown(const TParseSnapshot& Shown, int Node) {
   if (Run && N.FirstToken >= 0) {
     const TParseToken& First = S->Outcome.Tokens[static_cast<size_t>(N.FirstToken)];
     const TParseToken& Last = S->Outcome.Tokens[static_cast<size_t>(N.LastToken)];
-    const int From = InputPosition(*Run->InputEdit, First.Place);
-    const int To = InputPosition(*Run->InputEdit, Last.Place);
+    const int From = InputPosition(*Run->InputEdit, First);
+    const int To = InputPosition(*Run->InputEdit, Last);
     if (From >= 0 && To >= 0) {
       QTextCursor Cursor(Run->InputEdit->document());
       Cursor.setPosition(From);
@@ -518,7 +519,7 @@ void TParseTreeFeature::ShowOtherReading(const TParseSnapshot& S, int Step) {
     Text += QStringLiteral("a syntax error at %1 (input:%2:%3); the trees up to it below")
                 .arg(QString::fromStdString(T.Symbol))
                 .arg(T.Place.Line)
-                .arg(T.Place.Column);
+                .arg(InputColumn(T));
   } else {
     Text += QStringLiteral("not accepted: ") + QString::fromStdString(R.AbortReason);
   }
@@ -541,7 +542,7 @@ void TParseTreeFeature::CaretMoved() {
   int Found = -1;
   for (size_t I = 0; I < Tokens.size(); ++I) {
     const TInputPlace P = Tokens[I].Place;
-    if (P.Line > Line || (P.Line == Line && P.Column > Column)) break;
+    if (P.Line > Line || (P.Line == Line && P.Column.OneBased() > Column)) break;
     if (P.Line == Line && Tokens[I].Number != 0) Found = static_cast<int>(I);
   }
   if (Found < 0 || S->LeafOfToken[static_cast<size_t>(Found)] < 0) return;

@@ -29,7 +29,7 @@ class ParseDriver : public testing::Test {
       TParseToken T;
       T.Number = 300;
       T.Symbol = Word;
-      T.Place = {1, Column++};
+      T.Place = {1, TByteColumn::FromOneBased(Column++)};
       Out.push_back(T);
     }
     TParseToken End;

@@ -168,7 +168,7 @@ TEST_F(ParseRun, TreesAsText) {
   const TParseToken& At = Out.Tokens[static_cast<size_t>(Out.Result.FirstError)];
   EXPECT_EQ(At.Symbol, "'/'");
   EXPECT_EQ(At.Place.Line, 3);
-  EXPECT_EQ(At.Place.Column, 2);  // the tab is one byte
+  EXPECT_EQ(InputColumn(At), 2);  // the tab is one byte
 }
 
 // The grammar's own yylex: the tokens carry no text and no place, the names are the grammar's.
