@@ -256,6 +256,9 @@ void TParseTreeFeature::Refresh() {
   // A reading now makes a pending one moot.
   FPause.stop();
   if (FBusy) {
+    // The reading going on is for an input or sources that are no more: it ends at once, and
+    // this one follows it.
+    if (FCancel) *FCancel = true;
     FAgain = true;
     return;
   }
@@ -340,6 +343,12 @@ void TParseTreeFeature::Show(std::shared_ptr<TParseSnapshot> Snapshot, quint64 G
   if (Snapshot->Build && Snapshot->Build->Ok()) {
     FBuild = Snapshot->Build;
     if (Snapshot->Model) FModel = Snapshot->Model;
+  }
+  // A reading that was ended for a newer one is not shown: the newer one follows.
+  if (FAgain) {
+    FAgain = false;
+    Refresh();
+    return;
   }
   if (!Snapshot->Model) {
     // No tree: the old one stays, marked out of date.
