@@ -104,15 +104,17 @@ void TLiveCheck::Check() {
   Request.Switches = FSwitches;
   Request.TimeoutMs = FTimeoutMs;
   Request.Tag = FVersion;
-  try {
-    // The bytes a compile hands the generator.
-    Request.Text = GeneratorText(FSlot.Memo->TextBytes(), FSlot.Encoding, Request.SourceName);
-  } catch (const Exception& Error) {
-    // Text no encoding can store: Save would refuse it as well, and says the same.
-    FCheck.Cancel();
-    FDiagnostics.SetNotice(Error.Message());
-    return;
-  }
+  // The bytes a compile hands the generator, made on the check's thread: here the editor's
+  // text is only copied. Text no encoding can store ends the check with the message Save
+  // would give as well.
+  Request.MakeText = [Text = FSlot.Memo->TextBytes(), Encoding = FSlot.Encoding,
+                      Name = Request.SourceName] {
+    try {
+      return GeneratorText(Text, Encoding, Name);
+    } catch (const std::bad_alloc&) {
+      throw Exception(OutOfMemoryText(QStringLiteral("check")));
+    }
+  };
   FRunningTag = Request.Tag;
   FCheck.Start(Request);
 }

@@ -8,12 +8,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+#include "Errors.h"
 #include "ProcessGuard.h"
 
 namespace {
@@ -112,6 +115,16 @@ class TGeneratorCheck::TRun : public QObject {
                                            : QStringLiteral(" in ") + FRequest.GeneratorDir);
       return false;
     }
+    if (FRequest.MakeText) {
+      try {
+        FRequest.Text = FRequest.MakeText();
+      } catch (const Exception& Error) {
+        FResult.Status = TCheckResult::csNotStarted;
+        FResult.Problem = Error.Message();
+        return false;
+      }
+      FRequest.MakeText = nullptr;  // what it held goes now
+    }
 
     RemoveLeftFolders();
     FFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String(CheckFolderPrefix) +
@@ -158,14 +171,6 @@ class TGeneratorCheck::TRun : public QObject {
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, [this] { Deliver(&TRun::TimedOut); });
     if (FRequest.TimeoutMs > 0) FTimer.start(FRequest.TimeoutMs);
-  }
-
-  // Reports a check that could not start, from the event loop like any other result.
-  void DeliverLater(std::function<void(const TCheckResult&)> Done) {
-    FDone = std::move(Done);
-    QTimer::singleShot(0, this, [this] {
-      if (!FAbandoned) FDone(FResult);
-    });
   }
 
   // Ends the run without a result.
@@ -262,33 +267,95 @@ TCheckResult RunCheck(const TCheckRequest& Request) {
   return Run.Result();
 }
 
+// A check handed to the check's thread. The window's side only reads and sets Abandoned; Run
+// belongs to the check's thread.
+struct TGeneratorCheck::TTicket {
+  std::atomic<bool> Abandoned{false};
+  TRun* Run = nullptr;
+};
+
 TGeneratorCheck::TGeneratorCheck(QObject* Parent) : QObject(Parent) {}
 
-TGeneratorCheck::~TGeneratorCheck() { Cancel(); }
+TGeneratorCheck::~TGeneratorCheck() {
+  Cancel();
+  if (!FThread) return;
+  // What was handed to the thread runs first (the ended checks are ended and reaped there).
+  QMetaObject::invokeMethod(
+      FWorker, [] {}, Qt::BlockingQueuedConnection);
+  FThread->quit();
+  FThread->wait();
+  delete FWorker;
+  delete FThread;
+}
 
 void TGeneratorCheck::Start(const TCheckRequest& Request) {
   Cancel();
-  FRun = new TRun(Request, this);
-  const auto Done = [this](const TCheckResult& Result) {
-    // The run is done with before anyone hears of it: a slot of Finished may start the next.
-    FRun->deleteLater();
-    FRun = nullptr;
-    Q_EMIT Finished(Result);
-  };
-  if (FRun->Begin())
-    FRun->StartWatching(Done);
-  else
-    FRun->DeliverLater(Done);
+  if (!FThread) {
+    // One thread for the checks of this object, as long as it lives: a tool asks to be ended
+    // when the thread that started it ends.
+    FThread = new QThread;
+    FThread->setObjectName(QStringLiteral("zarn-check"));
+    FWorker = new QObject;
+    FWorker->moveToThread(FThread);
+    FThread->start();
+  }
+  const auto Ticket = std::make_shared<TTicket>();
+  FTicket = Ticket;
+  QMetaObject::invokeMethod(
+      FWorker,
+      [this, Ticket, Request] {
+        if (Ticket->Abandoned) return;
+        const auto Done = [this, Ticket](const TCheckResult& Result) {
+          if (Ticket->Run) Ticket->Run->deleteLater();
+          Ticket->Run = nullptr;
+          // The window's side hears of it unless the check was ended or replaced meanwhile.
+          QMetaObject::invokeMethod(
+              this,
+              [this, Ticket, Result] {
+                if (FTicket != Ticket) return;
+                // Done with before anyone hears of it: a slot of Finished may start the next.
+                FTicket.reset();
+                Q_EMIT Finished(Result);
+              },
+              Qt::QueuedConnection);
+        };
+        try {
+          Ticket->Run = new TRun(Request);
+          if (Ticket->Run->Begin())
+            Ticket->Run->StartWatching(Done);
+          else
+            Done(Ticket->Run->Result());
+        } catch (const std::bad_alloc&) {
+          delete Ticket->Run;
+          Ticket->Run = nullptr;
+          TCheckResult Result;
+          Result.Tag = Request.Tag;
+          Result.Problem =
+              QStringLiteral("%1: the check could not be started: out of memory").arg(Request.Tool);
+          Done(Result);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void TGeneratorCheck::Cancel() {
-  if (!FRun) return;
-  FRun->Abandon();
-  delete FRun;
-  FRun = nullptr;
+  if (!FTicket) return;
+  const std::shared_ptr<TTicket> Ticket = std::move(FTicket);
+  FTicket.reset();
+  Ticket->Abandoned = true;
+  // Ending the tool and reaping it happen on the check's thread: the caller does not wait.
+  QMetaObject::invokeMethod(
+      FWorker,
+      [Ticket] {
+        if (!Ticket->Run) return;
+        Ticket->Run->Abandon();
+        delete Ticket->Run;
+        Ticket->Run = nullptr;
+      },
+      Qt::QueuedConnection);
 }
 
-bool TGeneratorCheck::Running() const { return FRun != nullptr; }
+bool TGeneratorCheck::Running() const { return FTicket != nullptr; }
 
 QStringList GeneratorDirCandidates(const QString& ProgramDir) {
   if (ProgramDir.isEmpty()) return {};

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+
+class QThread;
 
 // A check runs one generator over a text in a private temporary folder of its own: never in
 // the program folder, never beside the user's file, never through "output.txt". Nothing of the
@@ -19,6 +23,9 @@ struct TCheckRequest {
   QStringList Switches;  // given to the tool after the source name, such as {"-v"}
   int TimeoutMs = 5000;  // a run still going after this is ended; 0 or less: no limit
   quint64 Tag = 0;       // handed back in the result, so the caller can tell its checks apart
+  // When set, makes Text on the check's own thread (in the background: off the caller's); an
+  // Exception it throws ends the check as csNotStarted with its message as the Problem.
+  std::function<QByteArray()> MakeText;
 };
 
 struct TCheckResult {
@@ -41,7 +48,9 @@ struct TCheckResult {
 TCheckResult RunCheck(const TCheckRequest& Request);
 
 // Checks in the background, one at a time: Start ends a check still running, whose result is
-// then never delivered, so Finished only ever reports the newest request.
+// then never delivered, so Finished only ever reports the newest request. Everything a check
+// does (making the text, its private folder, starting, waiting for and ending the tool,
+// removing the folder) happens on a thread of the check's own: Start and Cancel never wait.
 class TGeneratorCheck : public QObject {
   Q_OBJECT
  public:
@@ -58,8 +67,11 @@ class TGeneratorCheck : public QObject {
 
  private:
   class TRun;
+  struct TTicket;
   friend TCheckResult RunCheck(const TCheckRequest& Request);
-  TRun* FRun = nullptr;
+  QThread* FThread = nullptr;
+  QObject* FWorker = nullptr;        // lives on FThread: what is handed to the thread runs there
+  std::shared_ptr<TTicket> FTicket;  // the check in progress, if any
 };
 
 Q_DECLARE_METATYPE(TCheckResult)

@@ -8,8 +8,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <csignal>
 
+#include "Errors.h"
 #include "GeneratorCheck.h"
 #include "GeneratorFixture.h"
 #include "GeneratorOutput.h"
@@ -203,8 +206,9 @@ TEST_F(GeneratorCheck, CancelEndsTheToolAndDeliversNothing) {
   const QByteArray Pid = WaitForPid();
   Check->Cancel();
   EXPECT_FALSE(Check->Running());
+  // Ending happens on the check's thread: the tool and its folder go soon after.
   EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGone(Pid); })) << "the tool still runs";
-  EXPECT_EQ(Entries(Path(QStringLiteral("tmp"))), QStringList());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Entries(Path(QStringLiteral("tmp"))).isEmpty(); }));
 
   // Destroying the check while a tool runs ends it the same way.
   QFile::remove(Path(QStringLiteral("pid")));
@@ -215,6 +219,39 @@ TEST_F(GeneratorCheck, CancelEndsTheToolAndDeliversNothing) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Finished.count(), 0);
   EXPECT_EQ(Entries(Path(QStringLiteral("tmp"))), QStringList());
+}
+
+// A text made for the check is made on the check's thread, never the caller's; one that cannot
+// be made ends the check with its message, and nothing is started.
+TEST_F(GeneratorCheck, TheTextIsMadeOffTheCallersThread) {
+  TGeneratorCheck Check;
+  QSignalSpy Finished(&Check, &TGeneratorCheck::Finished);
+  const struct {
+    bool Fails;
+    TCheckResult::TStatus Status;
+  } Cases[] = {{false, TCheckResult::csFinished}, {true, TCheckResult::csNotStarted}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Fails);
+    Finished.clear();
+    std::atomic<bool> OnCaller{false};
+    QThread* const Caller = QThread::currentThread();
+    TCheckRequest R = Request(QStringLiteral("yacc"), QStringLiteral("calc.y"), {});
+    R.MakeText = [&, Fails = Case.Fails] {
+      OnCaller = QThread::currentThread() == Caller;
+      if (Fails) throw Exception(QStringLiteral("no encoding can store it"));
+      return BrokenGrammar;
+    };
+    Check.Start(R);
+    ASSERT_TRUE(Finished.wait(10000));
+    const auto Result = Finished.at(0).at(0).value<TCheckResult>();
+    EXPECT_FALSE(OnCaller);
+    EXPECT_EQ(Result.Status, Case.Status);
+    if (Case.Fails)
+      EXPECT_EQ(Result.Problem, QStringLiteral("no encoding can store it"));
+    else
+      EXPECT_EQ(ParseGeneratorOutput(Result.Output.toStdString()).Messages.front().Line, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Entries(Path(QStringLiteral("tmp"))).isEmpty(); }));
+  }
 }
 
 TEST_F(GeneratorCheck, AMissingGeneratorSaysWhatToInstall) {
