@@ -7,18 +7,28 @@
 //     (the generator script started on a file, waited for); the markers include the
 //     conflicts read from the listing.
 //
-//   zarn-livecheck-bench [--lines N] [--blocks N] [--keys N] [--rounds N] [GRAMMAR...]
+//  3. keys 380-560 ms apart on thinksql-Sql.y grown to the same size, alternately with
+//     checking on and off: each key lands while the check of the last pause runs; the median
+//     and the worst keystroke, and the window's thread's CPU time between two keys (the work a
+//     pause starts, on that thread).
+//
+//   zarn-livecheck-bench [--lines N] [--blocks N] [--keys N] [--spaced N] [--rounds N]
+//                        [GRAMMAR...]
 //
 // Without grammars: tply-pas.y and thinksql-Sql.y of ZARN_CORPUS (default /work/shared/corpus).
+#include <time.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -68,6 +78,65 @@ void Pause(int Ms) {
   QElapsedTimer Timer;
   Timer.start();
   while (Timer.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The window's thread's CPU time so far, in ms.
+double ThreadCpuMs() {
+  timespec Now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+  return static_cast<double>(Now.tv_sec) * 1e3 + static_cast<double>(Now.tv_nsec) / 1e6;
+}
+
+// Waits in the event loop without spinning, so the thread's CPU time is what the window did.
+void Idle(int Ms) {
+  QEventLoop Loop;
+  QTimer::singleShot(Ms, &Loop, &QEventLoop::quit);
+  Loop.exec();
+}
+
+// thinksql-Sql.y repeated to Lines lines (the corpus' other grammars when it is missing).
+QStringList GrownGrammar(int Lines) {
+  const QString File = QDir(Corpus()).filePath(QStringLiteral("yacc/thinksql-Sql.y"));
+  if (!QFileInfo::exists(File)) return GrammarText(Lines);
+  const QStringList Source = ReadSourceFile(File).Lines;
+  QStringList Result;
+  Result.reserve(Lines);
+  while (Result.size() < Lines) Result += Source.mid(0, Lines - Result.size());
+  return Result;
+}
+
+struct TSpaced {
+  std::vector<double> On, Off;        // each keystroke with the work it left for the event loop
+  std::vector<double> CpuOn, CpuOff;  // the window thread's CPU between one key and the next
+};
+
+// Keystrokes 380-560 ms apart (each lands while the check of the last pause runs), one at a
+// time alternately with checking on and off; between two keys the window's thread only waits.
+TSpaced SpacedTyping(TZarnMainForm& Form, int Keys) {
+  TDCMemo& Memo = *Form.MemoYacc;
+  TMessagesFeature& Messages = Form.Features->Get<TMessagesFeature>();
+  TSpaced Result;
+  Memo.SendScintilla(SB::SCI_GOTOPOS, 0);
+  unsigned Seed = 12345;
+  for (int Key = 0; Key < 2 * Keys; ++Key) {
+    const bool On = (Key / 2) % 2 == 0;  // pairs, so each side follows each side
+    if (Messages.CheckWhileTyping1->isChecked() != On) {
+      Messages.CheckWhileTyping1->setChecked(On);
+      Messages.SetLiveChecking(On);
+      Idle(1200);  // the switch's own check ends first
+    }
+    QElapsedTimer Timer;
+    Timer.start();
+    QTest::keyClick(&Memo, Qt::Key_X);
+    Memo.viewport()->repaint();
+    QCoreApplication::processEvents();
+    (On ? Result.On : Result.Off).push_back(Ms(Timer));
+    const double Cpu = ThreadCpuMs();
+    Seed = Seed * 1103515245u + 12345u;
+    Idle(380 + static_cast<int>((Seed >> 16) % 181));
+    (On ? Result.CpuOn : Result.CpuOff).push_back(ThreadCpuMs() - Cpu);
+  }
+  return Result;
 }
 
 struct TTyping {
@@ -157,7 +226,7 @@ int Bench(int Argc, char** Argv) {
   QTemporaryDir Home;
   qputenv("XDG_CONFIG_HOME", QDir(Home.path()).filePath(QStringLiteral("config")).toUtf8());
   QApplication App(Argc, Argv);
-  int Lines = 200000, Blocks = 16, Keys = 20, Rounds = 9;
+  int Lines = 200000, Blocks = 16, Keys = 20, Rounds = 9, Spaced = 24;
   QStringList Grammars;
   const QStringList Args = App.arguments().mid(1);
   for (int I = 0; I < Args.size(); ++I) {
@@ -168,6 +237,8 @@ int Bench(int Argc, char** Argv) {
       Blocks = std::max(2, Next());
     else if (Args[I] == QLatin1String("--keys"))
       Keys = std::max(1, Next());
+    else if (Args[I] == QLatin1String("--spaced"))
+      Spaced = std::max(2, Next());
     else if (Args[I] == QLatin1String("--rounds"))
       Rounds = std::max(1, Next());
     else if (IsOption(Args[I].toStdString()))
@@ -209,7 +280,32 @@ int Bench(int Argc, char** Argv) {
   Row("to the paint, mean", Typed.On, Typed.Off, Mean);
   Row("with the work after it, median", Typed.OnAfter, Typed.OffAfter, MedianOf);
   Row("with the work after it, mean", Typed.OnAfter, Typed.OffAfter, Mean);
+  std::printf("  %-30s on %7.2f ms   off %7.2f ms   ratio on/off %5.2f\n", "to the paint, worst",
+              *std::max_element(Typed.On.begin(), Typed.On.end()),
+              *std::max_element(Typed.Off.begin(), Typed.Off.end()),
+              *std::max_element(Typed.On.begin(), Typed.On.end()) /
+                  *std::max_element(Typed.Off.begin(), Typed.Off.end()));
   std::printf("  (target: on/off <= 1.1)\n");
+
+  // Keys far apart on thinksql-Sql.y grown to the same size: each lands during a check.
+  Form.MemoYacc->SetLines(GrownGrammar(Lines));
+  Idle(1500);
+  const TSpaced Far = SpacedTyping(Form, Spaced);
+  const auto Worst = [](const std::vector<double>& V) {
+    return V.empty() ? 0.0 : *std::max_element(V.begin(), V.end());
+  };
+  std::printf("keys 380-560 ms apart on thinksql-Sql.y grown to %d lines, %d each on and off:\n",
+              Lines, Spaced);
+  std::printf("  %-30s on %7.2f ms   off %7.2f ms   ratio on/off %5.2f (target <= 1.1)\n",
+              "keystroke, median", Median(Far.On), Median(Far.Off),
+              Median(Far.On) / Median(Far.Off));
+  std::printf("  %-30s on %7.2f ms   off %7.2f ms   (target: on <= 16 ms)\n", "keystroke, worst",
+              Worst(Far.On), Worst(Far.Off));
+  std::printf("  %-30s on %7.2f ms   off %7.2f ms   ratio on/off %5.2f (target: on <= 10 ms)\n",
+              "window CPU per pause, median", Median(Far.CpuOn), Median(Far.CpuOff),
+              Median(Far.CpuOn) / Median(Far.CpuOff));
+  std::printf("  %-30s on %7.2f ms   off %7.2f ms\n", "window CPU per pause, worst",
+              Worst(Far.CpuOn), Worst(Far.CpuOff));
 
   Form.Features->Get<TMessagesFeature>().CheckWhileTyping1->setChecked(true);
   Form.Features->Get<TMessagesFeature>().SetLiveChecking(true);
@@ -250,6 +346,7 @@ int Bench(int Argc, char** Argv) {
 int main(int Argc, char** Argv) {
   return BenchMain(
       "zarn-livecheck-bench",
-      "zarn-livecheck-bench [--lines N] [--blocks N] [--keys N] [--rounds N] [GRAMMAR...]", Argc,
-      Argv, [&] { return Bench(Argc, Argv); });
+      "zarn-livecheck-bench [--lines N] [--blocks N] [--keys N] [--spaced N] [--rounds N] "
+      "[GRAMMAR...]",
+      Argc, Argv, [&] { return Bench(Argc, Argv); });
 }
