@@ -1,6 +1,7 @@
 #include "ConflictsFeature.h"
 
 #include <QAction>
+#include <memory>
 
 #include <QTreeWidget>
 #include "CompilePipeline.h"
@@ -22,6 +23,13 @@ TConflictsFeature::TConflictsFeature(TFeatureHost& Owner) : TFeature(Owner) {
   // Every check while typing writes the listing the conflicts are read from.
   LiveCheck.SetSwitches({QStringLiteral("-v")});
   connect(&LiveCheck, &TLiveCheck::Checked, Conflicts, &TGrammarConflicts::TakeCheck);
+  // It is read on the check's thread.
+  LiveCheck.SetDigest([](const QByteArray& Text, TTextEncoding Encoding, const QString& Name,
+                         const TCheckResult& Result) -> std::any {
+    if (Result.Status != TCheckResult::csFinished) return {};
+    return std::shared_ptr<const TListingTaken>(
+        std::make_shared<TListingTaken>(ReadCheckListing(Text, Encoding, Name, Result)));
+  });
   connect(&Slot, &TDocumentSlot::Compiled, Conflicts, &TGrammarConflicts::TakeCompile);
 
   Conflicts1 = Host.AddPanelItem("Conflicts1", "&Conflicts");

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "CompilePipeline.h"
@@ -137,39 +138,98 @@ void TGrammarConflicts::TakeCheck(const TCheckResult& Result) {
          CheckProblemText(Result, FKind.Tool, FLiveCheck.TimeoutMs()), false);
     return;
   }
-  if (HasErrors(Result.Output)) {
-    Fail(TConflictState::stGrammarErrors, QString(), false);
+  using TTaken = std::shared_ptr<const TListingTaken>;
+  if (const TTaken* Taken = std::any_cast<TTaken>(&Result.Digested); Taken && *Taken) {
+    Take(**Taken);
     return;
   }
-  try {
-    TakeListing(GrammarText(), Result.Listing);
-  } catch (const Exception& Error) {
-    Fail(TConflictState::stCheckFailed, Error.Message(), true);
+  Take(ReadCheckListing(FSlot.Memo->TextBytes(), FSlot.Encoding, CheckSourceName(FSlot, FKind),
+                        Result));
+}
+
+namespace {
+
+TListingTaken ListingOf(const QByteArray& Text, const QByteArray& Listing) {
+  TListingTaken Taken;
+  if (Listing.isEmpty()) {
+    Taken.Kind = TListingTaken::lkNoListing;
+    return Taken;
   }
+  Taken.Listing = Listing;
+  try {
+    TConflictReport Report = ConflictMessages(
+        std::string_view(Text.constData(), static_cast<size_t>(Text.size())),
+        std::string_view(Listing.constData(), static_cast<size_t>(Listing.size())));
+    if (!Report.Error.empty()) {
+      Taken.Kind = TListingTaken::lkUnusable;
+      Taken.Problem = QString::fromStdString(Report.Error);
+      return Taken;
+    }
+    Taken.Kind = TListingTaken::lkFound;
+    Taken.Findings = std::move(Report.Messages);
+  } catch (const std::bad_alloc&) {
+    // Memory that runs out ends the reading of this listing, never the editing.
+    Taken.Findings.clear();
+    Taken.Kind = TListingTaken::lkOutOfMemory;
+  }
+  return Taken;
+}
+
+}  // namespace
+
+TListingTaken ReadCheckListing(const QByteArray& EditorText, TTextEncoding Encoding,
+                               const QString& SourceName, const TCheckResult& Result) {
+  TListingTaken Taken;
+  try {
+    if (HasErrors(Result.Output)) {
+      Taken.Kind = TListingTaken::lkGrammarErrors;
+      return Taken;
+    }
+    QByteArray Text;
+    try {
+      Text = EncodeEditorText(EditorText, Encoding, SourceName);
+    } catch (const Exception& Error) {
+      Taken.Kind = TListingTaken::lkEncodeFailed;
+      Taken.Problem = Error.Message();
+      return Taken;
+    }
+    return ListingOf(Text, Result.Listing);
+  } catch (const std::bad_alloc&) {
+    Taken = TListingTaken();
+    Taken.Kind = TListingTaken::lkOutOfMemory;
+  }
+  return Taken;
 }
 
 void TGrammarConflicts::TakeListing(const QByteArray& Text, const QByteArray& Listing) {
-  if (Listing.isEmpty()) {
-    Fail(TConflictState::stListingUnusable, QStringLiteral("the generator wrote no listing"), true);
-    return;
+  Take(ListingOf(Text, Listing));
+}
+
+void TGrammarConflicts::Take(const TListingTaken& Taken) {
+  // The listing the findings were read from (Show forgets it for a state without one).
+  if (!Taken.Listing.isEmpty()) FListing = Taken.Listing;
+  switch (Taken.Kind) {
+    case TListingTaken::lkGrammarErrors:
+      Fail(TConflictState::stGrammarErrors, QString(), false);
+      return;
+    case TListingTaken::lkEncodeFailed:
+      Fail(TConflictState::stCheckFailed, Taken.Problem, true);
+      return;
+    case TListingTaken::lkNoListing:
+      Fail(TConflictState::stListingUnusable, QStringLiteral("the generator wrote no listing"),
+           true);
+      return;
+    case TListingTaken::lkOutOfMemory:
+      Fail(TConflictState::stCheckFailed, OutOfMemoryText(QStringLiteral("reading of the listing")),
+           true);
+      return;
+    case TListingTaken::lkUnusable:
+      Fail(TConflictState::stListingUnusable, Taken.Problem, true);
+      return;
+    case TListingTaken::lkFound:
+      Show(TConflictState::stFound, Taken.Findings, QString(), false);
+      return;
   }
-  FListing = Listing;
-  TConflictReport Report;
-  try {
-    Report = ConflictMessages(
-        std::string_view(Text.constData(), static_cast<size_t>(Text.size())),
-        std::string_view(Listing.constData(), static_cast<size_t>(Listing.size())));
-  } catch (const std::bad_alloc&) {
-    // Memory that runs out ends the reading of this listing, never the editing.
-    Fail(TConflictState::stCheckFailed, OutOfMemoryText(QStringLiteral("reading of the listing")),
-         true);
-    return;
-  }
-  if (!Report.Error.empty()) {
-    Fail(TConflictState::stListingUnusable, QString::fromStdString(Report.Error), true);
-    return;
-  }
-  Show(TConflictState::stFound, std::move(Report.Messages), QString(), false);
 }
 
 void TGrammarConflicts::Fail(TConflictState State, const QString& Problem, bool Noticed) {

@@ -36,6 +36,23 @@ enum class TConflictState {
 // stay as the switches say. A listing that cannot be used gives no findings and one line in
 // the diagnostics' notice. The rules' places are kept as ranges of the editor that move with
 // the edits, so choosing a finding later still selects its rules.
+// What a check's output and listing say about the conflicts, read anywhere (no window's state):
+// the grammar had errors, its text could not be encoded (Problem), there was no listing,
+// memory ran out, the listing could not be used (Problem), or the findings.
+struct TListingTaken {
+  enum TKind { lkGrammarErrors, lkEncodeFailed, lkNoListing, lkOutOfMemory, lkUnusable, lkFound };
+  TKind Kind = lkNoListing;
+  QString Problem;
+  std::vector<TConflictMessage> Findings;
+  QByteArray Listing;  // the listing read, when there was one
+};
+
+// What a live check of EditorText (the editor's bytes, the slot's encoding, the check's source
+// name) that finished has to say about the conflicts: the live check's digest on the yacc page,
+// so that the listing is read on the check's thread. Never throws.
+TListingTaken ReadCheckListing(const QByteArray& EditorText, TTextEncoding Encoding,
+                               const QString& SourceName, const TCheckResult& Result);
+
 class TGrammarConflicts : public QObject {
   Q_OBJECT
  public:
@@ -50,7 +67,8 @@ class TGrammarConflicts : public QObject {
   // A compile of the slot's text showed OutputLines in the message pane; Listing is the listing
   // it wrote, none when it wrote none (then the search starts).
   void TakeCompile(const QStringList& OutputLines, const std::optional<QByteArray>& Listing);
-  // A check of the current text while typing ended (run with the verbose switch).
+  // A check of the current text while typing ended (run with the verbose switch). Its listing
+  // has been read on the check's thread when the live check digests with ReadCheckListing.
   void TakeCheck(const TCheckResult& Result);
 
   TConflictState State() const { return FState; }
@@ -80,6 +98,7 @@ class TGrammarConflicts : public QObject {
   void SearchFinished(const TCheckResult& Result);
   // Reads the listing the generator wrote for Text (the bytes it read).
   void TakeListing(const QByteArray& Text, const QByteArray& Listing);
+  void Take(const TListingTaken& Taken);
   // No findings, for a reason; the Problems panel's notice says it when Noticed.
   void Fail(TConflictState State, const QString& Problem, bool Noticed);
   void Show(TConflictState State, std::vector<TConflictMessage> Findings, const QString& Problem,

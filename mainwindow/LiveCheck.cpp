@@ -107,14 +107,19 @@ void TLiveCheck::Check() {
   // The bytes a compile hands the generator, made on the check's thread: here the editor's
   // text is only copied. Text no encoding can store ends the check with the message Save
   // would give as well.
-  Request.MakeText = [Text = FSlot.Memo->TextBytes(), Encoding = FSlot.Encoding,
-                      Name = Request.SourceName] {
+  const QByteArray Text = FSlot.Memo->TextBytes();
+  Request.MakeText = [Text, Encoding = FSlot.Encoding, Name = Request.SourceName] {
     try {
       return GeneratorText(Text, Encoding, Name);
     } catch (const std::bad_alloc&) {
       throw Exception(OutOfMemoryText(QStringLiteral("check")));
     }
   };
+  if (FDigest)
+    Request.Digest = [Text, Encoding = FSlot.Encoding, Name = Request.SourceName,
+                      Digest = FDigest](const TCheckResult& Result) {
+      return Digest(Text, Encoding, Name, Result);
+    };
   FRunningTag = Request.Tag;
   FCheck.Start(Request);
 }

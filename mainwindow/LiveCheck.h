@@ -7,6 +7,7 @@
 
 #include "CheckSession.h"
 #include "GeneratorCheck.h"
+#include "SourceFile.h"
 
 class TDiagnostics;
 class TDocumentSlot;
@@ -49,6 +50,13 @@ class TLiveCheck : public QObject {
   void SetSwitches(const QStringList& Switches) { FSwitches = Switches; }
   const QStringList& Switches() const { return FSwitches; }
 
+  // Work on each check's result done on the check's thread (TCheckRequest::Digest), given the
+  // editor's text that was checked, its encoding and the check's source name; it must not
+  // throw, nor touch anything of the window's.
+  using TDigest = std::function<std::any(const QByteArray& EditorText, TTextEncoding Encoding,
+                                         const QString& SourceName, const TCheckResult& Result)>;
+  void SetDigest(TDigest Digest) { FDigest = std::move(Digest); }
+
   // What the end of the pause does: checks the text as it is now.
   void CheckNow();
   // Whether the pause is running, and whether a check is.
@@ -80,6 +88,7 @@ class TLiveCheck : public QObject {
   int FTimeoutMs = DefaultTimeoutMs;
   qint64 FSizeLimit = DefaultSizeLimit;
   QStringList FSwitches;
+  TDigest FDigest;
 };
 
 // What the notice says when a background task of the document ran out of memory: the task

@@ -321,10 +321,16 @@ void TGeneratorCheck::Start(const TCheckRequest& Request) {
         };
         try {
           Ticket->Run = new TRun(Request);
+          const auto Digested = [Done, Digest = Request.Digest](const TCheckResult& Result) {
+            if (!Digest) return Done(Result);
+            TCheckResult Full = Result;
+            Full.Digested = Digest(Result);
+            Done(Full);
+          };
           if (Ticket->Run->Begin())
-            Ticket->Run->StartWatching(Done);
+            Ticket->Run->StartWatching(Digested);
           else
-            Done(Ticket->Run->Result());
+            Digested(Ticket->Run->Result());
         } catch (const std::bad_alloc&) {
           delete Ticket->Run;
           Ticket->Run = nullptr;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,8 @@ class QThread;
 // the program folder, never beside the user's file, never through "output.txt". Nothing of the
 // user's changes. Used in the background by the window's live checking, and synchronously by
 // zarn-check. Needs QtCore only.
+
+struct TCheckResult;
 
 struct TCheckRequest {
   QString Tool;          // "lex" or "yacc": the generator script's name
@@ -26,6 +29,10 @@ struct TCheckRequest {
   // When set, makes Text on the check's own thread (in the background: off the caller's); an
   // Exception it throws ends the check as csNotStarted with its message as the Problem.
   std::function<QByteArray()> MakeText;
+  // When set, runs on the check's thread after the run, with its result: work on what the tool
+  // wrote (reading a listing) that would cost the caller's thread too much. What it returns
+  // arrives with the result, as its Digested. It must not throw. Background checks only.
+  std::function<std::any(const TCheckResult&)> Digest;
 };
 
 struct TCheckResult {
@@ -42,6 +49,7 @@ struct TCheckResult {
   QByteArray Listing;  // the listing "<base>.lst" the tool wrote; empty when none
   QString Problem;     // for csNotStarted and csGeneratorMissing: one line for the user
   quint64 Tag = 0;
+  std::any Digested;  // what the request's Digest made of this result (empty without one)
 };
 
 // Runs one check and waits for it.
