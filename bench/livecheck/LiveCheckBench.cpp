@@ -172,6 +172,7 @@ TTyping Typing(TZarnMainForm& Form, int Blocks, int Keys) {
 struct TLatency {
   std::vector<double> Check, Generator;
   std::vector<double> Stall;  // the part spent on the window's thread before the tool runs
+  std::vector<double> Cpu;    // the window thread's CPU from the end of the pause to the markers
   int Marks = 0;
 };
 
@@ -195,10 +196,13 @@ TLatency Latency(TZarnMainForm& Form, const QString& Grammar, int Rounds) {
   for (int Round = 0; Round <= Rounds; ++Round) {  // round 0 warms both up
     QElapsedTimer Timer;
     Timer.start();
+    const double CpuBefore = ThreadCpuMs();
     Messages.LiveCheckOf(Slot).CheckNow();
     const double Stall = Ms(Timer);
     if (!Checked.wait(30000)) return Result;
+    QCoreApplication::processEvents();
     const double Check = Ms(Timer);
+    const double Cpu = ThreadCpuMs() - CpuBefore;
     Checked.clear();
 
     QProcess Tool;
@@ -214,6 +218,7 @@ TLatency Latency(TZarnMainForm& Form, const QString& Grammar, int Rounds) {
     if (Round == 0) continue;
     Result.Check.push_back(Check);
     Result.Stall.push_back(Stall);
+    Result.Cpu.push_back(Cpu);
     Result.Generator.push_back(Generator);
   }
   Result.Marks = Slot.Memo->Markers().Count();
@@ -246,9 +251,22 @@ int Bench(int Argc, char** Argv) {
     else
       Grammars << Args[I];
   }
-  if (Grammars.isEmpty())
+  const bool Given = !Grammars.isEmpty();
+  if (!Given)
     for (const char* Name : {"tply-pas.y", "thinksql-Sql.y"})
       Grammars << QDir(Corpus()).filePath(QStringLiteral("yacc/") + QLatin1String(Name));
+  // And thinksql-Sql.y grown to the typing's size, written as Save would.
+  QTemporaryDir GrownDir;
+  if (!Given) {
+    const QString Grown =
+        QDir(GrownDir.path()).filePath(QStringLiteral("thinksql-%1.y").arg(Lines));
+    QFile Out(Grown);
+    if (Out.open(QIODevice::WriteOnly) &&
+        Out.write(EncodeSource(GrownGrammar(Lines), TTextEncoding::teUtf8, Grown)) > 0) {
+      Out.close();
+      Grammars << Grown;
+    }
+  }
   // A grammar that cannot be read says so now, not after the typing part.
   for (const QString& Grammar : Grammars) (void)ReadSourceFile(Grammar);
 
@@ -318,9 +336,9 @@ int Bench(int Argc, char** Argv) {
     }
     std::printf(
         "  %-16s check %7.2f ms  generator %7.2f ms  ratio %5.2f (target <= 1.5)  window's "
-        "share before the run %5.2f ms, %d marks\n",
+        "share before the run %5.2f ms, its CPU to the markers %5.2f ms, %d marks\n",
         qPrintable(QFileInfo(Grammar).fileName()), Median(L.Check), Median(L.Generator),
-        Median(L.Check) / Median(L.Generator), Median(L.Stall), L.Marks);
+        Median(L.Check) / Median(L.Generator), Median(L.Stall), Median(L.Cpu), L.Marks);
   }
   // The window's share of a check on the big text: the work done on its thread when the
   // pause ends (reading and encoding the text, starting the check).
