@@ -1,7 +1,9 @@
 // Check bench: the latency of one check through RunCheck (private folder, the generator script,
 // the generator, its output read into messages, the folder removed) beside the generator's own
 // run time on the same text (pyacc or plex started directly on a file already in place), both
-// in the same run, rounds interleaved so that the machine's noise falls on both alike.
+// in the same run, rounds interleaved so that the machine's noise falls on both alike; and the
+// whole zarn-check program started on the same file (its fixed cost: its start, the generator
+// script, the private folder) against the same generator run.
 //
 //   zarn-check-bench [--rounds N] [FILE...]
 //
@@ -64,8 +66,10 @@ int Bench(int Argc, char** Argv) {
     return 2;
   }
 
-  std::printf("%-20s %8s %12s %10s %8s %9s\n", "file", "bytes", "generator ms", "check ms", "ratio",
-              "messages");
+  const QString Checker =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zarn-check"));
+  std::printf("%-20s %8s %12s %10s %8s %9s %15s %8s\n", "file", "bytes", "generator ms", "check ms",
+              "ratio", "messages", "zarn-check ms", "ratio");
   for (const QString& Path : Files) {
     const std::string Bytes = ReadBenchFile(Path.toStdString());
     const QByteArray Text(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
@@ -89,7 +93,7 @@ int Bench(int Argc, char** Argv) {
     Request.Text = Text;
     Request.TimeoutMs = 60000;
 
-    std::vector<double> Direct, Checked;
+    std::vector<double> Direct, Checked, Program;
     std::size_t Messages = 0;
     for (int Round = 0; Round < Rounds; ++Round) {
       QElapsedTimer Timer;
@@ -107,6 +111,16 @@ int Bench(int Argc, char** Argv) {
       const TCheckResult Result = RunCheck(Request);
       Messages = ParseGeneratorOutput(Result.Output.toStdString()).Messages.size();
       Checked.push_back(Ms(Timer));
+      // The whole program on the same file, as a user starts it (the same environment).
+      Timer.start();
+      QProcess Whole;
+      Whole.setProcessEnvironment(Environment);
+      Whole.setWorkingDirectory(Folder.path());
+      Whole.setProcessChannelMode(QProcess::MergedChannels);
+      Whole.start(Checker, {Name});
+      Whole.waitForFinished(60000);
+      Whole.readAll();
+      Program.push_back(Ms(Timer));
       if (Result.Status != TCheckResult::csFinished) {
         std::fprintf(stderr, "zarn-check-bench: %s: %s\n", qPrintable(Name),
                      qPrintable(Result.Problem));
@@ -115,8 +129,10 @@ int Bench(int Argc, char** Argv) {
     }
     const double D = Median(Direct);
     const double C = Median(Checked);
-    std::printf("%-20s %8lld %12.2f %10.2f %8.2f %9zu\n", qPrintable(Name),
-                static_cast<long long>(Text.size()), D, C, D > 0 ? C / D : 0, Messages);
+    const double P = Median(Program);
+    std::printf("%-20s %8lld %12.2f %10.2f %8.2f %9zu %15.2f %8.2f\n", qPrintable(Name),
+                static_cast<long long>(Text.size()), D, C, D > 0 ? C / D : 0, Messages, P,
+                D > 0 ? P / D : 0);
   }
   return 0;
 }
