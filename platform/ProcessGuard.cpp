@@ -221,6 +221,9 @@ void TProcessGuard::InChild(pid_t Parent) {
   // reaches the starter as if it were this child.
   const std::string& Program = GuardProgram();
   const pid_t Guard = ::getpid();
+  // The guard takes the program's orphans from the program's first instruction on: the
+  // setting outlives the guard's exec, and the program may start children before that exec.
+  if (!Program.empty()) ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t Child = Program.empty() ? -1 : ::fork();
   if (Child > 0) {
     char Workbench[24];
