@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "LexColorParse.h"
 #include "SourceBytes.h"
+#include "SymbolHelp.h"
 #include "YaccColorParse.h"
 
 namespace {
@@ -107,46 +109,6 @@ int SymbolKindNumber(TSymbolKind Kind) {
       return skEnumMember;
   }
   return skVariable;
-}
-
-std::string_view KindWord(TSymbolKind Kind) {
-  switch (Kind) {
-    case TSymbolKind::skToken:
-      return "token";
-    case TSymbolKind::skNonterminal:
-      return "nonterminal";
-    case TSymbolKind::skLiteral:
-      return "literal";
-    case TSymbolKind::skUndeclared:
-      return "undeclared symbol";
-    case TSymbolKind::skDefinition:
-      return "definition";
-    case TSymbolKind::skStartCondition:
-      return "start condition";
-  }
-  return "symbol";
-}
-
-bool IsWordByte(unsigned char C) {
-  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
-}
-
-bool IsIdentifier(const QString& Name) {
-  if (Name.isEmpty() || Name.size() > 255) return false;
-  for (qsizetype I = 0; I < Name.size(); ++I) {
-    const QChar C = Name[I];
-    const bool Letter = (C >= QLatin1Char('a') && C <= QLatin1Char('z')) ||
-                        (C >= QLatin1Char('A') && C <= QLatin1Char('Z')) || C == QLatin1Char('_');
-    const bool Digit = C >= QLatin1Char('0') && C <= QLatin1Char('9');
-    if (!(Letter || (I > 0 && Digit))) return false;
-  }
-  return true;
-}
-
-bool Renamable(const TGrammarModel& Model, int Symbol) {
-  const TSymbol& S = SymbolOf(Model, Symbol);
-  if (S.Name == "error") return false;
-  return S.Kind != TSymbolKind::skLiteral;
 }
 
 }  // namespace
@@ -428,176 +390,123 @@ void WorkspaceSymbols(const TLspSource& Source, const QString& Query, TPositionE
   }
 }
 
-QJsonValue Hover(const TLspContext& Context, TLspPosition Position) {
-  const TTarget Target = TargetAt(Context, Position);
-  if (Target.Symbol < 0) return QJsonValue::Null;
-  const TGrammarModel& Model = *Context.Source.Model;
-  const TSymbol& Symbol = SymbolOf(Model, Target.Symbol);
-  QString Text = QStringLiteral("**%1** `%2`")
-                     .arg(QString::fromLatin1(KindWord(Symbol.Kind)), Name(Symbol.Name));
-  if (Symbol.Number >= 0) Text += QStringLiteral(" = %1").arg(Symbol.Number);
-  const std::vector<int> Uses = ReferencesTo(Model, Target.Symbol);
-  Text += QStringLiteral("\n\n%1 occurrence%2 in %3")
-              .arg(Uses.size())
-              .arg(Uses.size() == 1 ? "" : "s")
-              .arg(Name(Context.Source.Name));
-  // The line that defines it, as written.
-  const auto Quote = [](const TLspSource& Source, int Occurrence, int Lines) {
-    const int First = OccurrenceOf(*Source.Model, Occurrence).Line - 1;
-    QString Block;
-    for (int L = First; L < First + Lines && L < Source.Text->LineCount(); ++L) {
-      const std::string_view Line = Source.Text->LineText(L);
-      Block +=
-          QString::fromUtf8(Line.data(), static_cast<qsizetype>(Line.size())) + QLatin1Char('\n');
-    }
-    return QStringLiteral("\n\n```\n") + Block + QStringLiteral("```");
-  };
-  const int Definition = DefinitionOf(Model, Target.Symbol);
-  if (Definition >= 0) {
-    int Lines = 1;
-    // A rule shows its alternatives, at most ten lines of them.
-    for (const TRule& Rule : Model.Rules)
-      if (Rule.Lhs == Definition)
-        Lines = std::clamp(Rule.Place.EndLine - Rule.Place.Line + 1, 1, 10);
-    Text += QStringLiteral(", defined on line %1").arg(OccurrenceOf(Model, Definition).Line);
-    Text += Quote(Context.Source, Definition, Lines);
+namespace {
+
+THelpPage PageOf(const TLspSource& Source) {
+  return {Source.Text->Text(), Source.Model, Source.Name};
+}
+
+TBytePlace CaretOf(const TLspSource& Source, TLspPosition Position, TPositionEncoding Encoding) {
+  int Line = 0;
+  int Column = 0;
+  Source.Text->ToByteColumn(Position, Encoding, Line, Column);
+  return {Line, TByteColumn::FromOneBased(Column)};
+}
+
+TLspRange PlaceRange(const TLspSource& Source, TBytePlace Start, int Length,
+                     TPositionEncoding Encoding) {
+  return Source.Text->ByteRange(Start.Line, Start.Column.OneBased(), Length, Encoding);
+}
+
+int CompletionKindNumber(THelpItemKind Kind) {
+  switch (Kind) {
+    case THelpItemKind::hkToken:
+      return ckConstant;
+    case THelpItemKind::hkNonterminal:
+      return ckFunction;
+    case THelpItemKind::hkLiteral:
+      return ckValue;
+    case THelpItemKind::hkDirective:
+      return ckKeyword;
+    case THelpItemKind::hkDefinition:
+      return ckVariable;
+    case THelpItemKind::hkStartCondition:
+      return ckEnumMember;
+    case THelpItemKind::hkValue:
+      return ckVariable;
   }
-  const int Other = Counterpart(Context, Target.Symbol);
-  if (Other >= 0) {
-    const std::vector<int> There = ReferencesTo(*Context.Pair->Model, Other);
-    Text +=
-        QStringLiteral("\n\n%1 in %2: %3 occurrence%4")
-            .arg(IsLex(Context.Source) ? QStringLiteral("declared") : QStringLiteral("returned"))
-            .arg(Name(Context.Pair->Name))
-            .arg(There.size())
-            .arg(There.size() == 1 ? "" : "s");
-    const int ThereDefinition = DefinitionOf(*Context.Pair->Model, Other);
-    if (ThereDefinition >= 0) Text += Quote(*Context.Pair, ThereDefinition, 1);
+  return ckVariable;
+}
+
+}  // namespace
+
+QJsonValue Hover(const TLspContext& Context, TLspPosition Position) {
+  const THelpPage Page = PageOf(Context.Source);
+  std::optional<THelpPage> Pair;
+  if (Context.Pair) Pair = PageOf(*Context.Pair);
+  const std::optional<THover> Found =
+      HoverAt(Page, Pair ? &*Pair : nullptr, CaretOf(Context.Source, Position, Context.Encoding));
+  if (!Found) return QJsonValue::Null;
+  QString Text = QStringLiteral("**%1** `%2`").arg(Name(Found->KindWord), Name(Found->Name));
+  if (Found->Number >= 0) Text += QStringLiteral(" = %1").arg(Found->Number);
+  for (const THoverSection& Section : Found->Sections) {
+    Text += QStringLiteral("\n\n") + Name(Section.Text);
+    if (!Section.Code.empty())
+      Text += QStringLiteral("\n\n```\n") + Name(Section.Code) + QStringLiteral("```");
   }
   return QJsonObject{
       {QStringLiteral("contents"), QJsonObject{{QStringLiteral("kind"), QStringLiteral("markdown")},
                                                {QStringLiteral("value"), Text}}},
       {QStringLiteral("range"),
-       RangeJson(OccurrenceRange(Context.Source, Target.Occurrence, Context.Encoding))}};
+       RangeJson(PlaceRange(Context.Source, Found->Start, Found->Length, Context.Encoding))}};
 }
 
 QJsonValue Completion(const TLspContext& Context, TLspPosition Position) {
-  const TLspText& Text = *Context.Source.Text;
-  const std::size_t At = Text.Offset(Position, Context.Encoding);
-  const std::size_t LineStart = Text.LineStart(Position.Line);
-  std::size_t Begin = At;
-  while (Begin > LineStart && IsWordByte(static_cast<unsigned char>(Text.Text()[Begin - 1])))
-    --Begin;
-  const bool Directive = Begin > LineStart && Text.Text()[Begin - 1] == '%';
-  if (Directive) --Begin;
-  const char Before = Begin > LineStart ? Text.Text()[Begin - 1] : '\0';
-  const std::string Prefix = Text.Text().substr(Begin, At - Begin);
-  const TLspRange Range{Text.Position(Begin, Context.Encoding), Position};
-  const bool Lex = IsLex(Context.Source);
-
+  const THelpPage Page = PageOf(Context.Source);
+  std::optional<THelpPage> Pair;
+  if (Context.Pair) Pair = PageOf(*Context.Pair);
+  const TCompletionList List = CompletionAt(Page, Pair ? &*Pair : nullptr,
+                                            CaretOf(Context.Source, Position, Context.Encoding));
+  const TLspRange Range{Context.Source.Text->FromByteColumn(
+                            List.Start.Line, List.Start.Column.OneBased(), Context.Encoding),
+                        Position};
   QJsonArray Items;
-  std::set<std::string> Seen;
-  const auto Add = [&](const std::string& Label, int Kind, const char* Detail) {
-    if (Label.empty() || !Seen.insert(Label).second) return;
-    if (Label.size() < Prefix.size() ||
-        !std::equal(Prefix.begin(), Prefix.end(), Label.begin(), [](char A, char B) {
-          const auto Low = [](char C) {
-            return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-          };
-          return Low(A) == Low(B);
-        }))
-      return;
-    const QString Name = QString::fromUtf8(Label.data(), static_cast<qsizetype>(Label.size()));
+  for (const TCompletionItem& Item : List.Items)
     Items.append(QJsonObject{
-        {QStringLiteral("label"), Name},
-        {QStringLiteral("kind"), Kind},
-        {QStringLiteral("detail"), QString::fromLatin1(Detail)},
+        {QStringLiteral("label"), Name(Item.Label)},
+        {QStringLiteral("kind"), CompletionKindNumber(Item.Kind)},
+        {QStringLiteral("detail"), Name(Item.Detail)},
+        {QStringLiteral("filterText"), Name(List.Prefix)},
         {QStringLiteral("textEdit"), QJsonObject{{QStringLiteral("range"), RangeJson(Range)},
-                                                 {QStringLiteral("newText"), Name}}}});
-  };
-  const auto AddSymbols = [&](const TGrammarModel& Model, TSymbolKind Kind, int ItemKind,
-                              const char* Detail) {
-    for (const TSymbol& Symbol : Model.Symbols)
-      if (Symbol.Kind == Kind) Add(Symbol.Name, ItemKind, Detail);
-  };
-
-  if (Directive) {
-    static const char* const YaccDirectives[] = {
-        "%token", "%left", "%right", "%nonassoc", "%type",   "%start", "%union",     "%prec",
-        "%%",     "%{",    "%}",     "%expect",   "%define", "%nterm", "%precedence"};
-    static const char* const LexDirectives[] = {"%start", "%s", "%x", "%%", "%{", "%}"};
-    if (Lex)
-      for (const char* D : LexDirectives) Add(D, ckKeyword, "directive");
-    else
-      for (const char* D : YaccDirectives) Add(D, ckKeyword, "directive");
-  } else if (Lex && Before == '{') {
-    AddSymbols(*Context.Source.Model, TSymbolKind::skDefinition, ckVariable, "definition");
-  } else if (Lex && Before == '<') {
-    AddSymbols(*Context.Source.Model, TSymbolKind::skStartCondition, ckEnumMember,
-               "start condition");
-  } else if (Lex) {
-    // In a scanner's actions: the grammar's tokens to return, and the start conditions.
-    if (Context.Pair)
-      AddSymbols(*Context.Pair->Model, TSymbolKind::skToken, ckConstant, "token of the grammar");
-    AddSymbols(*Context.Source.Model, TSymbolKind::skToken, ckConstant, "token");
-    AddSymbols(*Context.Source.Model, TSymbolKind::skStartCondition, ckEnumMember,
-               "start condition");
-    AddSymbols(*Context.Source.Model, TSymbolKind::skDefinition, ckVariable, "definition");
-  } else {
-    AddSymbols(*Context.Source.Model, TSymbolKind::skToken, ckConstant, "token");
-    AddSymbols(*Context.Source.Model, TSymbolKind::skNonterminal, ckFunction, "nonterminal");
-    AddSymbols(*Context.Source.Model, TSymbolKind::skLiteral, ckValue, "literal");
-  }
+                                                 {QStringLiteral("newText"), Name(Item.Label)}}}});
   return QJsonObject{{QStringLiteral("isIncomplete"), false}, {QStringLiteral("items"), Items}};
 }
 
 QJsonValue PrepareRename(const TLspContext& Context, TLspPosition Position) {
-  const TTarget Target = TargetAt(Context, Position);
-  if (Target.Symbol < 0 || !Renamable(*Context.Source.Model, Target.Symbol))
-    return QJsonValue::Null;
+  const std::optional<TRenameTarget> Target =
+      RenameTargetAt(PageOf(Context.Source), CaretOf(Context.Source, Position, Context.Encoding));
+  if (!Target) return QJsonValue::Null;
   return QJsonObject{
       {QStringLiteral("range"),
-       RangeJson(OccurrenceRange(Context.Source, Target.Occurrence, Context.Encoding))},
-      {QStringLiteral("placeholder"), Name(SymbolOf(*Context.Source.Model, Target.Symbol).Name)}};
+       RangeJson(PlaceRange(Context.Source, Target->Start, Target->Length, Context.Encoding))},
+      {QStringLiteral("placeholder"), Name(Target->Name)}};
 }
 
 QJsonValue Rename(const TLspContext& Context, TLspPosition Position, const QString& NewName,
                   QString& Error) {
-  const TTarget Target = TargetAt(Context, Position);
-  if (Target.Symbol < 0 || !Renamable(*Context.Source.Model, Target.Symbol)) {
-    Error = QStringLiteral("there is no token, nonterminal, definition or start condition here");
-    return QJsonValue::Null;
-  }
-  if (!IsIdentifier(NewName)) {
-    Error = QStringLiteral("'%1' is not a name: a letter or '_', then letters, digits or '_'")
-                .arg(NewName.left(80));
-    return QJsonValue::Null;
-  }
-  const std::string New = NewName.toStdString();
-  const auto Clash = [&](const TGrammarModel& Model, int Symbol) {
-    const int Found = FindSymbol(Model, New, SymbolOf(Model, Symbol).Kind);
-    return Found >= 0 && Found != Symbol;
-  };
-  if (Clash(*Context.Source.Model, Target.Symbol)) {
-    Error =
-        QStringLiteral("%1 already has a %2 called %3")
-            .arg(Name(Context.Source.Name),
-                 QString::fromLatin1(KindWord(SymbolOf(*Context.Source.Model, Target.Symbol).Kind)),
-                 NewName);
+  const THelpPage Page = PageOf(Context.Source);
+  std::optional<THelpPage> Pair;
+  if (Context.Pair) Pair = PageOf(*Context.Pair);
+  const TRenamePlan Plan =
+      PlanRename(Page, Pair ? &*Pair : nullptr, CaretOf(Context.Source, Position, Context.Encoding),
+                 NewName.toStdString());
+  if (!Plan.Ok()) {
+    Error = Name(Plan.Error);
     return QJsonValue::Null;
   }
   QJsonObject Changes;
-  const auto Edits = [&](const TLspSource& Source, int Symbol) {
+  const std::array<const TLspSource*, 2> Sources{&Context.Source, Context.Pair};
+  for (std::size_t P = 0; P < 2; ++P) {
+    if (!Sources[P] || Plan.Edits[P].empty()) continue;
     QJsonArray List;
-    for (int O : ReferencesTo(*Source.Model, Symbol))
+    for (const TTextEdit& Edit : Plan.Edits[P])
       List.append(QJsonObject{
-          {QStringLiteral("range"), RangeJson(OccurrenceRange(Source, O, Context.Encoding))},
-          {QStringLiteral("newText"), NewName}});
-    if (!List.isEmpty()) Changes.insert(Source.Uri, List);
-  };
-  Edits(Context.Source, Target.Symbol);
-  const int Other = Counterpart(Context, Target.Symbol);
-  if (Other >= 0) Edits(*Context.Pair, Other);
+          {QStringLiteral("range"),
+           RangeJson({Sources[P]->Text->Position(Edit.Begin, Context.Encoding),
+                      Sources[P]->Text->Position(Edit.Begin + Edit.Length, Context.Encoding)})},
+          {QStringLiteral("newText"), Name(Edit.NewText)}});
+    Changes.insert(Sources[P]->Uri, List);
+  }
   return QJsonObject{{QStringLiteral("changes"), Changes}};
 }
 

@@ -20,6 +20,7 @@
 #include "RecentFiles.h"
 #include "RunFeature.h"
 #include "SaveRecovery.h"
+#include "SymbolHelpFeature.h"
 #include "TabToolTips.h"
 #include "WindowPlacement.h"
 
@@ -50,6 +51,8 @@ void BuildFeatureList(TFeatureHost& Host) {
   // "&View" Syntax Diagram, States and Save Syntax Diagrams...; uses the grammar models and the
   // conflicts.
   Host.Add<TPicturesFeature>();
+  // "&Go" Rename Symbol and Complete, the hover on the pages; uses the grammar models.
+  Host.Add<TSymbolHelpFeature>();
   // "&Run" and the Run panel; uses the messages.
   Host.Add<TRunFeature>();
   // "&Run" Parse Tree and its panel; uses the Run panel's input.
