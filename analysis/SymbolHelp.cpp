@@ -142,6 +142,35 @@ void CodeIdentifiers(std::string_view Text, const TGrammarModel& Model, F&& Each
   }
 }
 
+// The line starts of a text, for many places of one text.
+class TLineIndex {
+ public:
+  explicit TLineIndex(std::string_view Text) : FText(Text) {
+    FStarts.push_back(0);
+    for (std::size_t I = 0; I < Text.size(); ++I)
+      if (Text[I] == '\n' || (Text[I] == '\r' && (I + 1 >= Text.size() || Text[I + 1] != '\n')))
+        FStarts.push_back(I + 1);
+  }
+  std::size_t Offset(TBytePlace Place) const {
+    if (Place.Line < 1) return 0;
+    if (static_cast<std::size_t>(Place.Line) > FStarts.size()) return FText.size();
+    const std::size_t Start = FStarts[static_cast<std::size_t>(Place.Line - 1)];
+    std::size_t End = FText.find_first_of("\r\n", Start);
+    if (End == std::string_view::npos) End = FText.size();
+    return std::min(Start + static_cast<std::size_t>(std::max(Place.Column.Value, 0)), End);
+  }
+  TBytePlace Place(std::size_t Offset) const {
+    Offset = std::min(Offset, FText.size());
+    const auto It = std::upper_bound(FStarts.begin(), FStarts.end(), Offset) - 1;
+    return {static_cast<int>(It - FStarts.begin()) + 1,
+            TByteColumn(static_cast<int>(Offset - *It))};
+  }
+
+ private:
+  std::string_view FText;
+  std::vector<std::size_t> FStarts;
+};
+
 bool SameName(const TGrammarModel& Model, std::string_view A, std::string_view B) {
   return Model.Code == TCodeLanguage::clPascal ? EqualNoCase(A, B) : A == B;
 }
@@ -302,7 +331,7 @@ TCompletionList CompletionAt(const THelpPage& Page, const THelpPage* Pair, TByte
   if (!Dollar && !Directive && Begin < At && Text[Begin] == '$') ++Begin;
 
   TCompletionList List;
-  List.Start = PlaceOf(Text, Begin);
+  List.Start = {Caret.Line, TByteColumn(static_cast<int>(Begin - LineStart))};
   List.Prefix = std::string(Text.substr(Begin, At - Begin));
   std::vector<TCompletionItem> Humps;
   std::set<std::string> Seen;
@@ -583,16 +612,17 @@ TRenamePlan PlanRename(const THelpPage& Page, const THelpPage* Pair, TBytePlace 
         return Plan;
       }
     }
+    const TLineIndex Lines(Pages[P]->Text);
     std::set<std::size_t> Taken;
     std::vector<TTextEdit>& Edits = Plan.Edits[P];
     const auto Edit = [&](std::size_t Begin, std::size_t Length) {
       if (!Taken.insert(Begin).second) return;
-      Edits.push_back({Begin, Length, Plan.NewName, PlaceOf(Pages[P]->Text, Begin), {}, {}});
+      Edits.push_back({Begin, Length, Plan.NewName, Lines.Place(Begin), {}, {}});
     };
     if (Symbols[P] >= 0)
       for (int O : ReferencesTo(M, Symbols[P])) {
         const TOccurrence& Occ = OccurrenceOf(M, O);
-        Edit(OffsetOf(Pages[P]->Text, {Occ.Line, TByteColumn::FromOneBased(Occ.Column)}),
+        Edit(Lines.Offset({Occ.Line, TByteColumn::FromOneBased(Occ.Column)}),
              static_cast<std::size_t>(Occ.Length));
       }
     // Identifiers of the code: the same name is renamed, a taken one refuses.
@@ -610,8 +640,7 @@ TRenamePlan PlanRename(const THelpPage& Page, const THelpPage* Pair, TBytePlace 
     });
     if (!Clash.empty()) {
       Plan.Error = "'" + Shown + "' is already used in the code of " + Pages[P]->Name +
-                   " on line " + std::to_string(PlaceOf(Pages[P]->Text, ClashAt).Line) + " (" +
-                   Clash + ")";
+                   " on line " + std::to_string(Lines.Place(ClashAt).Line) + " (" + Clash + ")";
       Plan.Edits = {};
       return Plan;
     }

@@ -129,7 +129,9 @@ void TSymbolHelpFeature::Complete(TDocumentSlot& Slot) {
     return;
   }
   FCompleting = &Slot;
-  FCompletionStart = static_cast<long>(OffsetOf(P.Page.Text, List.Start));
+  FCompletionStart = Memo.SendScintilla(SB::SCI_POSITIONFROMLINE,
+                                        static_cast<unsigned long>(List.Start.Line - 1)) +
+                     List.Start.Column.Value;
   Memo.SendScintilla(SB::SCI_AUTOCSETORDER, SB::SC_ORDER_CUSTOM);
   Memo.SendScintilla(SB::SCI_AUTOCSETIGNORECASE, 1L);
   Memo.showUserList(CompletionListId, FLabels);

@@ -27,6 +27,7 @@
 #include "BenchMain.h"
 #include "BenchQt.h"
 #include "DCMemo.h"
+#include "Dialogs.h"
 #include "Feature.h"
 #include "GrammarFeature.h"
 #include "GrammarModels.h"
@@ -36,6 +37,7 @@
 #include "MessagesFeature.h"
 #include "OutlinePanel.h"
 #include "SourceFile.h"
+#include "SymbolHelpFeature.h"
 #include "ZarnMain.h"
 
 namespace {
@@ -212,6 +214,37 @@ int Bench(int Argc, char** Argv) {
   Row("fold all", Median(Fold), "the build on its own thread", BuildMs);
   Row("unfold all", Median(Unfold), "the build on its own thread", BuildMs);
   Row("copying the text for a build", Median(Copy), "keystroke during the pause", Median(Quiet));
+
+  // 4. Help while writing, at the same use: hover, the completion list, and a rename up to its
+  // preview (the preview cancelled).
+  struct TPreviewOnly : TDialogs {
+    int MessageDlg(const TMessageRequest&) override { return mrCancel; }
+    bool ExecuteFileDialog(TFileRequest&) override { return false; }
+    bool InputQuery(const QString&, const QString&, QString& Value) override {
+      Value = QStringLiteral("renamed_symbol");
+      return true;
+    }
+    int ExecModal(QDialog&) override { return mrCancel; }
+  } PreviewOnly;
+  TDialogsOverride Override(PreviewOnly);
+  TSymbolHelpFeature& Help = Form.Features->Get<TSymbolHelpFeature>();
+  std::vector<double> Hover, Completion, Preview;
+  for (int Round = 0; Round < Rounds; ++Round) {
+    WaitIdle(Models);
+    Memo.setCursorPosition(Use.Line - 1, Use.Column);
+    const long Position = Memo.SendScintilla(SB::SCI_GETCURRENTPOS);
+    Hover.push_back(Timed([&] { (void)Help.HoverText(Form.YaccSlot, Position); }));
+    Completion.push_back(Timed([&] { Help.Complete(Form.YaccSlot); }));
+    Memo.SendScintilla(SB::SCI_AUTOCCANCEL);
+    Preview.push_back(Timed([&] { Help.Rename(Form.YaccSlot); }));
+  }
+  std::snprintf(Name, sizeof Name, "hover on a nonterminal (%zu occurrences)", Most);
+  Row(Name, Median(Hover), "the build on its own thread", BuildMs);
+  std::snprintf(Name, sizeof Name, "completion list in a rule (%zu symbols)",
+                Now->Model.Symbols.size());
+  Row(Name, Median(Completion), "the build on its own thread", BuildMs);
+  std::snprintf(Name, sizeof Name, "rename to its preview (%zu occurrences)", Most);
+  Row(Name, Median(Preview), "the build on its own thread", BuildMs);
   return 0;
 }
 
