@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "QuickFixes.h"
 #include "SymbolHelp.h"
 
 namespace {
@@ -243,6 +244,54 @@ TEST(SymbolHelp, HoverAtPlaces) {
   EXPECT_NE(Return.find("declared in calc.y: 3 occurrences\n%token <Real> NUM"), std::string::npos)
       << Return;
   EXPECT_EQ(Shown(P.Yacc, &P.Lex, At(Grammar, "%%")), "(none)");
+}
+
+TEST(SymbolHelp, QuickFixTable) {
+  const std::string G = "%token NUM UNUSED\n%token LONELY\n%%\ne : NUM PLUS x ;\n%%\n";
+  const std::string L = "%%\n[0-9]+ return(NUM);\n[a-z]+ return(WORD);\n";
+  const TGrammarModel GModel = ParseYaccGrammar(G);
+  const TGrammarModel LModel = ParseLexScanner(L);
+  const THelpPage Yacc{G, &GModel, "g.y"};
+  const THelpPage Lex{L, &LModel, "gl.l"};
+  const auto MessageAt = [](const std::string& Text, const std::string& Name, const char* Code) {
+    TMessage M;
+    const TBytePlace Place = At(Text, Name);
+    M.Line = Place.Line;
+    M.Column = Place.Column.OneBased();
+    M.Code = Code;
+    return M;
+  };
+  const struct {
+    bool FromScanner;
+    std::string Name;
+    const char* Code;
+    std::string Title;
+    std::string Yacc;  // the grammar after the fix
+  } Cases[] = {
+      {false, "PLUS", "undeclared", "Declare PLUS as a token",
+       "%token NUM UNUSED\n%token LONELY\n%token PLUS\n%%\ne : NUM PLUS x ;\n%%\n"},
+      {false, "PLUS", "undeclared", "Add a rule for PLUS",
+       "%token NUM UNUSED\n%token LONELY\n%%\ne : NUM PLUS x ;\n\nPLUS : /* empty */\n  ;\n%%\n"},
+      {true, "WORD", "unknown-token", "Declare WORD in g.y",
+       "%token NUM UNUSED\n%token LONELY\n%token WORD\n%%\ne : NUM PLUS x ;\n%%\n"},
+      {false, "UNUSED", "unused-token", "Remove the declaration of UNUSED",
+       "%token NUM\n%token LONELY\n%%\ne : NUM PLUS x ;\n%%\n"},
+      {false, "LONELY", "unused-token", "Remove the declaration of LONELY",
+       "%token NUM UNUSED\n%%\ne : NUM PLUS x ;\n%%\n"},
+  };
+  for (const auto& C : Cases) {
+    const THelpPage& Page = C.FromScanner ? Lex : Yacc;
+    const std::vector<TQuickFix> Fixes = QuickFixesFor(
+        Page, C.FromScanner ? &Yacc : &Lex, MessageAt(std::string(Page.Text), C.Name, C.Code));
+    const auto Fix = std::find_if(Fixes.begin(), Fixes.end(),
+                                  [&](const TQuickFix& F) { return F.Title == C.Title; });
+    ASSERT_NE(Fix, Fixes.end()) << C.Title;
+    EXPECT_EQ(ApplyEdits(G, Fix->Edits[C.FromScanner ? 1 : 0]), C.Yacc) << C.Title;
+    EXPECT_TRUE(Fix->Edits[C.FromScanner ? 0 : 1].empty()) << C.Title;
+  }
+  // A literal gets no declaration, a message of another kind no fix.
+  EXPECT_TRUE(QuickFixesFor(Yacc, &Lex, MessageAt(G, "NUM PLUS", "unreachable")).empty());
+  EXPECT_TRUE(QuickFixesFor(Lex, nullptr, MessageAt(L, "WORD", "unknown-token")).empty());
 }
 
 }  // namespace

@@ -523,7 +523,8 @@ TEST_F(LspProtocol, CodeActionsMendTheirDiagnostics) {
                                 {QStringLiteral("context"),
                                  QJsonObject{{QStringLiteral("diagnostics"), Wanted}}}})
             .toArray();
-    ASSERT_EQ(Actions.size(), 1) << Text(Actions).toStdString();
+    // The first fix is the one wanted (an undeclared symbol may also get a rule).
+    ASSERT_GE(Actions.size(), 1) << Text(Actions).toStdString();
     EXPECT_EQ(Actions[0][QStringLiteral("title")].toString(), Case.Title);
     EXPECT_EQ(Actions[0][QStringLiteral("kind")].toString(), "quickfix");
     const QJsonObject Changes =
