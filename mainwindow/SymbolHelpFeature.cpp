@@ -5,15 +5,19 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QToolTip>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "DCMemo.h"
+#include "Diagnostics.h"
 #include "Dialogs.h"
 #include "DocumentSlot.h"
 #include "GrammarFeature.h"
 #include "GrammarModels.h"
 #include "MemoMarkers.h"
+#include "MessagesFeature.h"
+#include "QuickFixes.h"
 #include "SymbolHelp.h"
 #include "ZarnMain.h"
 
@@ -78,6 +82,50 @@ void Refuse(const QString& Text) {
       {QStringLiteral("Rename Symbol"), Text, TMsgDlgType::mtError, mbOK, mrOk, mrOk});
 }
 
+// The preview lines of a page's edits: page, line, before and after.
+void Preview(const std::vector<TTextEdit>& Edits, const QString& PageName, QString& Into,
+             int& Shown) {
+  int LastLine = 0;
+  for (const TTextEdit& Edit : Edits) {
+    if (Edit.Place.Line == LastLine) continue;
+    LastLine = Edit.Place.Line;
+    if (++Shown > PreviewLines) continue;
+    Into += QStringLiteral("\n%1 %2: %3\n    -> %4")
+                .arg(PageName)
+                .arg(Edit.Place.Line)
+                .arg(Text(Edit.OldLine).trimmed(), Text(Edit.NewLine).trimmed());
+  }
+}
+
+// Makes the edits of each page, one undo step each, when every page is still as the edits
+// were planned on (else none, and the reason).
+QString ApplyWhole(const std::array<TDocumentSlot*, 2>& Slots,
+                   const std::array<QByteArray, 2>& Texts,
+                   const std::array<std::vector<TTextEdit>, 2>& Edits) {
+  for (std::size_t Page = 0; Page < 2; ++Page) {
+    if (!Slots[Page] || Edits[Page].empty()) continue;
+    if (!SameText(*Slots[Page]->Memo, Texts[Page]))
+      return QStringLiteral("the %1 page changed since the changes were shown")
+          .arg(TFeatureHost::PageName(*Slots[Page]));
+    if (Slots[Page]->Memo->isReadOnly())
+      return QStringLiteral("the %1 page is read-only").arg(TFeatureHost::PageName(*Slots[Page]));
+  }
+  for (std::size_t Page = 0; Page < 2; ++Page) {
+    if (!Slots[Page] || Edits[Page].empty()) continue;
+    TDCMemo& Editor = *Slots[Page]->Memo;
+    Editor.beginUndoAction();
+    for (auto Edit = Edits[Page].rbegin(); Edit != Edits[Page].rend(); ++Edit) {
+      const QByteArray New = QByteArray::fromStdString(Edit->NewText);
+      Editor.SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(Edit->Begin),
+                           static_cast<long>(Edit->Begin + Edit->Length));
+      Editor.SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(New.size()),
+                           New.constData());
+    }
+    Editor.endUndoAction();
+  }
+  return {};
+}
+
 }  // namespace
 
 TSymbolHelpFeature::TSymbolHelpFeature(TFeatureHost& Owner) : TFeature(Owner) {
@@ -86,6 +134,10 @@ TSymbolHelpFeature::TSymbolHelpFeature(TFeatureHost& Owner) : TFeature(Owner) {
   N14 = AddMenuSeparator(Go, "N14");
   RenameSymbol1 = AddMenuItem(Go, "RenameSymbol1", "Re&name Symbol...", {QKeySequence(Qt::Key_F2)});
   Complete1 = AddMenuItem(Go, "Complete1", "&Complete", {QKeySequence(Qt::CTRL | Qt::Key_Space)});
+  // Ctrl+. is free as well.
+  QuickFix1 =
+      AddMenuItem(Go, "QuickFix1", "&Quick Fix...", {QKeySequence(Qt::CTRL | Qt::Key_Period)});
+  On(QuickFix1, [this] { QuickFix(Host.ActiveSlot()); });
   On(RenameSymbol1, [this] { Rename(Host.ActiveSlot()); });
   On(Complete1, [this] { Complete(Host.ActiveSlot()); });
   for (TDocumentSlot* Slot : Host.Slots()) {
@@ -174,21 +226,11 @@ void TSymbolHelpFeature::Rename(TDocumentSlot& Slot) {
   const std::array<QByteArray, 2> Texts{P.Own->Text, P.Other ? P.Other->Text : QByteArray()};
   // The preview: page, line, the line before and after.
   QString Changes;
-  int Count = 0;
+  const int Count = static_cast<int>(Plan.Edits[0].size() + Plan.Edits[1].size());
   int Shown = 0;
-  for (std::size_t Page = 0; Page < 2; ++Page) {
-    int LastLine = 0;
-    for (const TTextEdit& Edit : Plan.Edits[Page]) {
-      ++Count;
-      if (Edit.Place.Line == LastLine) continue;
-      LastLine = Edit.Place.Line;
-      if (++Shown > PreviewLines) continue;
-      Changes += QStringLiteral("\n%1 %2: %3\n    -> %4")
-                     .arg(TFeatureHost::PageName(*Slots[Page]))
-                     .arg(Edit.Place.Line)
-                     .arg(Text(Edit.OldLine).trimmed(), Text(Edit.NewLine).trimmed());
-    }
-  }
+  for (std::size_t Page = 0; Page < 2; ++Page)
+    if (Slots[Page])
+      Preview(Plan.Edits[Page], TFeatureHost::PageName(*Slots[Page]), Changes, Shown);
   if (Shown > PreviewLines)
     Changes += QStringLiteral("\n... and %1 more lines").arg(Shown - PreviewLines);
   const int Answer =
@@ -199,31 +241,56 @@ void TSymbolHelpFeature::Rename(TDocumentSlot& Slot) {
                                 .arg(Count == 1 ? QString() : QStringLiteral("s"), Changes),
                             TMsgDlgType::mtConfirmation, mbOK | mbCancel, mrOk, mrCancel});
   if (Answer != mrOk) return;
-  // Whole or not at all: every page still as the plan read it, and writable.
-  for (std::size_t Page = 0; Page < 2; ++Page) {
-    if (!Slots[Page] || Plan.Edits[Page].empty()) continue;
-    if (!SameText(*Slots[Page]->Memo, Texts[Page])) {
-      Refuse(QStringLiteral("%1 was not renamed: the %2 page changed since the changes were shown.")
-                 .arg(OldName, TFeatureHost::PageName(*Slots[Page])));
-      return;
-    }
-    if (Slots[Page]->Memo->isReadOnly()) {
-      Refuse(QStringLiteral("%1 was not renamed: the %2 page is read-only.")
-                 .arg(OldName, TFeatureHost::PageName(*Slots[Page])));
-      return;
-    }
+  const QString Failed = ApplyWhole(Slots, Texts, Plan.Edits);
+  if (!Failed.isEmpty()) Refuse(QStringLiteral("%1 was not renamed: %2.").arg(OldName, Failed));
+}
+
+void TSymbolHelpFeature::QuickFix(TDocumentSlot& Slot) {
+  TGrammarModels& Models = *Host.Get<TGrammarFeature>().GrammarModels;
+  TDCMemo& Memo = *Slot.Memo;
+  const TPages P = PagesOf(Models, Slot);
+  const int Line = PlaceOfPosition(Memo, Memo.SendScintilla(SB::SCI_GETCURRENTPOS)).Line;
+  std::vector<TQuickFix> Fixes;
+  for (const TDiagnostic& Item : Host.Get<TMessagesFeature>().Of(Slot).Items())
+    if (Item.Message.Line == Line)
+      for (TQuickFix& Fix : QuickFixesFor(P.Page, P.PairOrNull(), Item.Message))
+        Fixes.push_back(std::move(Fix));
+  if (Fixes.empty()) {
+    Memo.Markers().ShowAtCaret(QStringLiteral("No quick fix on this line"));
+    return;
   }
-  for (std::size_t Page = 0; Page < 2; ++Page) {
-    if (!Slots[Page] || Plan.Edits[Page].empty()) continue;
-    TDCMemo& Editor = *Slots[Page]->Memo;
-    const QByteArray New = QByteArray::fromStdString(Plan.NewName);
-    Editor.beginUndoAction();
-    for (auto Edit = Plan.Edits[Page].rbegin(); Edit != Plan.Edits[Page].rend(); ++Edit) {
-      Editor.SendScintilla(SB::SCI_SETTARGETRANGE, static_cast<unsigned long>(Edit->Begin),
-                           static_cast<long>(Edit->Begin + Edit->Length));
-      Editor.SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(New.size()),
-                           New.constData());
-    }
-    Editor.endUndoAction();
+  // Up to three fixes, each a button; the text shows what each changes.
+  if (Fixes.size() > 3) Fixes.resize(3);
+  static const TMsgDlgBtn Buttons[] = {mbYes, mbNo, mbAll};
+  static const int Results[] = {mrYes, mrNo, mrAll};
+  const std::array<TDocumentSlot*, 2> Slots{&Slot, P.OtherSlot};
+  TMessageRequest Request{QStringLiteral("Quick Fix"),
+                          QString(),
+                          TMsgDlgType::mtConfirmation,
+                          mbCancel,
+                          mrYes,
+                          mrCancel};
+  QStringList Parts;
+  for (std::size_t I = 0; I < Fixes.size(); ++I) {
+    QString Changes;
+    int Shown = 0;
+    for (std::size_t Page = 0; Page < 2; ++Page)
+      if (Slots[Page])
+        Preview(Fixes[I].Edits[Page], TFeatureHost::PageName(*Slots[Page]), Changes, Shown);
+    Parts << Text(Fixes[I].Title) + QLatin1Char(':') + Changes;
+    Request.Buttons |= Buttons[I];
+    Request.ButtonTexts.append({Buttons[I], Text(Fixes[I].Title)});
   }
+  Request.Text = Parts.join(QStringLiteral("\n\n"));
+  const int Answer = Dialogs().MessageDlg(Request);
+  const auto End = std::begin(Results) + static_cast<std::ptrdiff_t>(Fixes.size());
+  const auto Chosen = std::find(std::begin(Results), End, Answer);
+  if (Chosen == End) return;
+  const TQuickFix& Fix = Fixes[static_cast<std::size_t>(Chosen - std::begin(Results))];
+  const QString Failed =
+      ApplyWhole(Slots, {P.Own->Text, P.Other ? P.Other->Text : QByteArray()}, Fix.Edits);
+  if (!Failed.isEmpty())
+    Dialogs().MessageDlg({QStringLiteral("Quick Fix"),
+                          QStringLiteral("%1 was not done: %2.").arg(Text(Fix.Title), Failed),
+                          TMsgDlgType::mtError, mbOK, mrOk, mrOk});
 }

@@ -166,4 +166,41 @@ TEST_F(SymbolHelp, HoverDescribesTheSymbol) {
   EXPECT_EQ(Help().HoverText(Form->YaccSlot, PositionOf(Form->YaccSlot, "%%")), QString());
 }
 
+// The fixes of the model's message on the caret's line: one button each, one undo step.
+TEST_F(SymbolHelp, QuickFixOffersTheFixesOfTheLine) {
+  Models().BuildNow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !Models().Busy(); }, 10000));
+  CaretAt(Form->YaccSlot, "more : N", 7);
+  Script.AnswerMessage(mrYes);
+  Help().QuickFix(Form->YaccSlot);
+  ASSERT_EQ(Script.Shown().size(), 1u);
+  const TMessageRequest& Asked = Script.Shown()[0].Message;
+  EXPECT_TRUE(Asked.Text.startsWith("Declare N as a token:\nYacc 2: %token PLUS\n"))
+      << Asked.Text.toStdString();
+  EXPECT_TRUE(Asked.Text.contains("\n\nAdd a rule for N:\nYacc 7: more : N ;"))
+      << Asked.Text.toStdString();
+  ASSERT_EQ(Asked.ButtonTexts.size(), 2);
+  EXPECT_EQ(Asked.ButtonTexts[1].second, "Add a rule for N");
+  const QString Before = QString::fromUtf8(Grammar);
+  EXPECT_EQ(Form->YaccSlot.Memo->text(),
+            Replaced(Before, {{"%token PLUS\n", "%token PLUS\n%token N\n"}}));
+  Form->YaccSlot.Memo->undo();
+  EXPECT_EQ(Form->YaccSlot.Memo->text(), Before);
+  // The second button: a rule after the last one.
+  Script.Clear();
+  Models().BuildNow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !Models().Busy(); }, 10000));
+  CaretAt(Form->YaccSlot, "more : N", 7);
+  Script.AnswerMessage(mrNo);
+  Form->PageControl1->setCurrentWidget(Form->YaccSlot.Page);
+  Help().QuickFix1->trigger();
+  EXPECT_EQ(Form->YaccSlot.Memo->text(),
+            Replaced(Before, {{"more : N ;\n", "more : N ;\n\nN : /* empty */\n  ;\n"}}));
+  // No message on the line: no dialog.
+  Script.Clear();
+  CaretAt(Form->YaccSlot, "%token PLUS");
+  Help().QuickFix(Form->YaccSlot);
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
 }  // namespace
