@@ -114,6 +114,19 @@ std::vector<TQuickFix> QuickFixesFor(const THelpPage& Page, const THelpPage* Pai
     Fix.Edits[On] = std::move(Edits);
     Fixes.push_back(std::move(Fix));
   };
+  // The name a "did you mean" suggests, in place of the one at the message.
+  const std::string_view Said = Message.Text;
+  const std::size_t Mean = Said.find("did you mean ");
+  if (Mean != std::string_view::npos) {
+    const std::size_t Begin = Mean + 13;
+    const std::size_t End = Said.find('?', Begin);
+    const std::string Near(Said.substr(Begin, End == std::string_view::npos ? 0 : End - Begin));
+    if (!Near.empty() && Near != Name && Near.find(' ') == std::string::npos) {
+      const std::size_t At = OffsetOf(Page.Text, {O->Line, TByteColumn::FromOneBased(O->Column)});
+      Add("Replace " + Name + " with " + Near,
+          {{At, static_cast<std::size_t>(O->Length), Near, PlaceOf(Page.Text, At), {}, {}}}, 0);
+    }
+  }
   if (Message.Code == "undeclared" && Grammar && !Quoted) {
     Add("Declare " + Name + " as a token", DeclareToken(Page, Name), 0);
     Add("Add a rule for " + Name, AddRule(Page, Name), 0);

@@ -17,7 +17,8 @@ struct TQuickFix {
   std::array<std::vector<TTextEdit>, 2> Edits;
 };
 
-// The fixes for a message of Page (its code and 1-based line and byte column):
+// The fixes for a message of Page (its code and 1-based line and byte column). First, when its
+// text ends "did you mean NAME?", that name in place of the one at the message; then by code:
 //   undeclared      (grammar) declare the symbol as a token after the last %token line (or on
 //                   a new line before the rules); add a rule for it at the end of the rules;
 //   unknown-token   (scanner) declare the token in the paired grammar;

@@ -289,6 +289,18 @@ TEST(SymbolHelp, QuickFixTable) {
     EXPECT_EQ(ApplyEdits(G, Fix->Edits[C.FromScanner ? 1 : 0]), C.Yacc) << C.Title;
     EXPECT_TRUE(Fix->Edits[C.FromScanner ? 0 : 1].empty()) << C.Title;
   }
+  // A suggestion replaces the name at the message only.
+  const std::string Near = "%token NUMBER\n%%\ne : NUMBR NUMBR ;\n";
+  const TGrammarModel NearModel = ParseYaccGrammar(Near);
+  TMessage Suggested = MessageAt(Near, "NUMBR NUMBR", "undeclared");
+  Suggested.Column += 6;
+  Suggested.Text = "NUMBR is neither a token nor a nonterminal; did you mean NUMBER?";
+  const std::vector<TQuickFix> NearFixes =
+      QuickFixesFor({Near, &NearModel, "n.y"}, nullptr, Suggested);
+  ASSERT_EQ(NearFixes.size(), 3u);
+  EXPECT_EQ(NearFixes[0].Title, "Replace NUMBR with NUMBER");
+  EXPECT_EQ(ApplyEdits(Near, NearFixes[0].Edits[0]), "%token NUMBER\n%%\ne : NUMBR NUMBER ;\n");
+  EXPECT_EQ(NearFixes[0].Edits[0][0].NewLine, "e : NUMBR NUMBER ;");
   // A literal gets no declaration, a message of another kind no fix.
   EXPECT_TRUE(QuickFixesFor(Yacc, &Lex, MessageAt(G, "NUM PLUS", "unreachable")).empty());
   EXPECT_TRUE(QuickFixesFor(Lex, nullptr, MessageAt(L, "WORD", "unknown-token")).empty());

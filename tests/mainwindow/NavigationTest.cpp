@@ -146,7 +146,8 @@ TEST_F(Navigation, TheItemsAndPanelsComeAfterTheDesignedOnesOnFreeKeys) {
   for (QAction* Item : MenuOf(*Form, TFeatureMenu::fmGo)->actions())
     Go << (Item->isSeparator() ? "-" : Item->text());
   EXPECT_EQ(Go, (QStringList{"&Next Message", "&Previous Message", "-", "Go to &Definition",
-                             "Find &References", "&Back", "&Forward", "-", "&Link the Pages"}));
+                             "Find &References", "&Back", "&Forward", "-", "&Link the Pages", "-",
+                             "Re&name Symbol...", "&Complete", "&Quick Fix..."}));
   EXPECT_TRUE(Feature<TGrammarFeature>(*Form).LinkPages1->isCheckable());
   EXPECT_FALSE(Feature<TGrammarFeature>(*Form).LinkPages1->isChecked());
   EXPECT_TRUE(Feature<TGrammarFeature>(*Form).Outline1->isCheckable());

@@ -6,6 +6,7 @@
 #include "DCMemo.h"
 #include "FeatureAccess.h"
 #include "GrammarModels.h"
+#include "MemoKeyMap.h"
 #include "SymbolHelpFeature.h"
 #include "WindowFixture.h"
 
@@ -201,6 +202,25 @@ TEST_F(SymbolHelp, QuickFixOffersTheFixesOfTheLine) {
   CaretAt(Form->YaccSlot, "%token PLUS");
   Help().QuickFix(Form->YaccSlot);
   EXPECT_TRUE(Script.Shown().empty());
+}
+
+// F2, Ctrl+Space and Ctrl+.: on no other item of the window, unbound in the editor's key map.
+TEST_F(SymbolHelp, TheKeysAreFree) {
+  const QList<QAction*> Ours{Help().RenameSymbol1, Help().Complete1, Help().QuickFix1};
+  const QList<QKeySequence> Keys{QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_Space),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Period)};
+  for (int I = 0; I < Ours.size(); ++I) EXPECT_EQ(Ours[I]->shortcuts(), QList{Keys[I]});
+  for (QAction* Item : Form->findChildren<QAction*>()) {
+    if (Ours.contains(Item)) continue;
+    for (const QKeySequence& Key : Item->shortcuts())
+      EXPECT_FALSE(Keys.contains(Key)) << Item->objectName().toStdString();
+  }
+  TMemoKeyMap Map;
+  for (const QKeySequence& Key : Keys) {
+    const QKeyEvent Event(QEvent::KeyPress, Key[0].key(), Key[0].keyboardModifiers());
+    EXPECT_EQ(Map.Peek(Event).Kind, TMemoKeyMap::TAction::akUnbound)
+        << Key.toString().toStdString();
+  }
 }
 
 }  // namespace
