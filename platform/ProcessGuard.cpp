@@ -25,6 +25,14 @@
 #include <set>
 #include <string>
 
+// Code that runs in a started child before its exec shares the workbench's memory and stack, so
+// the address sanitizer must not mark stack memory there.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_NO_ADDRESS_MARKS __attribute__((no_sanitize_address))
+#else
+#define ZARN_NO_ADDRESS_MARKS
+#endif
+
 namespace {
 
 // A file of /proc read whole (a bounded amount); empty when it cannot be read.
@@ -158,8 +166,10 @@ const std::string& GuardProgram() {
   return Path;
 }
 
-// A decimal number into Out (room for 24); returns the end.
-char* Decimal(long Value, char* Out) {
+// A decimal number into Out (room for 24); returns the end. Called in the started child while it
+// still shares the workbench's memory and stack: no sanitizer marks are made there (they would
+// stay on the workbench's stack after the child's exec).
+ZARN_NO_ADDRESS_MARKS char* Decimal(long Value, char* Out) {
   char Digits[24];
   int N = 0;
   do {
@@ -210,7 +220,7 @@ void TProcessGuard::Prepare(QProcess& Process) {
   Process.setProcessEnvironment(Environment);
 }
 
-void TProcessGuard::InChild(pid_t Parent) {
+ZARN_NO_ADDRESS_MARKS void TProcessGuard::InChild(pid_t Parent) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, GuardDeathSignal());
   // The workbench died between the fork and the line above: nobody would end this one.
