@@ -25,22 +25,9 @@ const TOccurrence& OccurrenceOf(const TGrammarModel& Model, int Occurrence) {
   return Model.Occurrences[static_cast<std::size_t>(Occurrence)];
 }
 
+// The model's name of a kind, an undeclared name read as a symbol ("undeclared symbol").
 std::string_view KindWord(TSymbolKind Kind) {
-  switch (Kind) {
-    case TSymbolKind::skToken:
-      return "token";
-    case TSymbolKind::skNonterminal:
-      return "nonterminal";
-    case TSymbolKind::skLiteral:
-      return "literal";
-    case TSymbolKind::skUndeclared:
-      return "undeclared symbol";
-    case TSymbolKind::skDefinition:
-      return "definition";
-    case TSymbolKind::skStartCondition:
-      return "start condition";
-  }
-  return "symbol";
+  return Kind == TSymbolKind::skUndeclared ? "undeclared symbol" : SymbolKindName(Kind);
 }
 
 std::string Plural(std::size_t Count, std::string_view Word) {
